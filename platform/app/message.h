@@ -1,0 +1,31 @@
+// BMessage: a what-code, plus the few values that the platform's own input messages carry.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/interface/geometry.h"
+
+// What-codes of the platform's own messages. Program commands are small integers, far below these.
+inline constexpr std::uint32_t B_QUIT_REQUESTED = 0x5f515251;  // '_QRQ'
+inline constexpr std::uint32_t B_MOUSE_DOWN = 0x5f4d444e;      // '_MDN'
+inline constexpr std::uint32_t B_MOUSE_UP = 0x5f4d5550;        // '_MUP'
+inline constexpr std::uint32_t B_MOUSE_MOVED = 0x5f4d4d56;     // '_MMV'
+inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;        // '_KYD'
+inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;  // '_WRS'
+inline constexpr std::uint32_t B_PULSE = 0x5f50554c;           // '_PUL'
+
+class BMessage {
+public:
+    explicit BMessage(std::uint32_t what = 0) : what(what) {}
+
+    std::uint32_t what;
+
+    // Input payload, filled by the platform for its own messages and zero for commands.
+    BPoint where;                  // pointer position, in the coordinates of the window
+    std::uint32_t buttons = 0;     // mouse buttons held (B_PRIMARY_MOUSE_BUTTON, ...)
+    std::uint32_t modifiers = 0;   // modifier keys held (B_SHIFT_KEY, ...)
+    std::int32_t clicks = 0;       // 1 for a single click, 2 for a double click
+    std::int32_t key = 0;          // the key's character for B_KEY_DOWN (B_ESCAPE, ...)
+    float width = 0.0f;            // new window size for B_WINDOW_RESIZED
+    float height = 0.0f;
+};

@@ -1,0 +1,42 @@
+// BMenu: a list of items shown as a pop-up when its title in a menu bar is clicked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/interface/view.h"
+
+class BMenuItem;
+
+enum menu_layout : std::int32_t { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN = 1, B_ITEMS_IN_MATRIX = 2 };
+
+class BMenu : public BView {
+public:
+    BMenu(const char *name, menu_layout layout = B_ITEMS_IN_COLUMN);
+    ~BMenu() override;  // deletes its items and their submenus
+
+    bool AddItem(BMenuItem *item);  // at the end; the menu owns it
+    bool AddItem(BMenu *submenu);   // at the end, as an item that opens it
+    std::int32_t CountItems() const;
+    BMenuItem *ItemAt(std::int32_t index) const;
+    BMenuItem *FindItem(const char *label) const;
+    BMenuItem *FindMarked() const;
+    std::int32_t IndexOf(const BMenuItem *item) const;
+
+    void SetRadioMode(bool on);
+    bool IsRadioMode() const;
+    menu_layout Layout() const;
+
+    // The window whose MessageReceived gets the items' messages (the bar's window).
+    BWindow *TargetWindow() const;
+
+protected:
+    friend class BMenuItem;
+    void item_marked(BMenuItem *item);
+
+    std::vector<BMenuItem *> items_;
+    menu_layout layout_;
+    bool radio_mode_ = false;
+    BMenu *supermenu_ = nullptr;
+};

@@ -1,0 +1,81 @@
+// The test driver: a person's hands and eyes on the headless backend, so tests run the real
+// program and do what a person does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/interface/geometry.h"
+#include "platform/interface/interface_defs.h"
+
+class BWindow;
+
+namespace platform::testing {
+
+using namespace std::chrono_literals;
+using duration = std::chrono::milliseconds;
+
+// What a window showed the last time it was presented: 0x00RRGGBB pixels, row after row.
+struct picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Windows are named by their titles (a pop-up menu's title is its menu's name). Coordinates are
+// the window's. Every input call returns once the input is queued; wait_idle waits for it to
+// have been handled.
+class driver {
+public:
+    driver();   // makes the next BApplication use the headless backend
+    ~driver();  // a program still running is asked to quit and waited for
+    driver(const driver &) = delete;
+    driver &operator=(const driver &) = delete;
+
+    // Runs program on a new thread, which becomes the program's main (display) thread.
+    void start(std::function<int()> program);
+    // The program's result once it has returned, or nothing after the timeout.
+    std::optional<int> wait_exit(duration timeout = 20s);
+    bool running() const;
+
+    bool wait_for_window(const std::string &title, duration timeout = 20s);
+    bool wait_window_gone(const std::string &title, duration timeout = 20s);
+    bool has_window(const std::string &title) const;
+    std::vector<std::string> window_titles() const;
+    BRect frame(const std::string &title) const;  // content area, screen coordinates
+
+    void press(const std::string &title, BPoint where, std::uint32_t modifiers = 0,
+               std::uint32_t buttons = B_PRIMARY_MOUSE_BUTTON);
+    void move(const std::string &title, BPoint where);
+    void release(const std::string &title, BPoint where);
+    void click(const std::string &title, BPoint where, std::uint32_t modifiers = 0);
+    // Press at from, move in steps to to, release there; returns once the window is idle again.
+    void drag(const std::string &title, BPoint from, BPoint to, std::uint32_t modifiers = 0,
+              int steps = 8);
+    void key(const std::string &title, std::int32_t key, std::uint32_t modifiers = 0);
+    void close(const std::string &title);                           // the close button
+    void resize(const std::string &title, int width, int height);  // in pixels, as a person would
+
+    // Waits until the window's thread has handled all that was queued for it.
+    bool wait_idle(const std::string &title, duration timeout = 20s);
+    // Waits for count more pulses of the window.
+    bool wait_pulses(const std::string &title, int count, duration timeout = 20s);
+    // Polls condition until it holds.
+    bool wait_until(const std::function<bool()> &condition, duration timeout = 20s);
+    // Runs fn with the window locked, for reading the state of platform objects.
+    void with_window(const std::string &title, const std::function<void(BWindow &)> &fn);
+
+    // The pixels the window last showed.
+    picture screenshot(const std::string &title) const;
+
+private:
+    struct state;
+    state *state_;
+};
+
+}  // namespace platform::testing
