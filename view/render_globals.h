@@ -1,0 +1,31 @@
+// The controller's globals shared with the worker threads: image size, worker slots, palette.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/kernel/os.h"
+
+struct JFRACTAL;
+
+// The most worker slots there can be, whatever the processor count.
+inline constexpr int max_workers = 64;
+// The image buffer's size, allocated once; a smaller view computes only part of it.
+inline constexpr int image_width = 384;
+inline constexpr int image_height = 384;
+
+extern std::int32_t size_x;     // image columns computed
+extern std::int32_t size_y;     // image rows computed
+extern std::int32_t cpucount;   // worker slots, 1 to 64, fixed for the life of the view
+
+extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the master
+// Each slot's busy mark: its own number from the moment it is prepared until its worker has
+// rendered its last pixel, -1 when idle. The worker's -1 is a release store, readers acquire.
+extern std::atomic<std::int32_t> jfracdone[max_workers];
+extern thread_id threads[max_workers];  // each slot's worker thread, -1 for none
+
+extern unsigned char palette[256];  // colour-map index of each exponent slot
+extern unsigned char *palette2;     // the table the workers read, always palette
+
+// The body of every worker thread: data points at its slot's busy mark.
+std::int32_t __lcalcall(void *data);

@@ -1,0 +1,66 @@
+// TShowBit: the fractal view and the controller of its computation.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/interface/geometry.h"
+#include "platform/interface/view.h"
+
+class BBitmap;
+class BCheckBox;
+class BScrollBar;
+class BStringView;
+class BWindow;
+struct JFRACTAL;
+
+// `long` of the original interface is a 32-bit signed integer throughout.
+class TShowBit : public BView {
+public:
+    TShowBit(BRect frame, std::int32_t resizing_mode);
+    ~TShowBit() override;
+    void Draw(BRect update) override;
+    void MouseDown(BPoint where) override;
+    void Pulse() override;
+    void FrameResized(float width, float height) override;
+
+    // Computation control.
+    void restart();
+    void stop();
+    void killthreads();
+    void fractal();
+    void redraw_fractal();
+    void set_iter(std::int32_t n);
+    void set_palette(std::int32_t type);
+
+    // Display.
+    void drawit();
+
+    // Rubber band.
+    void change_selection(std::int32_t x, std::int32_t y);
+    BRect sort_rect(BRect *r);
+    bool has_selection();
+    void clip(std::int32_t *x, std::int32_t *y);
+    std::int32_t limit_h(std::int32_t x);
+    std::int32_t limit_v(std::int32_t y);
+
+    // Control panel.
+    void docontrol();
+    void setcontrols();
+    void shouldweredraw();
+
+    BBitmap *bitmap = nullptr;
+    bool running = false;
+    BRect selection{-1000, -1000, -1000, -1000};
+    std::int32_t iter = 16;
+    BWindow *control_window = nullptr;
+    BScrollBar *morph_bar = nullptr;
+    BScrollBar *firstx_bar = nullptr;
+    BScrollBar *contrast_bar = nullptr;
+    BStringView *info_label = nullptr;
+    BCheckBox *buffered_box = nullptr;
+    std::int32_t last_morph = 100;
+    std::int32_t last_firstx = 100;
+    std::int32_t last_contrast = 100;
+    std::int32_t slider_range = 200;
+    JFRACTAL *master = nullptr;
+};
