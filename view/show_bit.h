@@ -13,6 +13,9 @@ class BStringView;
 class BWindow;
 struct JFRACTAL;
 
+// The value of `selection` when there is none.
+inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
+
 // `long` of the original interface is a 32-bit signed integer throughout.
 class TShowBit : public BView {
 public:
@@ -34,6 +37,8 @@ public:
 
     // Display.
     void drawit();
+    // The status text, the selection's corners, drawn at the pen.
+    void draw_status();
 
     // Rubber band.
     void change_selection(std::int32_t x, std::int32_t y);
@@ -50,7 +55,7 @@ public:
 
     BBitmap *bitmap = nullptr;
     bool running = false;
-    BRect selection{-1000, -1000, -1000, -1000};
+    BRect selection = no_selection;
     std::int32_t iter = 16;
     BWindow *control_window = nullptr;
     BScrollBar *morph_bar = nullptr;

@@ -1,0 +1,157 @@
+// The render controller: construction, the worker threads, start, stop and restart of a computation.
+#include "view/show_bit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/jfractal.h"
+#include "platform/interface/bitmap.h"
+#include "platform/interface/screen.h"
+#include "platform/kernel/os.h"
+#include "view/render_globals.h"
+
+std::int32_t size_x = image_width;
+std::int32_t size_y = image_height;
+std::int32_t cpucount = 1;
+JFRACTAL *jfracg[max_workers] = {};
+std::atomic<std::int32_t> jfracdone[max_workers];
+thread_id threads[max_workers];
+unsigned char palette[256] = {};
+unsigned char *palette2 = palette;
+
+namespace {
+
+// Asks every worker to stop after its current pixel and waits, at most 100 polls 10 ms apart,
+// for all of them to go idle. A worker that does not is ended by killthreads afterwards.
+void request_stop() {
+    for (std::int32_t i = 0; i < cpucount; ++i) jfracg[i]->run_state.store(3, std::memory_order_relaxed);
+    for (int poll = 0; poll < 100; ++poll) {
+        bool busy = false;
+        for (std::int32_t i = 0; i < cpucount && !busy; ++i)
+            busy = jfracdone[i].load(std::memory_order_acquire) >= 0;
+        if (!busy) return;
+        snooze(10000);
+    }
+}
+
+}  // namespace
+
+std::int32_t __lcalcall(void *data) {
+    auto *mark = static_cast<std::atomic<std::int32_t> *>(data);
+    const std::int32_t slot = mark->load(std::memory_order_relaxed);
+    jfracg[slot]->lyap(palette2, cpucount, slot);
+    // Released after the last pixel, so a reader that sees -1 sees the whole of this worker's rows.
+    mark->store(-1, std::memory_order_release);
+    return 0;
+}
+
+TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
+    : BView(frame, "", static_cast<std::uint32_t>(resizing_mode),
+            B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS) {
+    for (int i = 0; i < max_workers; ++i) {
+        jfracdone[i].store(-1, std::memory_order_relaxed);
+        threads[i] = -1;
+    }
+    system_info info{};
+    _get_system_info(&info, sizeof info);
+    cpucount = std::clamp(info.cpu_count, 1, max_workers);
+
+    master = new JFRACTAL;
+    master->fractal_type = 1;
+    palette2 = palette;
+    jfracg[0] = master;
+    for (std::int32_t i = 1; i < cpucount; ++i) jfracg[i] = new JFRACTAL;
+
+    running = false;
+    selection = no_selection;
+    iter = 16;
+
+    // The image is allocated once at its largest; a smaller view computes only part of it.
+    bitmap = new BBitmap(BRect(0, 0, image_width - 1, image_height - 1), B_COLOR_8_BIT, false, false);
+    if (!bitmap->IsValid()) {
+        std::fputs("kestrova: not enough memory for the image\n", stderr);
+        std::exit(1);
+    }
+    std::memset(bitmap->Bits(), 0, static_cast<std::size_t>(bitmap->BytesPerRow()) * image_height);
+
+    set_palette(0);
+    docontrol();
+}
+
+TShowBit::~TShowBit() {
+    stop();
+    for (std::int32_t i = 0; i < cpucount; ++i) {
+        delete jfracg[i];
+        jfracg[i] = nullptr;
+    }
+    master = nullptr;
+    delete bitmap;
+    bitmap = nullptr;
+}
+
+void TShowBit::restart() {
+    if (running) request_stop();
+    killthreads();
+    running = true;
+
+    auto *bits = static_cast<unsigned char *>(bitmap->Bits());
+    const std::int32_t bytes_per_row = bitmap->BytesPerRow();
+    master->setsize(reinterpret_cast<char *>(bits), size_x, size_y, bytes_per_row);
+
+    // A white first pixel marks each row still to be computed; its worker overwrites it.
+    const unsigned char white = BScreen(Window()).IndexForColor(255, 255, 255);
+    for (std::int32_t row = 0; row < size_y; ++row)
+        std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(row) * bytes_per_row])
+            .store(white, std::memory_order_relaxed);
+
+    for (std::int32_t i = 0; i < cpucount; ++i) {
+        jfracdone[i].store(i, std::memory_order_relaxed);
+        if (i > 0) *jfracg[i] = *master;
+    }
+    for (std::int32_t i = 0; i < cpucount; ++i) {
+        threads[i] = spawn_thread(__lcalcall, "lcalc1", B_LOW_PRIORITY, &jfracdone[i]);
+        resume_thread(threads[i]);
+    }
+}
+
+void TShowBit::stop() {
+    if (running) request_stop();
+    killthreads();
+    running = false;
+}
+
+void TShowBit::killthreads() {
+    for (std::int32_t i = 0; i < cpucount; ++i) {
+        if (threads[i] > 0) kill_thread(threads[i]);
+        threads[i] = -1;
+    }
+}
+
+void TShowBit::fractal() {
+    if (!running && master->fractal_type == 1) restart();
+}
+
+void TShowBit::redraw_fractal() {
+    stop();
+    selection = no_selection;
+    fractal();
+}
+
+void TShowBit::set_iter(std::int32_t n) {
+    if (n == iter) return;
+    stop();
+    iter = n;
+    selection = no_selection;
+    master->iterations = n;
+    fractal();
+}
+
+void TShowBit::FrameResized(float width, float height) {
+    // Sizes beyond the image would make the workers write outside it.
+    size_x = static_cast<std::int32_t>(std::clamp(width, 0.0f, static_cast<float>(image_width)));
+    size_y = static_cast<std::int32_t>(std::clamp(height, 0.0f, static_cast<float>(image_height)));
+    restart();
+}
