@@ -1,0 +1,141 @@
+// The control panel: its window, and how its bars steer Morph, First X and Contrast.
+#include "tests/view/view_fixture.h"
+
+#include <cstring>
+
+#include "engine/jfractal.h"
+#include "platform/interface/check_box.h"
+#include "platform/interface/scroll_bar.h"
+#include "platform/interface/string_view.h"
+#include "platform/interface/window.h"
+#include "view/render_globals.h"
+
+TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
+    struct child {
+        const char *name;
+        BRect frame;
+        const char *label;  // the text of a label or check box; none for a bar
+    };
+    const child children[] = {
+        {"scroll21", {10, 50, 190, 64}, nullptr},    {"hmm", {10, 40, 190, 50}, "Morph"},
+        {"scroll22", {10, 80, 190, 94}, nullptr},    {"hmm", {10, 70, 190, 80}, "First X"},
+        {"scroll23", {10, 110, 190, 124}, nullptr},  {"hmm", {10, 100, 190, 110}, "Contrast"},
+        {"hmm", {50, 10, 150, 40}, ""},              {"buffered", {10, 140, 190, 150}, "Buffered update"},
+    };
+    hands.with_window(panel_title, [&](BWindow &window) {
+        EXPECT_EQ(window.Frame(), BRect(500, 100, 700, 270));
+        EXPECT_EQ(window.Type(), B_TITLED_WINDOW);
+        EXPECT_EQ(window.Flags(), B_NOT_CLOSABLE);
+        ASSERT_EQ(window.CountChildren(), 8);
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            BView *shown = window.ChildAt(i);
+            EXPECT_STREQ(shown->Name(), children[i].name);
+            EXPECT_EQ(shown->Frame(), children[i].frame);
+            if (auto *bar = dynamic_cast<BScrollBar *>(shown)) {
+                float min = -1, max = -1;
+                bar->GetRange(&min, &max);
+                EXPECT_EQ(min, 0.0f);
+                EXPECT_EQ(max, 200.0f);
+                EXPECT_EQ(bar->Value(), 100.0f);
+                EXPECT_EQ(bar->Proportion(), 0.1f);
+                EXPECT_EQ(bar->Orientation(), B_HORIZONTAL);
+            } else if (auto *box = dynamic_cast<BCheckBox *>(shown)) {
+                EXPECT_STREQ(box->Label(), children[i].label);
+                EXPECT_EQ(box->Value(), B_CONTROL_OFF);
+            } else {
+                auto *text = dynamic_cast<BStringView *>(shown);
+                ASSERT_NE(text, nullptr);
+                EXPECT_STREQ(text->Text(), children[i].label);
+                EXPECT_EQ(shown->ResizingMode(), B_FOLLOW_LEFT);
+            }
+        }
+        const TShowBit &v = *view.load();
+        EXPECT_EQ(window.ChildAt(0), v.morph_bar);
+        EXPECT_EQ(window.ChildAt(2), v.firstx_bar);
+        EXPECT_EQ(window.ChildAt(4), v.contrast_bar);
+        EXPECT_EQ(window.ChildAt(6), v.info_label);
+        EXPECT_EQ(window.ChildAt(7), v.buffered_box);
+    });
+}
+
+TEST_F(view_test, bars_at_their_last_applied_positions_start_nothing) {
+    thread_id first_worker = 0;
+    with_view([&](TShowBit &) { first_worker = threads[0]; });
+    // Moved and moved back between two polls: no change.
+    with_panel([](TShowBit &v) {
+        v.morph_bar->SetValue(150);
+        v.morph_bar->SetValue(100);
+    });
+    ASSERT_TRUE(hands.wait_pulses(view_title, 3));
+    with_view([&](TShowBit &v) {
+        EXPECT_FALSE(v.running);
+        EXPECT_EQ(threads[0], first_worker);
+    });
+}
+
+struct slider_case {
+    const char *bar;
+    BScrollBar *TShowBit::*field;
+    std::int32_t TShowBit::*last_applied;
+    float position;
+    double JFRACTAL::*parameter;
+    double value;
+};
+
+class slider_test : public view_test, public ::testing::WithParamInterface<slider_case> {};
+
+TEST_P(slider_test, bar_position_sets_its_parameter) {
+    const slider_case c = GetParam();
+    with_panel([&](TShowBit &v) { (v.*c.field)->SetValue(c.position); });
+    ASSERT_TRUE(hands.wait_until([&] {
+        bool applied = false;
+        with_view([&](TShowBit &v) { applied = v.*c.last_applied == c.position && !v.running; });
+        return applied;
+    }));
+    with_view([&](TShowBit &v) { EXPECT_EQ(v.master->*c.parameter, c.value); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    mappings, slider_test,
+    ::testing::Values(
+        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 0, &JFRACTAL::contrast, 0.0},
+        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 50, &JFRACTAL::contrast, 8.0},
+        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 150, &JFRACTAL::contrast, 648.0},
+        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 200, &JFRACTAL::contrast, 2048.0},
+        slider_case{"morph", &TShowBit::morph_bar, &TShowBit::last_morph, 200, &JFRACTAL::morph, 2.0},
+        slider_case{"first_x", &TShowBit::firstx_bar, &TShowBit::last_firstx, 200, &JFRACTAL::first_x, 1.0}),
+    [](const ::testing::TestParamInfo<slider_case> &info) {
+        return std::string(info.param.bar) + "_at_" + std::to_string(int(info.param.position));
+    });
+
+// Thread ids are handed out in increasing order, so one restart moves the workers' ids on by
+// exactly cpucount from those of the computation before.
+TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
+    thread_id last_worker = 0;
+    with_view([&](TShowBit &) { last_worker = threads[cpucount - 1]; });
+    with_panel([](TShowBit &v) {
+        v.morph_bar->SetValue(150);
+        v.firstx_bar->SetValue(50);
+        v.contrast_bar->SetValue(150);
+    });
+    ASSERT_TRUE(hands.wait_until([&] {
+        bool applied = false;
+        with_view([&](TShowBit &v) { applied = v.last_contrast == 150 && !v.running; });
+        return applied;
+    }));
+    with_view([&](TShowBit &v) {
+        EXPECT_EQ(threads[0], last_worker + 1);
+        EXPECT_EQ(threads[cpucount - 1], last_worker + cpucount);
+        EXPECT_EQ(v.last_morph, 150);
+        EXPECT_EQ(v.last_firstx, 50);
+        EXPECT_EQ(v.master->morph, 1.5);
+        EXPECT_EQ(v.master->first_x, 0.25);
+        EXPECT_EQ(v.master->contrast, 648.0);
+    });
+    render_options options;
+    options.morph = 1.5;
+    options.first_x = 0.25;
+    options.contrast = 648.0;
+    expect_image(options);
+}

@@ -1,0 +1,159 @@
+// The render controller: whole computations, stop, restart, iterations and new sizes.
+#include "tests/view/view_fixture.h"
+
+#include <cstring>
+
+#include "engine/jfractal.h"
+#include "platform/interface/bitmap.h"
+#include "platform/interface/window.h"
+#include "platform/kernel/os.h"
+#include "tools/render.h"
+#include "view/render_globals.h"
+
+namespace {
+
+void expect_no_threads_registered() {
+    for (int i = 0; i < max_workers; ++i) EXPECT_EQ(threads[i], -1) << "slot " << i;
+}
+
+}  // namespace
+
+TEST_F(view_test, first_computation_renders_every_row_as_kestrova_render_does) {
+    with_view([](TShowBit &v) {
+        EXPECT_EQ(cpucount, available_processors());
+        EXPECT_EQ(jfracg[0], v.master);
+        for (int i = 0; i < max_workers; ++i) {
+            EXPECT_EQ(jfracg[i] != nullptr, i < cpucount) << "slot " << i;
+            if (i >= cpucount) {
+                EXPECT_EQ(jfracdone[i].load(), -1) << "slot " << i;
+                EXPECT_EQ(threads[i], -1) << "slot " << i;
+            }
+        }
+    });
+    expect_image(render_options{});
+    EXPECT_TRUE(hands.wait_until([&] { return screen_shows_image(); }));
+}
+
+TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_request) {
+    with_view([](TShowBit &v) {
+        ASSERT_GT(threads[0], 0) << "the finished workers stay registered";
+        v.stop();
+        EXPECT_FALSE(v.running);
+        expect_no_threads_registered();
+        for (int i = 0; i < cpucount; ++i) EXPECT_EQ(jfracg[i]->run_state.load(), 0) << "slot " << i;
+    });
+}
+
+TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
+    with_view([](TShowBit &v) {
+        v.set_iter(long_iterations);
+        ASSERT_TRUE(v.running);
+        v.stop();
+        EXPECT_FALSE(v.running);
+        expect_no_threads_registered();
+        EXPECT_LT(find_thread("lcalc1"), 0) << "a worker still runs";
+    });
+}
+
+TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
+    with_view([](TShowBit &v) {
+        v.set_iter(long_iterations);
+        v.killthreads();
+        EXPECT_TRUE(v.running);
+        expect_no_threads_registered();
+        for (int i = 0; i < cpucount; ++i) EXPECT_EQ(jfracdone[i].load(), i) << "slot " << i;
+    });
+    ASSERT_TRUE(hands.wait_pulses(view_title, 3));
+    with_view([](TShowBit &v) {
+        EXPECT_TRUE(v.running) << "the busy marks of killed workers stay, so no end is seen";
+        v.stop();
+        EXPECT_FALSE(v.running);
+    });
+}
+
+TEST_F(view_test, restart_during_a_computation_ends_with_the_whole_image) {
+    const unsigned char unwritten = unused_index();
+    with_view([&](TShowBit &v) {
+        std::memset(v.bitmap->Bits(), unwritten, v.bitmap->BitsLength());
+        v.restart();
+        ASSERT_TRUE(v.running);
+        v.restart();
+    });
+    ASSERT_TRUE(wait_computed());
+    expect_image(render_options{});
+}
+
+TEST_F(view_test, set_iter_changes_the_computation_only_for_a_new_count) {
+    const BRect band(10, 20, 110, 120);
+    with_view([&](TShowBit &v) {
+        v.selection = band;
+        const thread_id first_worker = threads[0];
+        v.set_iter(16);
+        EXPECT_FALSE(v.running);
+        EXPECT_EQ(v.selection, band);
+        EXPECT_EQ(threads[0], first_worker);
+
+        v.set_iter(256);
+        EXPECT_TRUE(v.running);
+        EXPECT_EQ(v.iter, 256);
+        EXPECT_EQ(v.master->iterations, 256);
+        EXPECT_EQ(v.selection, no_selection);
+    });
+    ASSERT_TRUE(wait_computed());
+    render_options options;
+    options.iterations = 256;
+    expect_image(options);
+}
+
+struct resize_case {
+    float width;
+    float height;
+    std::int32_t columns;  // size_x afterwards
+    std::int32_t rows;     // size_y afterwards
+};
+
+class frame_resized_test : public view_test, public ::testing::WithParamInterface<resize_case> {};
+
+TEST_P(frame_resized_test, computes_that_part_of_the_same_image_and_leaves_the_rest) {
+    const resize_case c = GetParam();
+    const unsigned char unwritten = unused_index();
+    std::int32_t bytes_per_row = 0;
+    with_view([&](TShowBit &v) {
+        std::memset(v.bitmap->Bits(), unwritten, v.bitmap->BitsLength());
+        bytes_per_row = v.bitmap->BytesPerRow();
+        v.FrameResized(c.width, c.height);
+        EXPECT_EQ(size_x, c.columns);
+        EXPECT_EQ(size_y, c.rows);
+        EXPECT_EQ(v.master->bytes_per_row, bytes_per_row);
+    });
+    ASSERT_TRUE(wait_computed());
+    render_options options;
+    options.width = c.columns;
+    options.height = c.rows;
+    expect_image(options);
+    with_view([&](TShowBit &v) {
+        const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
+        int touched = 0;
+        for (int i = 0; i < v.bitmap->BitsLength(); ++i)
+            if ((i / bytes_per_row >= c.rows || i % bytes_per_row >= c.columns) && bits[i] != unwritten)
+                ++touched;
+        EXPECT_EQ(touched, 0) << "bytes outside the computed part changed";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, frame_resized_test,
+                         ::testing::Values(resize_case{300, 200, 300, 200},
+                                           resize_case{300.7f, 200.2f, 300, 200},
+                                           resize_case{500, 1000, 384, 384}));
+
+TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {
+    hands.with_window(view_title, [&](BWindow &window) {
+        TShowBit *v = view.exchange(nullptr);
+        v->set_iter(long_iterations);
+        ASSERT_TRUE(v->running);
+        window.RemoveChild(v);
+        delete v;
+        for (int i = 0; i < max_workers; ++i) EXPECT_EQ(jfracg[i], nullptr) << "slot " << i;
+        EXPECT_LT(find_thread("lcalc1"), 0) << "a worker outlived the view";
+    });
+}

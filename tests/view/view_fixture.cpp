@@ -1,0 +1,105 @@
+// The fractal view running in a window on the headless backend, and the images it should show.
+#include "tests/view/view_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/app/application.h"
+#include "platform/interface/bitmap.h"
+#include "platform/interface/screen.h"
+#include "platform/interface/window.h"
+#include "tools/render.h"
+#include "view/render_globals.h"
+
+using namespace std::chrono_literals;
+
+void view_test::SetUp() {
+    // The program starts with the whole image; an earlier test in this process may have shrunk it.
+    size_x = image_width;
+    size_y = image_height;
+    hands.start([this] {
+        BApplication app("application/x-vnd.Be-KSTV");
+        auto *window = new BWindow(BRect(40, 40, 424, 424), view_title, B_TITLED_WINDOW, 0);
+        window->Lock();
+        auto *shown = new TShowBit(BRect(0, 0, 384, 384), B_FOLLOW_ALL_SIDES);
+        window->AddChild(shown);
+        window->SetPulseRate(100000);
+        view.store(shown);
+        window->Show();
+        window->Unlock();
+        app.Run();
+        return 0;
+    });
+    ASSERT_TRUE(hands.wait_for_window(view_title));
+    ASSERT_TRUE(hands.wait_for_window(panel_title));
+    ASSERT_TRUE(wait_computed());
+}
+
+void view_test::with_view(const std::function<void(TShowBit &)> &fn) {
+    hands.with_window(view_title, [&](BWindow &) { fn(*view.load()); });
+}
+
+void view_test::with_panel(const std::function<void(TShowBit &)> &fn) {
+    hands.with_window(panel_title, [&](BWindow &) { fn(*view.load()); });
+}
+
+bool view_test::wait_computed() {
+    return hands.wait_until(
+        [&] {
+            bool idle = false;
+            with_view([&](TShowBit &v) { idle = !v.running; });
+            return idle;
+        },
+        120s);
+}
+
+void view_test::expect_image(render_options options) {
+    with_view([&](TShowBit &) { options.threads = cpucount; });
+    const std::vector<unsigned char> slots = render_slots(options);
+    with_view([&](TShowBit &v) {
+        const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
+        int wrong = 0;
+        for (int row = 0; row < options.height; ++row)
+            for (int column = 0; column < options.width; ++column) {
+                const unsigned char expected = palette[slots[row * options.width + column]];
+                const unsigned char actual = bits[row * v.bitmap->BytesPerRow() + column];
+                if (actual != expected && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at column " << column << ", row " << row
+                                  << ": " << int(actual) << " instead of " << int(expected);
+            }
+        EXPECT_EQ(wrong, 0) << "pixels unlike kestrova-render's";
+    });
+}
+
+bool view_test::screen_shows_image() {
+    const platform::testing::picture shown = hands.screenshot(view_title);
+    bool same = true;
+    with_view([&](TShowBit &v) {
+        font_height font;
+        v.GetFontHeight(&font);
+        const int first_row = static_cast<int>(std::ceil(font.descent)) + 1;
+        const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
+        for (int row = first_row; row < size_y && same; ++row)
+            for (int column = 0; column < size_x && same; ++column)
+                same = shown.at(column, row) ==
+                       shown_colour(bits[row * v.bitmap->BytesPerRow() + column]);
+    });
+    return same;
+}
+
+unsigned char view_test::unused_index() {
+    int unused = 0;
+    with_view([&](TShowBit &) {
+        bool used[256] = {};
+        for (unsigned char index : palette) used[index] = true;
+        while (unused < 256 && used[unused]) ++unused;
+    });
+    EXPECT_LT(unused, 256) << "the palette uses every colour-map entry";
+    return static_cast<unsigned char>(unused);
+}
+
+std::uint32_t shown_colour(unsigned char index) {
+    const rgb_color c = BScreen().ColorForIndex(index);
+    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}

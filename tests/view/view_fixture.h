@@ -1,0 +1,48 @@
+// The fractal view running in a window on the headless backend, and the images it should show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "platform/testing/driver.h"
+#include "tools/render_options.h"
+#include "view/show_bit.h"
+
+inline constexpr const char *view_title = "Kestrova view";
+inline constexpr const char *panel_title = "Lyap controls";
+
+// Enough iterations to keep the workers busy for seconds, a pixel taking about a millisecond;
+// a stop still reaches them within one pixel.
+inline constexpr std::int32_t long_iterations = 1 << 18;
+
+// Starts a program that shows a TShowBit of 384 x 384 in a window pulsing every 0.1 s, as the
+// main window does, and waits until its first computation has ended.
+class view_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Runs fn on the view with its window locked: the controller's state can then be read.
+    void with_view(const std::function<void(TShowBit &)> &fn);
+    // Runs fn with the control window locked, for setting its bars and check box.
+    void with_panel(const std::function<void(TShowBit &)> &fn);
+    // Waits until the view's computation has ended.
+    bool wait_computed();
+
+    // The image holds, in its top-left width x height corner, what kestrova-render computes for
+    // the options with the view's worker count, through the view's palette.
+    void expect_image(render_options options);
+    // The window shows the image through the screen's colour map (below the status text, which
+    // is drawn along the view's top edge).
+    bool screen_shows_image();
+    // A colour-map index that the palette never gives, to mark bytes that no worker wrote.
+    unsigned char unused_index();
+
+    platform::testing::driver hands;
+    std::atomic<TShowBit *> view{nullptr};
+};
+
+// The pixel as the driver's pictures hold it, 0x00RRGGBB, of a colour-map index.
+std::uint32_t shown_colour(unsigned char index);
