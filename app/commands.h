@@ -1,0 +1,29 @@
+// The main window's commands: the what-codes its menu items and other senders post to it.
+#pragma once
+
+#include <cstdint>
+
+// An iteration code is the iteration count itself; 768 and 1024 have no menu item.
+inline constexpr std::uint32_t MSG_ITER_2 = 2;
+inline constexpr std::uint32_t MSG_ITER_4 = 4;
+inline constexpr std::uint32_t MSG_ITER_8 = 8;
+inline constexpr std::uint32_t MSG_ITER_16 = 16;
+inline constexpr std::uint32_t MSG_ITER_32 = 32;
+inline constexpr std::uint32_t MSG_ITER_64 = 64;
+inline constexpr std::uint32_t MSG_ITER_128 = 128;
+inline constexpr std::uint32_t MSG_ITER_256 = 256;
+inline constexpr std::uint32_t MSG_ITER_384 = 384;
+inline constexpr std::uint32_t MSG_ITER_512 = 512;
+inline constexpr std::uint32_t MSG_ITER_768 = 768;
+inline constexpr std::uint32_t MSG_ITER_1024 = 1024;
+
+// A palette code minus MSG_PALETTE_0 is the palette number.
+inline constexpr std::uint32_t MSG_PALETTE_0 = 96;
+inline constexpr std::uint32_t MSG_PALETTE_1 = 97;
+inline constexpr std::uint32_t MSG_PALETTE_2 = 98;
+inline constexpr std::uint32_t MSG_PALETTE_3 = 99;
+
+inline constexpr std::uint32_t MSG_TYPE_NONE = 2048;
+inline constexpr std::uint32_t MSG_TYPE_LYAPUNOV = 2049;
+inline constexpr std::uint32_t MSG_KILL_THREADS = 4096;
+inline constexpr std::uint32_t MSG_ABOUT = 8192;

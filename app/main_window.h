@@ -1,0 +1,29 @@
+// TMainWindow: the main window, a menu bar above the fractal view, and its commands.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/interface/geometry.h"
+#include "platform/interface/window.h"
+
+class BMenu;
+class BMessage;
+class TShowBit;
+
+class TMainWindow : public BWindow {
+public:
+    // Builds the menus and the view, fits the window to the image below the bar and shows it.
+    TMainWindow(BRect frame, const char *title, window_type type, std::uint32_t flags);
+    ~TMainWindow() override;
+
+    void MessageReceived(BMessage *message) override;
+    // While a computation runs, stops it and asks again later; otherwise lets the window close
+    // and the application quit.
+    bool QuitRequested() override;
+
+    TShowBit *view = nullptr;
+
+private:
+    // Kept so that "Lyapunov Space", which resets the count to 16, can mark "16" again.
+    BMenu *iter_menu_ = nullptr;
+};

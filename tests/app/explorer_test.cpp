@@ -1,0 +1,437 @@
+// The explorer as a person uses it: start-up, menus, zoom, sliders, the About box and quitting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/kestrova_main.h"
+#include "app/main_window.h"
+#include "engine/colour_ramp.h"
+#include "platform/interface/menu.h"
+#include "platform/interface/menu_item.h"
+#include "platform/interface/screen.h"
+#include "platform/interface/window.h"
+#include "platform/testing/control_driver.h"
+#include "platform/testing/driver.h"
+#include "tools/render.h"
+#include "view/show_bit.h"
+
+namespace {
+
+using namespace platform::testing;
+using namespace std::chrono_literals;
+
+const std::string main_title = "Kestrova 0.10";
+const std::string panel_title = "Lyap controls";
+const std::string about_title = "Info";
+
+// The three sliders of the control window, by view name.
+const std::string morph_bar = "scroll21";
+const std::string firstx_bar = "scroll22";
+const std::string contrast_bar = "scroll23";
+
+// Long enough to keep the workers busy while a test acts, short enough for a sanitizer build.
+constexpr std::uint32_t long_command = MSG_ITER_1024;
+
+// A picture of the view's image: width x height pixels, 0x00RRGGBB, row after row.
+struct image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t &at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::uint32_t packed(rgb_color c) {
+    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}
+
+// What the engine computes for the options, as kestrova-render does with one worker per
+// processor, shown through the palette's colour-map entries as the screen shows them.
+image engine_image(render_options options) {
+    options.threads = available_processors();
+    const std::vector<unsigned char> slots = render_slots(options);
+    BScreen screen;
+    std::uint32_t colour[256];
+    for (int slot = 0; slot < 256; ++slot) {
+        const rgb_colour c = ramp_colour(options.palette, slot);
+        colour[slot] = packed(screen.ColorForIndex(screen.IndexForColor(c.red, c.green, c.blue)));
+    }
+    image result{options.width, options.height, {}};
+    result.pixels.reserve(slots.size());
+    for (unsigned char slot : slots) result.pixels.push_back(colour[slot]);
+    return result;
+}
+
+render_options iterations(int n) {
+    render_options options;
+    options.iterations = n;
+    return options;
+}
+
+// Inverts the one-pixel outline of r, as the rubber band is drawn over the image.
+void invert_outline(image &picture, BRect r) {
+    const int l = static_cast<int>(r.left), t = static_cast<int>(r.top);
+    const int rt = static_cast<int>(r.right), b = static_cast<int>(r.bottom);
+    for (int x = l; x <= rt; ++x) {
+        picture.at(x, t) ^= 0xffffff;
+        if (b != t) picture.at(x, b) ^= 0xffffff;
+    }
+    for (int y = t + 1; y < b; ++y) {
+        picture.at(l, y) ^= 0xffffff;
+        if (rt != l) picture.at(rt, y) ^= 0xffffff;
+    }
+}
+
+// The program started as a person starts it, with its first image computed and noticed.
+class explorer_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hands.start([] { return kestrova_main(0, nullptr); });
+        ASSERT_TRUE(hands.wait_for_window(main_title));
+        ASSERT_TRUE(hands.wait_for_window(panel_title));
+        hands.with_window(main_title, [&](BWindow &w) {
+            view = static_cast<TMainWindow &>(w).view;
+            view_top = static_cast<int>(view->Frame().top);
+        });
+        expect_shown(engine_image({}));
+    }
+
+    // Where a point of the view is in the main window.
+    BPoint in_window(float x, float y) const { return {x, y + static_cast<float>(view_top)}; }
+
+    // The rows of the view that the status text may cover: those around the pen's baseline,
+    // along which every status text is drawn.
+    void status_rows(int *first, int *last) {
+        hands.with_window(main_title, [&](BWindow &) {
+            const BPoint pen = view->PenLocation();
+            font_height font;
+            view->GetFontHeight(&font);
+            *first = static_cast<int>(std::floor(pen.y - font.ascent - font.leading)) - 1;
+            *last = static_cast<int>(std::ceil(pen.y + font.descent)) + 1;
+        });
+    }
+
+    // Empty when the main window shows expected at the view's origin, apart from the status
+    // text; otherwise what differs.
+    std::string difference(const image &expected) {
+        int first = 0, last = 0;
+        status_rows(&first, &last);
+        const picture shown = hands.screenshot(main_title);
+        if (shown.width < expected.width || shown.height < view_top + expected.height)
+            return "the window is too small for the image";
+        int wrong = 0;
+        std::ostringstream out;
+        for (int y = 0; y < expected.height; ++y) {
+            if (y >= first && y <= last) continue;
+            for (int x = 0; x < expected.width; ++x) {
+                const std::uint32_t seen = shown.at(x, view_top + y);
+                if (seen != expected.at(x, y) && wrong++ == 0)
+                    out << "first wrong pixel at (" << x << ", " << y << "): " << std::hex << seen
+                        << " instead of " << expected.at(x, y) << std::dec;
+            }
+        }
+        if (wrong == 0) return {};
+        out << "; " << wrong << " pixels differ";
+        return out.str();
+    }
+
+    bool shows(const image &expected) { return difference(expected).empty(); }
+
+    // Waits until the view shows expected, then for the pulses in which the view notices that
+    // the computation has ended (a pulse may draw the last rows just before the end is seen).
+    void expect_shown(const image &expected) {
+        if (!hands.wait_until([&] { return shows(expected); }, 120s))
+            FAIL() << "the image never became the engine's: " << difference(expected);
+        ASSERT_TRUE(hands.wait_pulses(main_title, 3));
+    }
+
+    // Lets the window handle all that is queued and draw a few pulses' worth.
+    void settle() {
+        ASSERT_TRUE(hands.wait_idle(main_title));
+        ASSERT_TRUE(hands.wait_pulses(main_title, 3));
+    }
+
+    // Sends a command straight to the main window, as a program other than the menus could.
+    void post(std::uint32_t what) {
+        hands.with_window(main_title, [&](BWindow &w) { w.PostMessage(what); });
+    }
+
+    void pick(const std::string &menu, const std::string &item) {
+        ASSERT_TRUE(pick_menu_item(hands, main_title, menu, item)) << menu << " / " << item;
+    }
+
+    // The label of the menu's marked item, empty when none is marked.
+    std::string marked(const std::string &menu) {
+        std::string label;
+        hands.with_window(main_title, [&](BWindow &w) {
+            auto *bar = static_cast<BMenu *>(w.FindView("MB"));
+            const BMenuItem *title = bar->FindItem(menu.c_str());
+            const BMenuItem *item = title->Submenu()->FindMarked();
+            if (item != nullptr) label = item->Label();
+        });
+        return label;
+    }
+
+    float slider_value(const std::string &bar) {
+        const std::optional<slider_facts> facts = slider(hands, panel_title, bar);
+        EXPECT_TRUE(facts.has_value()) << bar;
+        return facts ? facts->value : -1.0f;
+    }
+
+    driver hands;
+    TShowBit *view = nullptr;
+    int view_top = 0;
+};
+
+TEST_F(explorer_test, starts_with_the_menus_marked_and_the_image_below_the_bar) {
+    const std::vector<std::string> titles = hands.window_titles();
+    EXPECT_EQ(titles.size(), 2u);
+    int bar_height = 0;
+    hands.with_window(main_title, [&](BWindow &w) {
+        bar_height = static_cast<int>(w.FindView("MB")->Bounds().Height());
+        EXPECT_EQ(view->Frame(), BRect(0, bar_height + 1, 384, bar_height + 385));
+    });
+    EXPECT_EQ(view_top, bar_height + 1);
+    const picture shown = hands.screenshot(main_title);
+    EXPECT_EQ(shown.width, 385);
+    EXPECT_EQ(shown.height, view_top + 385);
+
+    EXPECT_EQ(marked("File"), "");
+    EXPECT_EQ(marked("Palette"), "Palette1");
+    EXPECT_EQ(marked("Iterations"), "16");
+    EXPECT_EQ(marked("Fractal type"), "Lyapunov Space");
+    for (const std::string &bar : {morph_bar, firstx_bar, contrast_bar})
+        EXPECT_EQ(slider_value(bar), 100.0f) << bar;
+}
+
+TEST_F(explorer_test, menu_choices_move_the_marks_and_recompute_the_image) {
+    pick("Iterations", "256");
+    EXPECT_EQ(marked("Iterations"), "256");
+    expect_shown(engine_image(iterations(256)));
+
+    pick("Palette", "Palette3");
+    EXPECT_EQ(marked("Palette"), "Palette3");
+    EXPECT_EQ(marked("Iterations"), "256");
+    render_options options = iterations(256);
+    options.palette = 2;
+    expect_shown(engine_image(options));
+}
+
+TEST_F(explorer_test, a_dragged_band_becomes_the_region_shown) {
+    hands.drag(main_title, in_window(96, 192), in_window(150, 288));
+    // The band is the square (96, 192)-(192, 288): its columns are a quarter to a half of the
+    // image across, its rows a half to three quarters down. First X moves along its skew terms.
+    render_options zoomed;
+    zoomed.a_min = 2.5;
+    zoomed.a_max = 3.0;
+    zoomed.b_min = 3.0;
+    zoomed.b_max = 3.5;
+    zoomed.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
+    expect_shown(engine_image(zoomed));
+}
+
+TEST_F(explorer_test, a_shift_click_zooms_out_by_two_about_the_centre) {
+    hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
+    render_options wider;
+    wider.a_min = 1.0;
+    wider.a_max = 5.0;
+    wider.b_min = 1.0;
+    wider.b_max = 5.0;
+    expect_shown(engine_image(wider));
+}
+
+TEST_F(explorer_test, bands_too_small_leave_the_image_and_only_a_flat_one_stays_outlined) {
+    const image start = engine_image({});
+    // Two pixels down and across: too small even to keep; its outline goes.
+    hands.drag(main_title, in_window(100, 100), in_window(102, 102));
+    settle();
+    EXPECT_EQ(difference(start), "");
+
+    // Cut by the bottom edge: wide but 3 pixels high. It stays selected and outlined, unzoomed.
+    hands.drag(main_title, in_window(100, 380), in_window(200, 480));
+    settle();
+    image outlined = start;
+    invert_outline(outlined, BRect(100, 380, 200, 383));
+    EXPECT_EQ(difference(outlined), "");
+}
+
+TEST_F(explorer_test, presses_while_computing_do_nothing) {
+    // Killing the workers of a computation leaves it unfinished for good, so every press below
+    // lands while the view is computing, however fast the machine is.
+    post(long_command);
+    post(MSG_KILL_THREADS);
+    settle();
+    const picture frozen = hands.screenshot(main_title);
+    image before{384, 384, {}};
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 384; ++x) before.pixels.push_back(frozen.at(x, view_top + y));
+
+    hands.drag(main_title, in_window(96, 192), in_window(192, 288));
+    hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
+    settle();
+    EXPECT_EQ(difference(before), "") << "no band drawn, no new region computed";
+}
+
+struct slider_case {
+    const char *bar;
+    float position;
+    double render_options::*parameter;
+    double value;
+};
+
+class slider_test : public explorer_test, public ::testing::WithParamInterface<slider_case> {};
+
+TEST_P(slider_test, moving_a_slider_recomputes_with_its_parameter) {
+    const slider_case &c = GetParam();
+    const std::optional<float> reached = drag_slider(hands, panel_title, c.bar, c.position);
+    ASSERT_TRUE(reached.has_value());
+    ASSERT_EQ(*reached, c.position);
+    render_options options;
+    options.*c.parameter = c.value;
+    expect_shown(engine_image(options));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    bars, slider_test,
+    ::testing::Values(slider_case{"scroll21", 50, &render_options::morph, 0.5},
+                      slider_case{"scroll21", 200, &render_options::morph, 2.0},
+                      slider_case{"scroll22", 20, &render_options::first_x, 0.1},
+                      slider_case{"scroll22", 200, &render_options::first_x, 1.0},
+                      slider_case{"scroll23", 0, &render_options::contrast, 0.0},
+                      slider_case{"scroll23", 50, &render_options::contrast, 8.0},
+                      slider_case{"scroll23", 150, &render_options::contrast, 648.0},
+                      slider_case{"scroll23", 200, &render_options::contrast, 2048.0}));
+
+TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_until_the_end) {
+    ASSERT_TRUE(click_check_box(hands, panel_title, "Buffered update"));
+    const image start = engine_image({});
+    const image computing = engine_image(iterations(1024));
+    render_options moved = iterations(1024);
+    moved.contrast = 8.0;
+    const image after_move = engine_image(moved);
+
+    post(long_command);
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    ASSERT_EQ(drag_slider(hands, panel_title, contrast_bar, 50), 50.0f);
+
+    // Every picture is a whole image: the start, the computation that was under way when the
+    // bar moved, drawn once at its end, then the one for the moved bar.
+    bool saw_computing = false;
+    std::string other;
+    const bool ended = hands.wait_until(
+        [&] {
+            if (shows(after_move)) return true;
+            if (shows(computing)) {
+                saw_computing = true;
+            } else if (!shows(start)) {
+                other = difference(start);
+                return true;
+            }
+            return false;
+        },
+        120s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(other, "") << "a partial image was drawn";
+    EXPECT_TRUE(saw_computing) << "the move did not wait for the computation under way";
+}
+
+TEST_F(explorer_test, the_about_box_holds_the_main_window_until_escape_closes_it) {
+    pick("File", "About...");
+    ASSERT_TRUE(hands.wait_for_window(about_title));
+    post(MSG_ITER_256);
+    EXPECT_FALSE(hands.wait_pulses(main_title, 1, 500ms)) << "the main window went on pulsing";
+    EXPECT_EQ(difference(engine_image({})), "");
+
+    hands.key(about_title, B_ESCAPE);
+    ASSERT_TRUE(hands.wait_window_gone(about_title));
+    expect_shown(engine_image(iterations(256)));
+}
+
+struct code_case {
+    std::uint32_t code;
+    int iterations;
+};
+
+class command_code_test : public explorer_test, public ::testing::WithParamInterface<code_case> {};
+
+TEST_P(command_code_test, codes_without_menu_items) {
+    post(GetParam().code);
+    settle();
+    expect_shown(engine_image(iterations(GetParam().iterations)));
+}
+
+// 768 and 1024 set their counts; 95 and 100, just outside the palette codes, do nothing.
+INSTANTIATE_TEST_SUITE_P(codes, command_code_test,
+                         ::testing::Values(code_case{MSG_ITER_768, 768},
+                                           code_case{MSG_ITER_1024, 1024}, code_case{95, 16},
+                                           code_case{100, 16}));
+
+TEST_F(explorer_test, fractal_type_commands_stop_and_restore_the_defaults) {
+    pick("Iterations", "256");
+    ASSERT_EQ(drag_slider(hands, panel_title, contrast_bar, 150), 150.0f);
+    render_options tuned = iterations(256);
+    tuned.contrast = 648.0;
+    const image before = engine_image(tuned);
+    expect_shown(before);
+
+    // No fractal: the iteration commands start nothing.
+    post(MSG_TYPE_NONE);
+    pick("Iterations", "512");
+    settle();
+    EXPECT_EQ(difference(before), "");
+
+    // Lyapunov Space: the defaults, 16 iterations marked, the bars centred.
+    pick("Fractal type", "Lyapunov Space");
+    EXPECT_EQ(marked("Iterations"), "16");
+    EXPECT_EQ(slider_value(contrast_bar), 100.0f);
+    expect_shown(engine_image({}));
+
+    // The menu told the truth: 512, chosen again, is a change.
+    pick("Iterations", "512");
+    expect_shown(engine_image(iterations(512)));
+}
+
+class quit_test : public explorer_test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(quit_test, closing_the_main_window_quits_the_program) {
+    if (GetParam()) {
+        post(long_command);
+        ASSERT_TRUE(hands.wait_idle(main_title));
+    }
+    hands.close(main_title);
+    EXPECT_TRUE(hands.wait_window_gone(main_title));
+    EXPECT_TRUE(hands.wait_window_gone(panel_title));
+    EXPECT_EQ(hands.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(computing_or_idle, quit_test, ::testing::Bool());
+
+TEST_F(explorer_test, the_window_keeps_within_its_size_limits) {
+    hands.resize(main_title, 1000, 1000);
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    picture shown = hands.screenshot(main_title);
+    EXPECT_EQ(shown.width, 385);
+    EXPECT_EQ(shown.height, view_top + 385);
+
+    // At its smallest the window computes the smaller image that fits below the bar.
+    hands.resize(main_title, 10, 10);
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    shown = hands.screenshot(main_title);
+    EXPECT_EQ(shown.width, 81);
+    EXPECT_EQ(shown.height, 101);
+    render_options smallest;
+    smallest.width = 80;
+    smallest.height = 100 - view_top;
+    expect_shown(engine_image(smallest));
+
+    hands.resize(main_title, 385, view_top + 385);
+    expect_shown(engine_image({}));
+}
+
+}  // namespace
