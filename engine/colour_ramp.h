@@ -1,0 +1,17 @@
+// The four colour ramps palettes are built from: the colour of each exponent slot.
+#pragma once
+
+#include <cstdint>
+
+struct rgb_colour {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+
+    friend bool operator==(const rgb_colour &, const rgb_colour &) = default;
+};
+
+// The colour of exponent slot `slot` (0..255) in ramp `type` (0..3): 0 grey from white to black,
+// 1 grey from black to white, 2 red rising and falling then green rising and falling, 3 blue
+// fading to black.
+rgb_colour ramp_colour(int type, int slot);

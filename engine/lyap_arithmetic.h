@@ -1,0 +1,79 @@
+// The per-pixel arithmetic shared by every rendering kernel: the product's binary exponent, its
+// logarithm and the slot.
+#pragma once
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace lyap_arithmetic {
+
+// The product P of the step factors underflows (or overflows) a double on long sequences, so
+// it carries a binary exponent E of its own: the pixel's product is P x 2^E. After every step
+// P is brought back towards 1 by exact powers of two whenever it leaves [2^-600, 2^600].
+inline constexpr double scale_up = 0x1p600;
+inline constexpr double scale_down = 0x1p-600;
+inline constexpr int scale_bits = 600;
+
+struct scaled_product {
+    double p = 1.0;
+    std::int64_t e = 0;
+};
+
+inline void rescale(scaled_product &product) {
+    const double m = std::fabs(product.p);
+    if (m != 0.0 && m < scale_down) {
+        product.p *= scale_up;
+        product.e -= scale_bits;
+    } else if (std::isfinite(m) && m > scale_up) {
+        product.p *= scale_down;
+        product.e += scale_bits;
+    }
+}
+
+// The natural logarithm of |P| x 2^E. A product that reached 0 counts as floor_value, as an
+// unscaled one would; one that stays within the doubles above floor_value gives exactly the
+// logarithm of the plain product, so short sequences keep their bytes to the last bit.
+inline double product_log(double p, std::int64_t e, double floor_value) {
+    const double m = std::fabs(p);
+    if (m == 0.0) {
+        return std::log(floor_value);
+    }
+    if (!std::isfinite(m)) {
+        return m;
+    }
+    int mantissa_exponent = 0;
+    const double f = std::frexp(m, &mantissa_exponent);
+    const std::int64_t exponent = mantissa_exponent + e;
+    if (exponent >= -1021 && exponent <= 1024) {
+        const double value = std::ldexp(f, static_cast<int>(exponent));
+        if (value >= floor_value) {
+            return std::log(value);
+        }
+    }
+    return std::log(f) + static_cast<double>(exponent) * std::numbers::ln2;
+}
+
+// The palette slot of exponent lambda. An exponent that is not a number comes from an orbit that
+// ran off to infinity after the product had reached 0; like the chaotic orbits, such runaway
+// points get slot 255.
+inline int exponent_slot(double lambda, std::int32_t sign_mask, double contrast) {
+    if (std::isnan(lambda)) {
+        return 255;
+    }
+    if (lambda > 0.0 && (sign_mask & 2) == 0) {
+        return 255;
+    }
+    if (lambda <= 0.0 && (sign_mask & 1) == 0) {
+        return 255;
+    }
+    const double s = std::fabs(lambda) * contrast;
+    assert(!(s < 0.0) && "contrast is never negative");
+    if (!(s < 256.0)) {
+        return 255;
+    }
+    return static_cast<int>(s);
+}
+
+}  // namespace lyap_arithmetic

@@ -1,0 +1,205 @@
+// Tests of the kestrova-render program: bad arguments, the slots of any thread count, and the
+// colours written.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/colour_ramp.h"
+#include "engine/jfractal.h"
+#include "tests/tools/render_process.h"
+
+namespace {
+
+struct decoded_image {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> pixels;
+};
+
+decoded_image decode_pgm(const std::string &bytes) {
+    decoded_image image;
+    int header_length = 0;
+    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &image.width, &image.height,
+                    &header_length) != 2 ||
+        header_length == 0) {
+        return {};
+    }
+    image.channels = 1;
+    image.pixels.assign(bytes.begin() + header_length, bytes.end());
+    return image;
+}
+
+decoded_image decode_png(const std::string &bytes, png_uint_32 format, int channels) {
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        return {};
+    }
+    png.format = format;
+    decoded_image image{static_cast<int>(png.width), static_cast<int>(png.height), channels, {}};
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        return {};
+    }
+    return image;
+}
+
+TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
+    struct bad_case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const bad_case cases[] = {
+        {{"--frobnicate", "out.png"}, "--frobnicate"},
+        {{"--size", "0x5", "out.png"}, "--size"},
+        {{"--size", "16385x2", "out.png"}, "--size"},
+        {{"--size", "12", "out.png"}, "--size"},
+        {{"--size"}, "--size"},
+        {{"--a", "2:nan", "out.png"}, "--a"},
+        {{"--b", "1e999:2", "out.png"}, "--b"},
+        {{"--b", "4:2", "out.png"}, "--b"},
+        {{"--iterations", "15", "out.png"}, "--iterations"},
+        {{"--iterations", "-2", "out.png"}, "--iterations"},
+        {{"--iterations", "65538", "out.png"}, "--iterations"},
+        {{"--morph", "1.0x", "out.png"}, "--morph"},
+        {{"--first-x=inf", "out.png"}, "--first-x"},
+        {{"--contrast", "-0.5", "out.png"}, "--contrast"},
+        {{"--palette", "4", "out.png"}, "--palette"},
+        {{"--threads", "0", "out.png"}, "--threads"},
+        {{"--threads", "65", "out.png"}, "--threads"},
+        {{"--format", "jpg", "out.png"}, "--format"},
+        {{"--palette", "2", "out.pgm"}, "--format pgm"},
+        {{"out.jpg"}, "OUTPUT 'out.jpg'"},
+        {{}, "OUTPUT"},
+        {{"no-such-directory/out.png"}, "OUTPUT"},
+    };
+    for (const bad_case &c : cases) {
+        scratch_directory dir;
+        const process_result r = run_render(c.args, dir.path());
+        const std::string line = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << line << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << line << ": one line, got " << r.err;
+        EXPECT_TRUE(dir.entries().empty()) << line;
+    }
+}
+
+// Worker i of T renders rows i, i + T, ... at its own row rates, so the image depends on T; the
+// program must give, for each T, the rows a single record renders worker by worker.
+TEST(RenderProgram, SlotsOfAnyThreadCountAreThoseOfEachWorkersPass) {
+    struct view {
+        std::vector<std::string> args;
+        double a_min, a_max, b_min, b_max;
+        int iterations;
+        bool depends_on_threads;
+    };
+    const view views[] = {
+        // Near the edge of chaos, where the row rates' last bits change a few slots.
+        {{"--a", "3.6:4", "--b", "2:4", "--iterations", "512"}, 3.6, 4.0, 2.0, 4.0, 512, true},
+        // Clamped on both axes, on sequences long enough to need the product's own exponent.
+        {{"--a=0.01:7.5", "--b=-1:9", "--iterations=1024"}, 0.01, 7.5, -1.0, 9.0, 1024, false},
+    };
+    const int width = 37;
+    const int height = 29;
+    unsigned char identity[256];
+    for (int k = 0; k < 256; ++k) {
+        identity[k] = static_cast<unsigned char>(k);
+    }
+    for (const view &v : views) {
+        std::vector<std::vector<unsigned char>> images;
+        for (int threads : {1, 2, 3, 7}) {
+            scratch_directory dir;
+            std::vector<std::string> args = v.args;
+            args.insert(args.end(), {"--size", "37x29", "--slots", "--format", "pgm", "--threads",
+                                     std::to_string(threads), "slots.pgm"});
+            const process_result r = run_render(args, dir.path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            const decoded_image image = decode_pgm(read_file(dir.path() / "slots.pgm"));
+            ASSERT_EQ(image.width, width);
+            ASSERT_EQ(image.height, height);
+            ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(width * height));
+
+            std::vector<char> expected(width * height, 0);
+            for (int worker = 0; worker < threads; ++worker) {
+                JFRACTAL record;
+                record.a_min = v.a_min;
+                record.a_max = v.a_max;
+                record.b_min = v.b_min;
+                record.b_max = v.b_max;
+                record.iterations = v.iterations;
+                record.setsize(expected.data(), width, height, width);
+                record.lyap(identity, threads, worker);
+            }
+            for (int i = 0; i < width * height; ++i) {
+                ASSERT_EQ(image.pixels[i], static_cast<unsigned char>(expected[i]))
+                    << "pixel " << i % width << "," << i / width << " with " << threads
+                    << " threads";
+            }
+            images.push_back(image.pixels);
+        }
+        if (v.depends_on_threads) {
+            EXPECT_NE(images.front(), images.back())
+                << "the view no longer shows the workers' rates";
+        }
+    }
+}
+
+TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
+    scratch_directory dir;
+    const std::vector<std::string> view{"--size", "40x30", "--a", "3.4:4", "--b", "2.5:4"};
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = view;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run_render(args, dir.path());
+    };
+    ASSERT_EQ(run({"--slots", "slots.png"}).status, 0);
+    const decoded_image slots = decode_png(read_file(dir.path() / "slots.png"), PNG_FORMAT_GRAY, 1);
+    ASSERT_EQ(slots.pixels.size(), 40u * 30u);
+
+    struct output_case {
+        int palette;
+        std::vector<std::string> args;
+        std::string file;
+        bool pgm;
+    };
+    const output_case cases[] = {
+        {2, {"--palette", "2", "colour.png"}, "colour.png", false},
+        {0, {"grey.pgm"}, "grey.pgm", true},
+        {1, {"--palette=1", "--format=pgm", "-"}, "", true},
+        {3, {"--palette", "3", "-"}, "", false},
+    };
+    for (const output_case &c : cases) {
+        const process_result r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = c.file.empty() ? r.out : read_file(dir.path() / c.file);
+        const decoded_image image =
+            c.pgm ? decode_pgm(bytes) : decode_png(bytes, PNG_FORMAT_RGB, 3);
+        ASSERT_EQ(image.width, 40) << c.args.back();
+        ASSERT_EQ(image.height, 30) << c.args.back();
+        for (std::size_t i = 0; i < slots.pixels.size(); ++i) {
+            const rgb_colour colour = ramp_colour(c.palette, slots.pixels[i]);
+            if (image.channels == 1) {
+                ASSERT_EQ(image.pixels[i], colour.red) << "palette " << c.palette;
+            } else {
+                ASSERT_EQ(image.pixels[3 * i], colour.red) << "palette " << c.palette;
+                ASSERT_EQ(image.pixels[3 * i + 1], colour.green) << "palette " << c.palette;
+                ASSERT_EQ(image.pixels[3 * i + 2], colour.blue) << "palette " << c.palette;
+            }
+        }
+    }
+}
+
+TEST(RenderProgram, VersionNamesTheProjectVersion) {
+    scratch_directory dir;
+    const process_result r = run_render({"--version"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kestrova-render " KESTROVA_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// kestrova-render: renders a view of the Lyapunov fractal to a PNG or PGM file from the command
+// line.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/colour_ramp.h"
+#include "tools/image_writers.h"
+#include "tools/output_file.h"
+#include "tools/render.h"
+#include "tools/render_options.h"
+
+namespace {
+
+constexpr int bad_arguments = 2;
+constexpr int write_failed = 1;
+
+// Shows the share of rows done on a terminal, once the render has taken about a second.
+class progress_line {
+  public:
+    progress_line() : start_(std::chrono::steady_clock::now()) {}
+
+    void operator()(double done) {
+        if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) {
+            return;
+        }
+        std::fprintf(stderr, "\rkestrova-render: %3d%% of the rows",
+                     static_cast<int>(done * 100.0));
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    ~progress_line() {
+        if (shown_) {
+            std::fprintf(stderr, "\r%*s\r", 40, "");
+        }
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_;
+    bool shown_ = false;
+};
+
+std::string write_image(const render_options &o, const std::vector<unsigned char> &slots,
+                        std::FILE *out) {
+    if (o.slots) {
+        return o.format == image_format::png ? write_png_grey(out, slots.data(), o.width, o.height)
+                                             : write_pgm(out, slots.data(), o.width, o.height);
+    }
+    if (o.format == image_format::pgm) {
+        std::vector<unsigned char> grey(slots.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            grey[i] = ramp_colour(o.palette, slots[i]).red;
+        }
+        return write_pgm(out, grey.data(), o.width, o.height);
+    }
+    std::vector<unsigned char> rgb(slots.size() * 3);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const rgb_colour c = ramp_colour(o.palette, slots[i]);
+        rgb[3 * i] = c.red;
+        rgb[3 * i + 1] = c.green;
+        rgb[3 * i + 2] = c.blue;
+    }
+    return write_png_rgb(out, rgb.data(), o.width, o.height);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const parse_outcome parsed = parse_render_options(args, available_processors());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "kestrova-render: %s (see --help)\n", parsed.error.c_str());
+        return bad_arguments;
+    }
+    const render_options &o = parsed.options;
+    if (o.help) {
+        std::fputs(render_usage().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("kestrova-render %s\n", KESTROVA_VERSION);
+        return 0;
+    }
+
+    output_file out(o.output);
+    if (!out.is_open()) {
+        std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
+        return bad_arguments;
+    }
+    std::vector<unsigned char> slots;
+    if (isatty(STDERR_FILENO)) {
+        progress_line line;
+        slots = render_slots(o, [&line](double done) { line(done); });
+    } else {
+        slots = render_slots(o);
+    }
+    const std::string error = write_image(o, slots, out.stream());
+    if (!error.empty()) {
+        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.output.c_str(),
+                     error.c_str());
+        return write_failed;
+    }
+    if (!out.commit()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", out.error().c_str());
+        return write_failed;
+    }
+    return 0;
+}

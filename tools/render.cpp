@@ -1,0 +1,106 @@
+// The threaded render of kestrova-render: one engine pass per worker thread over interleaved rows.
+#include "tools/render.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int max_workers = 64;
+
+// The share of rows finished, seen from outside the passes: a worker's rows are filled in order
+// and the image starts as zeros, so a row counts as done once its last byte changed or a later
+// row of the same worker is done. A row whose last slot is 0 is counted a little late.
+double rows_done(const std::vector<unsigned char> &image, int width, int height, int workers) {
+    long done = 0;
+    for (int worker = 0; worker < workers && worker < height; ++worker) {
+        int last = -1;
+        for (int row = worker, k = 0; row < height; row += workers, ++k) {
+            auto &byte = const_cast<unsigned char &>(
+                image[static_cast<std::size_t>(row) * width + width - 1]);
+            if (std::atomic_ref<unsigned char>(byte).load(std::memory_order_relaxed) != 0) {
+                last = k;
+            }
+        }
+        done += last + 1;
+    }
+    return static_cast<double>(done) / height;
+}
+
+}  // namespace
+
+int available_processors() {
+    int count = 0;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        count = CPU_COUNT(&set);
+    }
+    if (count <= 0) {
+        count = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(count, 1, max_workers);
+}
+
+JFRACTAL view_record(const render_options &options) {
+    JFRACTAL master;
+    master.fractal_type = 1;
+    master.reset();
+    master.a_min = options.a_min;
+    master.a_max = options.a_max;
+    master.b_min = options.b_min;
+    master.b_max = options.b_max;
+    master.iterations = options.iterations;
+    master.morph = options.morph;
+    master.first_x = options.first_x;
+    master.contrast = options.contrast;
+    return master;
+}
+
+std::vector<unsigned char> render_slots(const render_options &options,
+                                        const render_progress &progress) {
+    const int workers = std::clamp(options.threads, 1, max_workers);
+    std::vector<unsigned char> image(static_cast<std::size_t>(options.width) * options.height, 0);
+    unsigned char identity[256];
+    for (int k = 0; k < 256; ++k) {
+        identity[k] = static_cast<unsigned char>(k);
+    }
+
+    // As the controller's restart: the master gets the image, then is copied into every slot.
+    JFRACTAL master = view_record(options);
+    master.setsize(reinterpret_cast<char *>(image.data()), options.width, options.height,
+                   options.width);
+    std::vector<std::unique_ptr<JFRACTAL>> copies;
+    for (int i = 1; i < workers; ++i) {
+        copies.push_back(std::make_unique<JFRACTAL>(master));
+    }
+
+    std::atomic<int> running{workers};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i) {
+        JFRACTAL &record = i == 0 ? master : *copies[i - 1];
+        threads.emplace_back([&record, &identity, &running, workers, i] {
+            record.lyap(identity, workers, i);
+            running.fetch_sub(1, std::memory_order_release);
+        });
+    }
+    if (progress) {
+        auto next_report = std::chrono::steady_clock::now();
+        while (running.load(std::memory_order_acquire) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() >= next_report) {
+                progress(rows_done(image, options.width, options.height, workers));
+                next_report += std::chrono::milliseconds(100);
+            }
+        }
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    return image;
+}

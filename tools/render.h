@@ -1,0 +1,24 @@
+// Rendering a view on worker threads exactly as the program's render controller does.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/jfractal.h"
+#include "tools/render_options.h"
+
+// The processors this process may run on, at least 1 and at most 64 (the program's worker slots).
+int available_processors();
+
+// The master record of a view: a reset Lyapunov record with the options' parameters, not yet
+// given an image.
+JFRACTAL view_record(const render_options &options);
+
+// Called about ten times a second while a render runs, with the share of rows done (0 to 1).
+using render_progress = std::function<void(double done)>;
+
+// Renders the options' view with options.threads workers and returns its exponent slots, row by
+// row, width x height bytes. Worker i renders rows i, i + T, ... on its own copy of the master,
+// worker 0 on the master itself, as the program's workers do.
+std::vector<unsigned char> render_slots(const render_options &options,
+                                        const render_progress &progress = {});
