@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/app/looper.h"
 
 class BWindow;
+
+namespace platform {
+struct application_state;
+}
 
 class BApplication : public BLooper {
 public:
@@ -27,6 +32,9 @@ public:
     // The windows alive now, in the order they were created.
     std::int32_t CountWindows() const;
     BWindow *WindowAt(std::int32_t index) const;
+
+private:
+    std::unique_ptr<platform::application_state> application_;
 };
 
 extern BApplication *be_app;

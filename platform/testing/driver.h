@@ -14,6 +14,10 @@
 
 class BWindow;
 
+namespace platform::display::headless {
+class screen;
+}
+
 namespace platform::testing {
 
 using namespace std::chrono_literals;
@@ -72,6 +76,9 @@ public:
 
     // The pixels the window last showed.
     picture screenshot(const std::string &title) const;
+
+    // The headless display itself: window specs, focus, and a display that refuses to open.
+    display::headless::screen &display() const;
 
 private:
     struct state;

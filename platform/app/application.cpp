@@ -1,0 +1,128 @@
+// BApplication: the program's looper on the main thread, which also runs the display.
+#include "platform/app/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "platform/app/looper_state.h"
+#include "platform/app/looper_threads.h"
+#include "platform/app/program_name.h"
+#include "platform/interface/display_server.h"
+#include "platform/interface/window.h"
+
+BApplication *be_app = nullptr;
+
+namespace platform {
+
+struct application_state {
+    std::string signature;
+    bool quitting = false;  // touched on the application's thread only
+};
+
+namespace {
+
+display_server &server() { return display_server::instance(); }
+
+// While quitting: every window not yet told is made to quit now. A window with a thread gets
+// the order through its queue, so this thread never waits for a window's lock while that
+// window may be waiting for input that only this thread delivers. A window without a thread
+// is quit here, under its lock, which deletes it.
+void quit_windows() {
+    for (const auto &link : server().windows()) {
+        if (link->told_to_quit.exchange(true)) continue;
+        if (link->has_thread) {
+            queue_entry order;
+            order.type = queue_entry::kind::quit_now;
+            link->queue->post(std::move(order));
+        } else {
+            BWindow *window = link->window;
+            window->Lock();
+            window->Quit();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform
+
+BApplication::BApplication(const char *signature)
+    : BLooper("application"), application_(std::make_unique<platform::application_state>()) {
+    application_->signature = signature != nullptr ? signature : "";
+    be_app = this;
+    platform::display_server &d = platform::server();
+    state().queue->set_on_post([&d] { d.wake(); });
+    d.set_application_queue(state().queue);
+}
+
+BApplication::~BApplication() {
+    platform::server().set_application_queue(nullptr);
+    be_app = nullptr;
+}
+
+thread_id BApplication::Run() {
+    platform::looper_state &s = state();
+    s.thread = find_thread(nullptr);
+    s.started = true;
+    platform::display_server &d = platform::server();
+    std::string error;
+    if (!d.open(&error)) {
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", platform::program_name(),
+                     error.c_str());
+        std::exit(1);
+    }
+    for (;;) {
+        platform::queue_entry entry;
+        while (s.queue->try_pop(&entry)) {
+            Lock();
+            switch (entry.type) {
+                case platform::queue_entry::kind::message: DispatchMessage(&entry.message); break;
+                case platform::queue_entry::kind::task: entry.task(); break;
+                case platform::queue_entry::kind::quit_now: application_->quitting = true; break;
+            }
+            Unlock();
+        }
+        const std::size_t threads = platform::looper_threads::join_finished();
+        if (application_->quitting) {
+            platform::quit_windows();
+            if (d.windows().empty() && threads == 0) break;
+        }
+        // While quitting, windows end on their own threads without waking the display.
+        d.step(application_->quitting ? 10 : 250);
+    }
+    d.close();
+    return s.thread;
+}
+
+void BApplication::Quit() {
+    if (!state().started || state().thread == find_thread(nullptr)) {
+        application_->quitting = true;
+        return;
+    }
+    platform::queue_entry order;
+    order.type = platform::queue_entry::kind::quit_now;
+    state().queue->post(std::move(order));
+}
+
+bool BApplication::QuitRequested() { return true; }
+
+void BApplication::DispatchMessage(BMessage *message) {
+    if (message->what == B_QUIT_REQUESTED) {
+        if (QuitRequested()) Quit();
+        return;
+    }
+    MessageReceived(message);
+}
+
+const char *BApplication::Signature() const { return application_->signature.c_str(); }
+
+std::int32_t BApplication::CountWindows() const {
+    return static_cast<std::int32_t>(platform::server().windows().size());
+}
+
+BWindow *BApplication::WindowAt(std::int32_t index) const {
+    const auto windows = platform::server().windows();
+    if (index < 0 || static_cast<std::size_t>(index) >= windows.size()) return nullptr;
+    return windows[static_cast<std::size_t>(index)]->window;
+}

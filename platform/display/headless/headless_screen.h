@@ -1,0 +1,85 @@
+// The headless display: windows, their last presented pixels, their focus order and the input
+// waiting to be read, all in memory. The backend reads it on the display thread; the test
+// driver injects input into it and reads it back from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/backend.h"
+
+namespace platform::display::headless {
+
+class screen {
+public:
+    struct window {
+        window_spec spec;  // as created, then as changed by the platform and the person
+        std::vector<std::uint32_t> pixels;  // last presented, empty before the first present
+        int width = 0;
+        int height = 0;
+        std::uint64_t presents = 0;
+        std::uint64_t created = 0;  // creation order
+    };
+
+    screen(int width = 1920, int height = 1080);
+
+    // The backend's side, on the display thread.
+    bool open(std::string *error);
+    void create_window(window_id id, const window_spec &spec);
+    void destroy_window(window_id id);
+    void set_title(window_id id, const std::string &title);
+    void set_size_limits(window_id id, int min_width, int max_width, int min_height,
+                         int max_height);
+    void resize_window(window_id id, int width, int height);
+    void move_window(window_id id, int x, int y);
+    void raise_window(window_id id);
+    void present(window_id id, const std::uint32_t *pixels, int width, int height);
+    void pump(input_sink &sink, int timeout_ms);
+    void wake();
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The person's side. Input is queued as a person's hands make it: a press in a window that
+    // is not in front raises and focuses it first, as a window manager would. inject returns
+    // the event's number, which wait_delivered waits for.
+    std::uint64_t inject(const input_event &event);
+    bool wait_delivered(std::uint64_t number, std::chrono::milliseconds timeout);
+    // Resizes as a person dragging the border would: within the limits, if resizable at all.
+    std::uint64_t resize_by_person(window_id id, int width, int height);
+
+    // Makes open() fail with the reason, as a machine without a display would.
+    void refuse_open(const std::string &reason);
+
+    // What the driver reads.
+    std::optional<window_id> find(const std::string &title) const;  // the newest such window
+    std::optional<window> snapshot(window_id id) const;
+    std::vector<std::string> titles() const;
+    std::optional<window_id> focused() const;
+
+private:
+    void focus_locked(window_id id);
+    std::uint64_t queue_locked(const input_event &event);
+
+    const int width_;
+    const int height_;
+    mutable std::mutex mutex_;
+    std::condition_variable input_ready_;
+    std::condition_variable changed_;
+    std::map<window_id, window> windows_;
+    std::optional<window_id> focus_;
+    std::uint64_t created_ = 0;
+    std::deque<std::pair<std::uint64_t, input_event>> input_;
+    std::uint64_t queued_ = 0;
+    std::uint64_t delivered_ = 0;
+    bool woken_ = false;
+    std::string refusal_;
+};
+
+}  // namespace platform::display::headless

@@ -1,0 +1,154 @@
+// The display thread's side of the platform: the registry of windows, the queue of requests
+// that other threads make of the display, and the backend that carries them out.
+#include "platform/interface/display_server.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/interface/input_router.h"
+
+namespace platform {
+
+display_server &display_server::instance() {
+    static display_server *const server = new display_server;
+    return *server;
+}
+
+std::shared_ptr<window_link> display_server::add_window(BWindow *window,
+                                                        std::shared_ptr<message_queue> queue,
+                                                        bool closable) {
+    auto link = std::make_shared<window_link>();
+    link->window = window;
+    link->queue = std::move(queue);
+    link->closable = closable;
+    const std::lock_guard lock(windows_mutex_);
+    link->id = ++last_id_;
+    windows_.push_back(link);
+    return link;
+}
+
+void display_server::remove_window(display::window_id id) {
+    const std::lock_guard lock(windows_mutex_);
+    std::erase_if(windows_, [id](const auto &link) { return link->id == id; });
+}
+
+std::shared_ptr<window_link> display_server::find_window(display::window_id id) const {
+    const std::lock_guard lock(windows_mutex_);
+    for (const auto &link : windows_)
+        if (link->id == id) return link;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<window_link>> display_server::windows() const {
+    const std::lock_guard lock(windows_mutex_);
+    return windows_;
+}
+
+void display_server::request(display_request request) {
+    {
+        const std::lock_guard lock(requests_mutex_);
+        requests_.push_back(std::move(request));
+    }
+    wake();
+}
+
+void display_server::present(const std::shared_ptr<window_link> &link, const framebuffer &pixels) {
+    {
+        const std::lock_guard lock(link->present_mutex);
+        link->flushed = pixels;
+        if (link->present_queued) return;  // the queued request will show these pixels
+        link->present_queued = true;
+    }
+    display_request r;
+    r.type = display_request::kind::present;
+    r.id = link->id;
+    r.link = link;
+    request(std::move(r));
+}
+
+bool display_server::open(std::string *error) {
+    std::unique_ptr<display::backend> backend = display::make_backend();
+    if (!backend->open(error)) return false;
+    int width = 0;
+    int height = 0;
+    backend->screen_size(&width, &height);
+    screen_width = width;
+    screen_height = height;
+    front = 0;
+    modifiers = 0;
+    const std::lock_guard lock(backend_mutex_);
+    backend_ = std::move(backend);
+    return true;
+}
+
+void display_server::carry_out(display_request &r) {
+    display::backend &b = *backend_;
+    using kind = display_request::kind;
+    switch (r.type) {
+        case kind::create: b.create_window(r.id, r.spec); break;
+        case kind::destroy: b.destroy_window(r.id); break;
+        case kind::set_title: b.set_title(r.id, r.spec.title); break;
+        case kind::set_limits:
+            b.set_size_limits(r.id, r.spec.min_width, r.spec.max_width, r.spec.min_height,
+                              r.spec.max_height);
+            break;
+        case kind::resize: b.resize_window(r.id, r.spec.width, r.spec.height); break;
+        case kind::move: b.move_window(r.id, r.spec.x, r.spec.y); break;
+        case kind::raise: b.raise_window(r.id); break;
+        case kind::present: {
+            const std::lock_guard lock(r.link->present_mutex);
+            r.link->present_queued = false;
+            const framebuffer &f = r.link->flushed;
+            b.present(r.id, f.pixels.data(), f.width, f.height);
+            break;
+        }
+        case kind::sync: break;
+    }
+    if (r.done) r.done();
+}
+
+void display_server::step(int timeout_ms) {
+    std::vector<display_request> pending;
+    {
+        const std::lock_guard lock(requests_mutex_);
+        pending.swap(requests_);
+    }
+    for (display_request &r : pending) carry_out(r);
+    input_router router(*this);
+    backend_->pump(router, timeout_ms);
+}
+
+void display_server::close() {
+    for (;;) {
+        std::vector<display_request> pending;
+        {
+            const std::lock_guard lock(requests_mutex_);
+            pending.swap(requests_);
+        }
+        if (pending.empty()) break;
+        for (display_request &r : pending) carry_out(r);
+    }
+    backend_->close();
+    std::unique_ptr<display::backend> closing;
+    {
+        const std::lock_guard lock(backend_mutex_);
+        closing = std::move(backend_);
+    }
+}
+
+void display_server::wake() {
+    const std::lock_guard lock(backend_mutex_);
+    if (backend_) backend_->wake();
+}
+
+void display_server::set_application_queue(std::shared_ptr<message_queue> queue) {
+    const std::lock_guard lock(windows_mutex_);
+    application_ = std::move(queue);
+}
+
+std::shared_ptr<message_queue> display_server::application_queue() const {
+    const std::lock_guard lock(windows_mutex_);
+    return application_;
+}
+
+}  // namespace platform

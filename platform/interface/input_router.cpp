@@ -1,0 +1,70 @@
+// Turns what the person did, as a backend reports it, into messages for the right window.
+#include "platform/interface/input_router.h"
+
+#include <utility>
+
+#include "platform/app/message.h"
+#include "platform/interface/display_server.h"
+#include "platform/interface/interface_defs.h"
+
+namespace platform {
+
+void input_router::deliver(const display::input_event &event) {
+    using type = display::input_event::type;
+    if (event.kind == type::focus_gained) {
+        display_.front = event.window;
+        return;
+    }
+    if (event.kind == type::focus_lost) {
+        display::window_id was = event.window;
+        display_.front.compare_exchange_strong(was, 0);
+        return;
+    }
+    const std::shared_ptr<window_link> link = display_.find_window(event.window);
+    if (!link) return;
+
+    BMessage message;
+    switch (event.kind) {
+        case type::mouse_down:
+        case type::mouse_up:
+        case type::mouse_moved:
+            display_.modifiers = event.modifiers;
+            link->mouse_x = event.x;
+            link->mouse_y = event.y;
+            link->buttons = event.buttons;
+            message.what = event.kind == type::mouse_down ? B_MOUSE_DOWN
+                           : event.kind == type::mouse_up ? B_MOUSE_UP
+                                                          : B_MOUSE_MOVED;
+            message.where = BPoint(event.x, event.y);
+            message.buttons = event.buttons;
+            message.modifiers = event.modifiers;
+            message.clicks = event.clicks;
+            break;
+        case type::key_down:
+            display_.modifiers = event.modifiers;
+            message.what = B_KEY_DOWN;
+            message.key = event.key;
+            message.modifiers = event.modifiers;
+            break;
+        case type::resized:
+            // Sizes become Width() and Height() units: a window of w pixels is w - 1 wide.
+            message.what = B_WINDOW_RESIZED;
+            message.width = static_cast<float>(event.width - 1);
+            message.height = static_cast<float>(event.height - 1);
+            break;
+        case type::close_requested:
+            if (!link->closable) return;
+            message.what = B_QUIT_REQUESTED;
+            break;
+        case type::focus_gained:
+        case type::focus_lost:
+            return;
+    }
+    queue_entry entry;
+    entry.message = message;
+    link->queue->post(std::move(entry));
+}
+
+}  // namespace platform
+
+std::uint32_t modifiers() { return platform::display_server::instance().modifiers; }

@@ -1,0 +1,113 @@
+// Operations on a tree of views that windows and views share.
+#include "platform/interface/view_tree.h"
+
+#include <vector>
+
+#include "platform/interface/view.h"
+#include "platform/interface/view_state.h"
+#include "platform/interface/window.h"
+#include "platform/interface/window_state.h"
+
+namespace platform::view_tree {
+namespace {
+
+// How far one edge moves when its parent grows by delta, by the edge's rule: 2 stays with the
+// left or top, 4 follows the right or bottom, 8 keeps to the centre. Any other rule stays.
+float edge_shift(unsigned rule, float delta) {
+    switch (rule) {
+        case 0x4: return delta;
+        case 0x8: return delta / 2.0f;
+        default: return 0.0f;
+    }
+}
+
+// A resizing mode holds the rule of the left and top edges in its second byte and that of the
+// right and bottom edges in its first; the low nibble is horizontal, the high one vertical.
+BRect follow(BRect frame, std::uint32_t mode, float dw, float dh) {
+    const unsigned first = (mode >> 8) & 0xffu;
+    const unsigned second = mode & 0xffu;
+    frame.left += edge_shift(first & 0x0fu, dw);
+    frame.right += edge_shift(second & 0x0fu, dw);
+    frame.top += edge_shift((first >> 4) & 0x0fu, dh);
+    frame.bottom += edge_shift((second >> 4) & 0x0fu, dh);
+    return frame;
+}
+
+void reframe(BView *view, BRect frame, std::vector<BView *> &resized) {
+    view_state &s = view->view();
+    const float dw = frame.Width() - s.frame.Width();
+    const float dh = frame.Height() - s.frame.Height();
+    s.frame = frame;
+    if (dw == 0.0f && dh == 0.0f) return;
+    resized.push_back(view);
+    for (BView *child : s.children)
+        reframe(child, follow(child->view().frame, child->view().resizing_mode, dw, dh), resized);
+}
+
+}  // namespace
+
+void attach(BView *view, BWindow *window) {
+    view_state &s = view->view();
+    s.window = window;
+    s.needs_draw = true;
+    if (!s.is_root) view->AttachedToWindow();
+    const std::vector<BView *> children = s.children;
+    for (BView *child : children) attach(child, window);
+}
+
+void detach(BView *view) {
+    view_state &s = view->view();
+    if (s.window != nullptr) s.window->window().forget(view);
+    s.window = nullptr;
+    for (BView *child : s.children) detach(child);
+}
+
+BPoint origin(const BView *view) {
+    BPoint at;
+    for (const BView *v = view; v != nullptr; v = v->view().parent) at = at + v->view().frame.LeftTop();
+    return at;
+}
+
+pixel_rect visible(const BView *view) {
+    // Each view's frame in window pixels, from the view up to the root.
+    auto in_window = [](const BView *v) {
+        const BPoint at = origin(v);
+        const BRect frame = v->view().frame;
+        return to_pixels(BRect(at.x, at.y, at.x + frame.Width(), at.y + frame.Height()));
+    };
+    pixel_rect area = in_window(view);
+    for (const BView *v = view->view().parent; v != nullptr; v = v->view().parent)
+        area = area & in_window(v);
+    return area;
+}
+
+void set_frame(BView *view, BRect frame) {
+    std::vector<BView *> resized;
+    reframe(view, frame, resized);
+    for (BView *v : resized)
+        if (v->view().flags & B_FRAME_EVENTS) v->FrameResized(v->view().frame.Width(), v->view().frame.Height());
+    if (view->view().window != nullptr) view->view().window->window().invalidate_all();
+}
+
+void invalidate(BView *view) {
+    view_state &s = view->view();
+    s.needs_draw = true;
+    if (s.window != nullptr) s.window->window().views_invalid = true;
+}
+
+void draw(BView *view, bool force) {
+    view_state &s = view->view();
+    const bool drawing = force || s.needs_draw;
+    s.needs_draw = false;
+    if (drawing && (s.flags & B_WILL_DRAW)) {
+        window_state &w = s.window->window();
+        painter(w.pixels, visible(view), 0, 0, B_OP_COPY, rgb_word(s.view_colour))
+            .fill(visible(view));
+        w.drew = true;
+        view->Draw(view->Bounds());
+    }
+    const std::vector<BView *> children = s.children;  // Draw may add or remove views
+    for (BView *child : children) draw(child, drawing);
+}
+
+}  // namespace platform::view_tree

@@ -1,0 +1,398 @@
+// BWindow: a looper with an OS window, a 32-bit framebuffer and a tree of views.
+#include "platform/interface/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/app/message.h"
+#include "platform/interface/display_server.h"
+#include "platform/interface/painter.h"
+#include "platform/interface/view.h"
+#include "platform/interface/view_state.h"
+#include "platform/interface/view_tree.h"
+#include "platform/interface/window_state.h"
+
+namespace platform {
+namespace {
+
+display_server &server() { return display_server::instance(); }
+
+// Width and Height units (pixels minus one) to the display's pixels, within what it takes.
+int to_display(float units) {
+    return std::clamp(to_pixel(units) + 1, 1, 1 << 14);
+}
+
+display::window_kind kind_of(window_type type) {
+    switch (type) {
+        case B_MODAL_WINDOW: return display::window_kind::modal;
+        case B_BORDERED_WINDOW: return display::window_kind::popup;
+        default: return display::window_kind::titled;
+    }
+}
+
+void pulse_tree(BView *view) {
+    if (view->Flags() & B_PULSE_NEEDED) view->Pulse();
+    const std::int32_t count = view->CountChildren();
+    std::vector<BView *> children;
+    for (std::int32_t i = 0; i < count; ++i) children.push_back(view->ChildAt(i));
+    for (BView *child : children) pulse_tree(child);
+}
+
+BView *find_named(BView *view, const char *name) {
+    for (std::int32_t i = 0; i < view->CountChildren(); ++i) {
+        BView *child = view->ChildAt(i);
+        if (std::strcmp(child->Name(), name) == 0) return child;
+        if (BView *found = find_named(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+window_state::window_state(BWindow *self, BRect frame_asked, const char *title, window_type type,
+                           std::uint32_t flags)
+    : self(self), title(title != nullptr ? title : ""), type(type), flags(flags) {
+    // Whole pixels from the start, so that the framebuffer and the bounds agree.
+    const auto width = static_cast<float>(to_pixel(frame_asked.Width()));
+    const auto height = static_cast<float>(to_pixel(frame_asked.Height()));
+    frame = BRect(frame_asked.left, frame_asked.top, frame_asked.left + width,
+                  frame_asked.top + height);
+    root = std::make_unique<BView>(BRect(0.0f, 0.0f, width, height), "", B_FOLLOW_ALL_SIDES,
+                                   B_WILL_DRAW);
+    root->view().is_root = true;
+    root->view().window = self;
+    pixels.reset(static_cast<int>(width) + 1, static_cast<int>(height) + 1,
+                 rgb_word(default_view_colour));
+    link = server().add_window(self, self->state().queue, (flags & B_NOT_CLOSABLE) == 0);
+}
+
+window_state::~window_state() = default;
+
+display::window_spec window_state::spec() const {
+    display::window_spec s;
+    s.title = title;
+    s.x = to_pixel(frame.left);
+    s.y = to_pixel(frame.top);
+    s.width = pixels.width;
+    s.height = pixels.height;
+    s.min_width = to_display(min_width);
+    s.max_width = to_display(max_width);
+    s.min_height = to_display(min_height);
+    s.max_height = to_display(max_height);
+    s.kind = kind_of(type);
+    s.closable = (flags & B_NOT_CLOSABLE) == 0;
+    s.resizable = (flags & B_NOT_RESIZABLE) == 0;
+    return s;
+}
+
+void window_state::resize(float width, float height, bool from_person) {
+    const float w = static_cast<float>(to_pixel(std::clamp(width, min_width, max_width)));
+    const float h = static_cast<float>(to_pixel(std::clamp(height, min_height, max_height)));
+    if (w != frame.Width() || h != frame.Height()) {
+        frame.right = frame.left + w;
+        frame.bottom = frame.top + h;
+        pixels.reset(static_cast<int>(w) + 1, static_cast<int>(h) + 1,
+                     rgb_word(default_view_colour));
+        view_tree::set_frame(root.get(), self->Bounds());
+        invalidate_all();
+    }
+    // The display is told unless it reported this very size itself.
+    if (shown && (!from_person || w != width || h != height)) {
+        display_request r;
+        r.type = display_request::kind::resize;
+        r.id = link->id;
+        r.spec.width = pixels.width;
+        r.spec.height = pixels.height;
+        server().request(std::move(r));
+    }
+}
+
+void window_state::update() {
+    if (views_invalid) {
+        views_invalid = false;
+        view_tree::draw(root.get(), false);
+    }
+    if (drew) flush();
+}
+
+void window_state::flush() {
+    drew = false;
+    if (shown) server().present(link, pixels);
+}
+
+void window_state::invalidate_all() {
+    root->view().needs_draw = true;
+    views_invalid = true;
+}
+
+BView *window_state::view_at(BPoint where) const {
+    BView *view = root.get();
+    BPoint p = where;  // in the coordinates of view
+    for (;;) {
+        BView *hit = nullptr;
+        const auto &children = view->view().children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if ((*it)->view().frame.Contains(p)) {
+                hit = *it;
+                break;
+            }
+        }
+        if (hit == nullptr) return view;
+        p = p - hit->view().frame.LeftTop();
+        view = hit;
+    }
+}
+
+void window_state::forget(BView *view) {
+    if (focus == view) focus = nullptr;
+    if (pressed == view) pressed = nullptr;
+}
+
+void window_state::route(BMessage *message) {
+    if (message->what != B_WINDOW_RESIZED && input_filter && input_filter(message)) return;
+    switch (message->what) {
+        case B_MOUSE_DOWN: {
+            BView *target = view_at(message->where);
+            pressed = target;
+            target->MouseDown(target->ConvertFromWindow(message->where));
+            break;
+        }
+        case B_MOUSE_UP: {
+            BView *target = pressed != nullptr ? pressed : view_at(message->where);
+            pressed = nullptr;
+            target->MouseUp(target->ConvertFromWindow(message->where));
+            break;
+        }
+        case B_MOUSE_MOVED: {
+            BView *target = message->buttons != 0 && pressed != nullptr ? pressed
+                                                                        : view_at(message->where);
+            target->MouseMoved(target->ConvertFromWindow(message->where), message->buttons);
+            break;
+        }
+        case B_KEY_DOWN:
+            if (focus != nullptr) focus->KeyDown(message->key, message->modifiers);
+            break;
+        case B_WINDOW_RESIZED: resize(message->width, message->height, true); break;
+        default: break;
+    }
+}
+
+void window_state::loop_started() {
+    invalidate_all();
+    update();
+}
+
+std::optional<message_queue::clock::time_point> window_state::next_deadline() {
+    const bigtime_t rate = pulse_rate;
+    if (rate <= 0) {
+        scheduled_rate_ = 0;
+        return std::nullopt;
+    }
+    if (rate != scheduled_rate_) {
+        scheduled_rate_ = rate;
+        next_pulse_ = message_queue::clock::now() + std::chrono::microseconds(rate);
+    }
+    return next_pulse_;
+}
+
+void window_state::deadline_reached() {
+    BMessage pulse(B_PULSE);
+    self->DispatchMessage(&pulse);
+    const auto now = message_queue::clock::now();
+    next_pulse_ += std::chrono::microseconds(scheduled_rate_);
+    if (next_pulse_ <= now) next_pulse_ = now + std::chrono::microseconds(scheduled_rate_);
+}
+
+void window_state::entry_handled() { update(); }
+
+}  // namespace platform
+
+using platform::display_request;
+using platform::window_state;
+
+BWindow::BWindow(BRect frame, const char *title, window_type type, std::uint32_t flags,
+                 std::uint32_t)
+    : BLooper(title), window_(nullptr) {
+    window_ = new window_state(this, frame, title, type, flags);
+    state().hooks = window_;
+}
+
+BWindow::~BWindow() {
+    window_->root.reset();  // deletes the views, which still find their window
+    if (window_->shown) {
+        display_request r;
+        r.type = display_request::kind::destroy;
+        r.id = window_->link->id;
+        platform::server().request(std::move(r));
+    }
+    platform::server().remove_window(window_->link->id);
+    state().hooks = nullptr;
+    delete window_;
+}
+
+void BWindow::Show() {
+    window_state &w = *window_;
+    if (w.shown) return;
+    w.shown = true;
+    display_request r;
+    r.type = display_request::kind::create;
+    r.id = w.link->id;
+    r.spec = w.spec();
+    platform::server().request(std::move(r));
+    if (!state().started) {
+        w.link->has_thread = true;
+        Run();
+        return;
+    }
+    // The thread runs already (the window was hidden): it draws everything again.
+    platform::queue_entry redraw;
+    redraw.type = platform::queue_entry::kind::task;
+    redraw.task = [this] { window_->invalidate_all(); };
+    state().queue->post(std::move(redraw));
+}
+
+void BWindow::Hide() {
+    window_state &w = *window_;
+    if (!w.shown) return;
+    w.shown = false;
+    display_request r;
+    r.type = display_request::kind::destroy;
+    r.id = w.link->id;
+    platform::server().request(std::move(r));
+}
+
+bool BWindow::IsHidden() const { return !window_->shown; }
+
+void BWindow::AddChild(BView *child, BView *before) { window_->root->AddChild(child, before); }
+bool BWindow::RemoveChild(BView *child) { return window_->root->RemoveChild(child); }
+std::int32_t BWindow::CountChildren() const { return window_->root->CountChildren(); }
+BView *BWindow::ChildAt(std::int32_t index) const { return window_->root->ChildAt(index); }
+
+BView *BWindow::FindView(const char *name) const {
+    return name != nullptr ? platform::find_named(window_->root.get(), name) : nullptr;
+}
+
+BRect BWindow::Bounds() const { return {0.0f, 0.0f, window_->frame.Width(), window_->frame.Height()}; }
+BRect BWindow::Frame() const { return window_->frame; }
+const char *BWindow::Title() const { return window_->title.c_str(); }
+
+void BWindow::SetTitle(const char *title) {
+    window_state &w = *window_;
+    w.title = title != nullptr ? title : "";
+    if (!w.shown) return;
+    display_request r;
+    r.type = display_request::kind::set_title;
+    r.id = w.link->id;
+    r.spec.title = w.title;
+    platform::server().request(std::move(r));
+}
+
+window_type BWindow::Type() const { return window_->type; }
+std::uint32_t BWindow::Flags() const { return window_->flags; }
+
+void BWindow::SetSizeLimits(float min_width, float max_width, float min_height, float max_height) {
+    window_state &w = *window_;
+    w.min_width = min_width;
+    w.max_width = std::max(min_width, max_width);
+    w.min_height = min_height;
+    w.max_height = std::max(min_height, max_height);
+    if (w.shown) {
+        display_request r;
+        r.type = display_request::kind::set_limits;
+        r.id = w.link->id;
+        r.spec = w.spec();
+        platform::server().request(std::move(r));
+    }
+    // A window outside its new limits is brought within them.
+    const BRect b = Bounds();
+    if (std::clamp(b.Width(), w.min_width, w.max_width) != b.Width() ||
+        std::clamp(b.Height(), w.min_height, w.max_height) != b.Height())
+        w.resize(b.Width(), b.Height(), false);
+}
+
+void BWindow::GetSizeLimits(float *min_width, float *max_width, float *min_height,
+                            float *max_height) const {
+    if (min_width != nullptr) *min_width = window_->min_width;
+    if (max_width != nullptr) *max_width = window_->max_width;
+    if (min_height != nullptr) *min_height = window_->min_height;
+    if (max_height != nullptr) *max_height = window_->max_height;
+}
+
+void BWindow::ResizeTo(float width, float height) { window_->resize(width, height, false); }
+
+void BWindow::MoveTo(BPoint screen_left_top) {
+    window_state &w = *window_;
+    w.frame = w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
+    if (!w.shown) return;
+    display_request r;
+    r.type = display_request::kind::move;
+    r.id = w.link->id;
+    r.spec.x = platform::to_pixel(w.frame.left);
+    r.spec.y = platform::to_pixel(w.frame.top);
+    platform::server().request(std::move(r));
+}
+
+void BWindow::SetPulseRate(bigtime_t microseconds) {
+    window_->pulse_rate = std::max<bigtime_t>(microseconds, 0);
+    state().queue->wake();  // the loop looks at its deadline again
+}
+
+bigtime_t BWindow::PulseRate() const { return window_->pulse_rate; }
+
+bool BWindow::IsFront() const { return platform::server().front == window_->link->id; }
+bool BWindow::IsActive() const { return IsFront(); }
+
+void BWindow::Activate(bool active) {
+    window_state &w = *window_;
+    platform::display_server &d = platform::server();
+    if (!active) {
+        platform::display::window_id was = w.link->id;
+        d.front.compare_exchange_strong(was, 0);
+        return;
+    }
+    d.front = w.link->id;
+    if (!w.shown) return;
+    display_request r;
+    r.type = display_request::kind::raise;
+    r.id = w.link->id;
+    d.request(std::move(r));
+}
+
+void BWindow::UpdateIfNeeded() { window_->update(); }
+
+BPoint BWindow::ConvertToScreen(BPoint window_point) const {
+    return window_point + window_->frame.LeftTop();
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint screen_point) const {
+    return screen_point - window_->frame.LeftTop();
+}
+
+void BWindow::Quit() {
+    if (window_->shown) Hide();
+    BLooper::Quit();
+}
+
+void BWindow::DispatchMessage(BMessage *message) {
+    switch (message->what) {
+        case B_QUIT_REQUESTED:
+            if (QuitRequested()) Quit();
+            break;
+        case B_PULSE:
+            platform::pulse_tree(window_->root.get());
+            ++window_->link->pulses;
+            break;
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED:
+        case B_KEY_DOWN:
+        case B_WINDOW_RESIZED: window_->route(message); break;
+        default: MessageReceived(message); break;
+    }
+}
+
+void BWindow::MessageReceived(BMessage *message) { BLooper::MessageReceived(message); }
+bool BWindow::QuitRequested() { return true; }
+BView *BWindow::CurrentFocus() const { return window_->focus; }

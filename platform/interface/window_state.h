@@ -1,0 +1,85 @@
+// What a BWindow holds: its geometry and limits, its views, its framebuffer, the routing of its
+// input, and the hooks it adds to its looper's loop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/app/looper_state.h"
+#include "platform/display/backend.h"
+#include "platform/interface/framebuffer.h"
+#include "platform/interface/geometry.h"
+#include "platform/interface/window.h"
+#include "platform/interface/window_link.h"
+
+class BMessage;
+class BView;
+
+namespace platform {
+
+struct window_state final : loop_hooks {
+    window_state(BWindow *self, BRect frame, const char *title, window_type type,
+                 std::uint32_t flags);
+    ~window_state() override;
+
+    BWindow *self;
+    std::string title;
+    BRect frame;  // the content area, in screen coordinates
+    window_type type;
+    std::uint32_t flags;
+    float min_width = 0.0f;
+    float max_width = 32767.0f;
+    float min_height = 0.0f;
+    float max_height = 32767.0f;
+    std::atomic<bigtime_t> pulse_rate{0};
+
+    // Every view of the window hangs under this one, which covers the bounds.
+    std::unique_ptr<BView> root;
+    framebuffer pixels;  // (Width + 1) x (Height + 1)
+    bool drew = false;          // something was drawn since the last flush
+    bool views_invalid = true;  // some view waits for Draw
+    bool shown = false;
+    BView *focus = nullptr;
+    BView *pressed = nullptr;  // the view that got the press, while a button is held
+    // Sees every mouse and key message before the views; true keeps it from them. The menu bar
+    // uses it to close its open menu when the person presses elsewhere in the window.
+    std::function<bool(BMessage *)> input_filter;
+
+    std::shared_ptr<window_link> link;
+
+    // The display's picture of the window.
+    display::window_spec spec() const;
+
+    // Makes the bounds (0, 0, width, height) within the limits: the framebuffer, the views by
+    // their resizing modes, FrameResized, and a redraw. A size asked for by code, or one that
+    // the limits changed, is passed on to the display.
+    void resize(float width, float height, bool from_person);
+    // Draws the views waiting for it, then flushes if anything was drawn.
+    void update();
+    // Hands the framebuffer to the display (when shown).
+    void flush();
+    void invalidate_all();
+    // The deepest view under a point in window coordinates (the root when no other is).
+    BView *view_at(BPoint where) const;
+    // A view is leaving the window: it can no longer have the focus or the press.
+    void forget(BView *view);
+    void route(BMessage *message);  // mouse, keys and resizes
+
+    // loop_hooks
+    void loop_started() override;
+    std::optional<message_queue::clock::time_point> next_deadline() override;
+    void deadline_reached() override;
+    void entry_handled() override;
+
+private:
+    // The pulse's schedule, kept by the window's thread alone.
+    bigtime_t scheduled_rate_ = 0;
+    message_queue::clock::time_point next_pulse_{};
+};
+
+}  // namespace platform
