@@ -39,6 +39,13 @@ public:
 
     void DispatchMessage(BMessage *message) override;
 
+    // Where button index is, in the alert's window coordinates; empty when there is none.
+    BRect ButtonFrame(std::int32_t index) const;
+    std::int32_t CountButtons() const;
+
+    // Presses button index, as a click on it or its shortcut does; on the alert's thread.
+    void press(std::int32_t index);
+
     platform::alert_state &alert() const { return *alert_; }
 
 private:

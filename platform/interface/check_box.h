@@ -27,6 +27,8 @@ public:
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
 
 private:
+    void toggle();  // as a person's click does: flips the value and posts the message
+
     std::string label_;
     std::unique_ptr<BMessage> message_;
     std::atomic<std::int32_t> value_;

@@ -31,7 +31,16 @@ public:
     // The window whose MessageReceived gets the items' messages (the bar's window).
     BWindow *TargetWindow() const;
 
+    // Where item index lies in the menu's pop-up, in the pop-up's coordinates, and the size of
+    // the whole pop-up; measured with the shared look's font.
+    BRect ItemFrame(std::int32_t index) const;
+    BRect PopUpBounds() const;
+
 protected:
+    // For menus that are views in their own right (the bar).
+    BMenu(BRect frame, const char *name, std::uint32_t resizing_mode, std::uint32_t flags,
+          menu_layout layout);
+
     friend class BMenuItem;
     void item_marked(BMenuItem *item);
 

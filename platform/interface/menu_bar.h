@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/interface/menu.h"
+
+namespace platform {
+struct menu_session;
+}
 
 class BMenuBar : public BMenu {
 public:
@@ -22,6 +27,21 @@ public:
     // The pop-up window of the open menu, or null.
     BWindow *OpenMenuWindow() const;
 
+    // Ends an opening of a menu, on the bar's window's thread: the pop-up of session is gone or
+    // going, and chosen is the index of the item picked (whose message follows), or -1.
+    void menu_finished(const platform::menu_session *session, std::int32_t chosen);
+
 private:
+    void open_menu(std::int32_t index);
+    void close_menu();  // without a message
+    std::int32_t title_at(BPoint where) const;
+    // Sees the window's input before its views: while a menu is open, Escape or a press outside
+    // the bar closes it, and that press (with its drag) reaches no view.
+    bool filter_input(BMessage *message);
+
     bool resize_to_fit_;
+    std::int32_t open_index_ = -1;                   // the title whose menu is open
+    std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
+    bool swallowing_ = false;                        // the press that closed a menu is held
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it
 };

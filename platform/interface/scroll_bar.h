@@ -24,13 +24,17 @@ public:
     void GetSteps(float *small_step, float *big_step) const;
     orientation Orientation() const;
 
-    // Where the knob is now, in the bar's coordinates (for tests).
+    // Where the knob is now, and where it would be at value, in the bar's coordinates (for tests).
     BRect KnobFrame() const;
+    BRect KnobFrameAt(float value) const;
 
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
 
 private:
+    void move_to(float value);    // a person's move: stored and drawn at once
+    void track_knob(float grab);  // drags the knob until the button is released
+
     std::atomic<float> value_;
     std::atomic<float> min_;
     std::atomic<float> max_;

@@ -1,0 +1,327 @@
+// BAlert: a modal window with an icon, wrapped text and right-aligned buttons; Go() waits for one.
+#include "platform/interface/alert.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/app/application.h"
+#include "platform/interface/look.h"
+#include "platform/interface/screen.h"
+#include "platform/interface/view.h"
+#include "platform/kernel/os.h"
+
+namespace platform {
+
+namespace {
+
+// Where Go() waits: shared, because the alert deletes itself on its own thread while the caller
+// may still be reading the answer.
+struct alert_answer {
+    std::mutex mutex;
+    std::condition_variable pressed;
+    bool done = false;
+    std::int32_t index = -1;
+};
+
+constexpr float icon_size = 32.0f;
+
+}  // namespace
+
+struct alert_state {
+    std::vector<std::string> buttons;
+    std::vector<BRect> button_frames;  // in the alert's content view
+    std::vector<std::string> lines;     // the text, wrapped
+    BPoint text_origin;                 // the first line's baseline, left end
+    float line_step = 0.0f;
+    char shortcuts[3] = {0, 0, 0};
+    alert_type type = B_INFO_ALERT;
+    std::shared_ptr<alert_answer> answer = std::make_shared<alert_answer>();
+    std::int32_t held = -1;  // the button drawn pressed while the pointer holds it
+};
+
+namespace {
+
+std::vector<std::string> wrap(const BView &view, const std::string &text, float width) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string paragraph = text.substr(start, end == std::string::npos ? end : end - start);
+        std::string line;
+        std::size_t pos = 0;
+        while (pos <= paragraph.size()) {
+            std::size_t next = paragraph.find(' ', pos);
+            if (next == std::string::npos) next = paragraph.size();
+            const std::string word = paragraph.substr(pos, next - pos);
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && view.StringWidth(longer.c_str()) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            pos = next + 1;
+        }
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+rgb_color icon_colour(alert_type type) {
+    switch (type) {
+        case B_WARNING_ALERT:
+            return {196, 136, 32, 255};
+        case B_STOP_ALERT:
+            return {176, 52, 48, 255};
+        default:
+            return look::accent;
+    }
+}
+
+const char *icon_glyph(alert_type type) {
+    switch (type) {
+        case B_IDEA_ALERT:
+            return "?";
+        case B_WARNING_ALERT:
+        case B_STOP_ALERT:
+            return "!";
+        default:
+            return "i";
+    }
+}
+
+// The alert's one view: draws the icon, the text and the buttons, and presses a button when a
+// click on it is released over it.
+class alert_view : public BView {
+public:
+    alert_view(BRect frame, BAlert &alert)
+        : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), alert_(alert) {
+        look::prepare(*this);
+    }
+
+    void Draw(BRect) override {
+        alert_state &s = alert_.alert();
+        look::prepare(*this);
+        if (s.type != B_EMPTY_ALERT) {
+            const BRect icon(look::alert_margin, look::alert_margin,
+                             look::alert_margin + icon_size - 1.0f,
+                             look::alert_margin + icon_size - 1.0f);
+            look::draw_box(*this, icon, icon_colour(s.type), icon_colour(s.type));
+            SetFontSize(std::floor(icon_size * 0.7f));
+            const char *glyph = icon_glyph(s.type);
+            font_height h;
+            GetFontHeight(&h);
+            const float x = std::floor(icon.left + (icon_size - StringWidth(glyph)) / 2.0f);
+            const float y = std::floor(icon.top + (icon_size + h.ascent - h.descent) / 2.0f);
+            look::draw_text(*this, glyph, x, y, look::accent_text);
+            look::prepare(*this);
+        }
+        float y = s.text_origin.y;
+        for (const std::string &line : s.lines) {
+            look::draw_text(*this, line.c_str(), s.text_origin.x, y, look::text);
+            y += s.line_step;
+        }
+        for (std::size_t i = 0; i < s.buttons.size(); ++i) draw_button(s, i);
+    }
+
+    void MouseDown(BPoint where) override {
+        alert_state &s = alert_.alert();
+        const std::int32_t index = button_at(where);
+        if (index < 0) return;
+        // The button stays pressed while the pointer holds it, and counts only if it is let go
+        // over the button, as a person expects of a button.
+        bool inside = true;
+        for (;;) {
+            BPoint p;
+            std::uint32_t buttons = 0;
+            GetMouse(&p, &buttons);
+            inside = s.button_frames[static_cast<std::size_t>(index)].Contains(p);
+            const std::int32_t held = inside ? index : -1;
+            if (held != s.held) {
+                s.held = held;
+                draw_button(s, static_cast<std::size_t>(index));
+                Flush();
+            }
+            if (buttons == 0) break;
+            snooze(10000);
+        }
+        s.held = -1;
+        if (inside) alert_.press(index);
+    }
+
+private:
+    std::int32_t button_at(BPoint where) const {
+        const alert_state &s = alert_.alert();
+        for (std::size_t i = 0; i < s.button_frames.size(); ++i) {
+            if (s.button_frames[i].Contains(where)) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+
+    void draw_button(const alert_state &s, std::size_t i) {
+        const BRect r = s.button_frames[i];
+        const bool held = s.held == static_cast<std::int32_t>(i);
+        // The last button is the default one, which Enter presses: it has the accent's outline.
+        const bool is_default = i + 1 == s.buttons.size();
+        look::draw_box(*this, r, held ? look::accent : look::face,
+                       is_default || held ? look::accent : look::border);
+        if (is_default && !held) {
+            SetHighColor(look::accent);
+            StrokeRect(r.InsetByCopy(1, 1));
+        }
+        const char *label = s.buttons[i].c_str();
+        const float x = std::floor(r.left + (r.Width() + 1.0f - StringWidth(label)) / 2.0f);
+        look::draw_text(*this, label, x, look::baseline_in(*this, r),
+                        held ? look::accent_text : look::text);
+    }
+
+    BAlert &alert_;
+};
+
+}  // namespace
+
+}  // namespace platform
+
+BAlert::BAlert(const char *title, const char *text, const char *button0, const char *button1,
+               const char *button2, button_width width, alert_type type)
+    : BWindow(BRect(0, 0, 99, 99), title, B_MODAL_WINDOW,
+              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+      alert_(new platform::alert_state) {
+    namespace look = platform::look;
+    platform::alert_state &s = *alert_;
+    s.type = type;
+    for (const char *label : {button0, button1, button2}) {
+        if (label == nullptr) break;
+        s.buttons.emplace_back(label);
+    }
+    assert(!s.buttons.empty() && "an alert needs at least one button");
+
+    auto *content = new platform::alert_view(BRect(0, 0, 99, 99), *this);
+    const float line = look::line_height(*content);
+    s.lines = platform::wrap(*content, text != nullptr ? text : "", look::alert_text_width);
+    s.line_step = line + 2.0f;
+    float text_width = 0.0f;
+    for (const std::string &l : s.lines) text_width = std::max(text_width, content->StringWidth(l.c_str()));
+    text_width = std::ceil(text_width);
+
+    const float text_left = type == B_EMPTY_ALERT
+                                ? look::alert_margin
+                                : look::alert_margin + platform::icon_size + look::alert_margin;
+    const float text_height = s.line_step * static_cast<float>(s.lines.size());
+    const float body_height =
+        std::max(text_height, type == B_EMPTY_ALERT ? 0.0f : platform::icon_size);
+
+    // Buttons: each fits its label, or, with B_WIDTH_FROM_WIDEST, all are as wide as the widest.
+    std::vector<float> widths;
+    for (const std::string &b : s.buttons) {
+        const float fit = std::ceil(content->StringWidth(b.c_str())) + 2.0f * look::button_padding;
+        widths.push_back(width == B_WIDTH_FROM_LABEL ? fit : std::max(fit, look::button_min_width));
+    }
+    if (width == B_WIDTH_FROM_WIDEST) {
+        const float widest = *std::max_element(widths.begin(), widths.end());
+        std::fill(widths.begin(), widths.end(), widest);
+    }
+    float buttons_width = look::button_gap * static_cast<float>(widths.size() - 1);
+    for (float w : widths) buttons_width += w;
+    const float button_height = line + 10.0f;
+
+    const float w = std::max(text_left + text_width, look::alert_margin + buttons_width) +
+                    look::alert_margin;
+    const float h = look::alert_margin + body_height + look::alert_margin + button_height +
+                    look::alert_margin;
+    // Text and icon share the body; the text starts at the top, the icon beside it.
+    s.text_origin = BPoint(text_left, look::alert_margin + look::baseline_in(*content, BRect(0, 0, 0, s.line_step - 1.0f)));
+
+    float right = w - 1.0f - look::alert_margin;
+    const float button_top = h - look::alert_margin - button_height;
+    s.button_frames.resize(widths.size());
+    for (std::size_t i = widths.size(); i-- > 0;) {
+        s.button_frames[i] = BRect(right - widths[i] + 1.0f, button_top, right,
+                                   button_top + button_height - 1.0f);
+        right -= widths[i] + look::button_gap;
+    }
+
+    // Centred over the screen.
+    const BRect screen = BScreen().Frame();
+    const float x = std::floor(screen.left + (screen.Width() + 1.0f - w) / 2.0f);
+    const float y = std::floor(screen.top + (screen.Height() + 1.0f - h) / 2.0f);
+    MoveTo(BPoint(x, y));
+    ResizeTo(w - 1.0f, h - 1.0f);
+    content->ResizeTo(w - 1.0f, h - 1.0f);
+    AddChild(content);
+}
+
+BAlert::~BAlert() {
+    // An alert that ends without a press (the application quitting) still lets Go() return.
+    const std::shared_ptr<platform::alert_answer> answer = alert_->answer;
+    {
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        if (!answer->done) {
+            answer->done = true;
+            answer->index = -1;
+        }
+    }
+    answer->pressed.notify_all();
+    delete alert_;
+}
+
+BRect BAlert::ButtonFrame(std::int32_t index) const {
+    if (index < 0 || index >= CountButtons()) return {};
+    return alert_->button_frames[static_cast<std::size_t>(index)];
+}
+
+std::int32_t BAlert::CountButtons() const {
+    return static_cast<std::int32_t>(alert_->buttons.size());
+}
+
+void BAlert::SetShortcut(std::int32_t index, char key) {
+    if (index >= 0 && index < 3) alert_->shortcuts[index] = key;
+}
+
+std::int32_t BAlert::Go() {
+    assert((be_app == nullptr || find_thread(nullptr) != be_app->Thread()) &&
+           "Go() on the display thread would stop the display that the alert needs");
+    const std::shared_ptr<platform::alert_answer> answer = alert_->answer;
+    Show();
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    answer->pressed.wait(lock, [&] { return answer->done; });
+    return answer->index;
+}
+
+void BAlert::DispatchMessage(BMessage *message) {
+    if (message->what == B_KEY_DOWN) {
+        const platform::alert_state &s = *alert_;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(s.buttons.size()); ++i) {
+            if (s.shortcuts[i] != 0 && s.shortcuts[i] == message->key) {
+                press(i);
+                return;
+            }
+        }
+        if (message->key == B_ENTER) {
+            press(static_cast<std::int32_t>(s.buttons.size()) - 1);
+            return;
+        }
+    }
+    BWindow::DispatchMessage(message);
+}
+
+void BAlert::press(std::int32_t index) {
+    const std::shared_ptr<platform::alert_answer> answer = alert_->answer;
+    {
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        if (answer->done) return;
+        answer->done = true;
+        answer->index = index;
+    }
+    answer->pressed.notify_all();
+    // On the alert's own thread: it is deleted there once this message returns.
+    Quit();
+}

@@ -1,0 +1,347 @@
+// BMenuBar: the row of menu titles, and the pop-up window in which a clicked title's menu opens.
+#include "platform/interface/menu_bar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/app/looper_state.h"
+#include "platform/interface/look.h"
+#include "platform/interface/menu_item.h"
+#include "platform/interface/screen.h"
+#include "platform/interface/window.h"
+#include "platform/interface/window_state.h"
+
+namespace platform {
+
+// One opening of a menu. The bar and its pop-up run on different threads and never lock each
+// other's window: each side only posts to the other's queue, which is harmless once that side is
+// gone.
+struct menu_session {
+    std::shared_ptr<message_queue> bar_queue;    // set before the pop-up runs, then fixed
+    std::shared_ptr<message_queue> popup_queue;  // likewise
+    std::atomic<BWindow *> popup{nullptr};       // null once the pop-up has been deleted
+    BMenuBar *bar = nullptr;  // on the bar's thread only: null once the opening has ended
+};
+
+namespace {
+
+// What the pop-up shows of an item, copied on the bar's thread so that the pop-up's thread never
+// touches the menu itself.
+struct popup_entry {
+    std::string label;
+    BRect frame;
+    bool marked = false;
+    bool enabled = true;
+    std::optional<BMessage> message;  // what the item sends, if anything
+};
+
+void post_task(const std::shared_ptr<message_queue> &queue, std::function<void()> task) {
+    queue_entry entry;
+    entry.type = queue_entry::kind::task;
+    entry.task = std::move(task);
+    queue->post(std::move(entry));
+}
+
+class popup_view : public BView {
+public:
+    popup_view(BRect frame, std::vector<popup_entry> entries)
+        : BView(frame, "menu", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), entries_(std::move(entries)) {
+        look::prepare(*this);
+        SetViewColor(look::face);
+    }
+
+    std::int32_t item_at(BPoint where) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].frame.Contains(where)) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+
+    void Draw(BRect) override {
+        look::prepare(*this);
+        SetHighColor(look::face);
+        FillRect(Bounds());
+        SetHighColor(look::border);
+        StrokeRect(Bounds());
+        for (std::size_t i = 0; i < entries_.size(); ++i) draw_entry(i);
+    }
+
+    void MouseMoved(BPoint where, std::uint32_t) override { highlight(item_at(where)); }
+
+    void MouseDown(BPoint where) override {
+        pressed_ = true;
+        highlight(item_at(where));
+    }
+
+    void MouseUp(BPoint where) override;
+
+private:
+    void highlight(std::int32_t index) {
+        if (index >= 0 && !entries_[static_cast<std::size_t>(index)].enabled) index = -1;
+        if (index == highlighted_) return;
+        const std::int32_t before = highlighted_;
+        highlighted_ = index;
+        if (before >= 0) draw_entry(static_cast<std::size_t>(before));
+        if (index >= 0) draw_entry(static_cast<std::size_t>(index));
+        Flush();
+    }
+
+    void draw_entry(std::size_t i) {
+        const popup_entry &e = entries_[i];
+        const bool lit = static_cast<std::int32_t>(i) == highlighted_;
+        SetHighColor(lit ? look::accent : look::face);
+        FillRect(e.frame);
+        const rgb_color ink = lit ? look::accent_text : e.enabled ? look::text : look::dim_text;
+        if (e.marked) {
+            // A small diamond in the mark column.
+            const float cx = e.frame.left + std::floor(look::mark_column / 2.0f);
+            const float cy = std::floor((e.frame.top + e.frame.bottom) / 2.0f);
+            const float r = 3.0f;
+            SetHighColor(lit ? look::accent_text : look::accent);
+            FillTriangle(BPoint(cx - r, cy), BPoint(cx, cy - r), BPoint(cx + r, cy));
+            FillTriangle(BPoint(cx - r, cy), BPoint(cx, cy + r), BPoint(cx + r, cy));
+        }
+        look::draw_text(*this, e.label.c_str(), e.frame.left + look::mark_column,
+                        look::baseline_in(*this, e.frame), ink);
+    }
+
+    std::vector<popup_entry> entries_;
+    std::int32_t highlighted_ = -1;
+    bool pressed_ = false;
+};
+
+// The pop-up: a borderless window at a screen position, titled with the menu's name.
+class popup_window : public BWindow {
+public:
+    popup_window(BRect frame, const char *title, std::shared_ptr<menu_session> session,
+                 std::vector<popup_entry> entries)
+        : BWindow(frame, title, B_BORDERED_WINDOW,
+                  B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
+                      B_NOT_MINIMIZABLE | B_WILL_ACCEPT_FIRST_CLICK),
+          session_(std::move(session)) {
+        AddChild(new popup_view(Bounds(), std::move(entries)));
+        session_->popup = this;
+    }
+
+    ~popup_window() override {
+        session_->popup = nullptr;
+        // However the pop-up ends, the bar learns that its menu is closed.
+        finish(-1);
+    }
+
+    // Tells the bar, once, how the opening ended, and sends the chosen item's message. Both go
+    // to the bar's window in this order: its thread moves the mark, then MessageReceived gets
+    // the message.
+    void finish(std::int32_t chosen, const std::optional<BMessage> &message = std::nullopt) {
+        if (finished_) return;
+        finished_ = true;
+        std::shared_ptr<menu_session> session = session_;
+        post_task(session->bar_queue, [session, chosen] {
+            if (session->bar != nullptr) session->bar->menu_finished(session.get(), chosen);
+        });
+        if (message) {
+            queue_entry entry;
+            entry.message = *message;
+            session->bar_queue->post(std::move(entry));
+        }
+    }
+
+    void DispatchMessage(BMessage *message) override {
+        if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
+            finish(-1);
+            Quit();
+            return;
+        }
+        BWindow::DispatchMessage(message);
+    }
+
+private:
+    std::shared_ptr<menu_session> session_;
+    bool finished_ = false;
+};
+
+void popup_view::MouseUp(BPoint where) {
+    // A release over an item picks it, whether the press began on it or elsewhere in the menu.
+    if (!pressed_) return;
+    pressed_ = false;
+    const std::int32_t index = item_at(where);
+    if (index < 0 || !entries_[static_cast<std::size_t>(index)].enabled) return;
+    auto *window = static_cast<popup_window *>(Window());
+    window->finish(index, entries_[static_cast<std::size_t>(index)].message);
+    window->Quit();
+}
+
+// Places a pop-up of the given size just below (or, when the screen ends there, just above) a
+// title whose screen rectangle is title, and keeps it on the screen.
+BRect place_popup(BRect title, BRect size, BRect screen) {
+    const float w = size.Width() + 1.0f;
+    const float h = size.Height() + 1.0f;
+    float x = title.left;
+    float y = title.bottom + 1.0f;
+    if (y + h - 1.0f > screen.bottom) y = title.top - h;
+    if (y < screen.top) y = std::max(screen.top, screen.bottom - h + 1.0f);
+    if (x + w - 1.0f > screen.right) x = screen.right - w + 1.0f;
+    x = std::max(x, screen.left);
+    return {x, y, x + w - 1.0f, y + h - 1.0f};
+}
+
+}  // namespace
+
+}  // namespace platform
+
+namespace look = platform::look;
+
+BMenuBar::BMenuBar(BRect frame, const char *name, std::uint32_t resizing_mode, menu_layout layout,
+                   bool resize_to_fit)
+    : BMenu(frame, name, resizing_mode, B_WILL_DRAW, layout), resize_to_fit_(resize_to_fit) {}
+
+BMenuBar::~BMenuBar() {
+    close_menu();
+    if (Window() != nullptr) Window()->window().input_filter = nullptr;
+}
+
+void BMenuBar::AttachedToWindow() {
+    // The window's input passes the bar first for as long as the bar lives and is in it.
+    std::weak_ptr<int> alive = alive_;
+    BWindow *window = Window();
+    window->window().input_filter = [this, alive, window](BMessage *message) {
+        return !alive.expired() && Window() == window && filter_input(message);
+    };
+    if (resize_to_fit_) {
+        const float height = look::line_height(*this) + 2.0f * look::bar_padding;
+        ResizeTo(Window()->Bounds().Width(), height - 1.0f);
+    }
+}
+
+BRect BMenuBar::TitleFrame(std::int32_t index) const {
+    float left = 0.0f;
+    for (std::int32_t i = 0; i < CountItems(); ++i) {
+        const float width = std::ceil(StringWidth(ItemAt(i)->Label()) + 2.0f * look::title_padding);
+        if (i == index) return {left, 0.0f, left + width - 1.0f, Bounds().bottom};
+        left += width;
+    }
+    return {};
+}
+
+BWindow *BMenuBar::OpenMenuWindow() const { return open_ ? open_->popup.load() : nullptr; }
+
+void BMenuBar::Draw(BRect) {
+    look::prepare(*this);
+    const BRect b = Bounds();
+    SetHighColor(look::face);
+    FillRect(b);
+    SetHighColor(look::border);
+    StrokeLine(BPoint(b.left, b.bottom), BPoint(b.right, b.bottom));
+    for (std::int32_t i = 0; i < CountItems(); ++i) {
+        BRect title = TitleFrame(i);
+        title.bottom -= 1.0f;
+        const bool open = i == open_index_;
+        if (open) {
+            SetHighColor(look::accent);
+            FillRect(title);
+        }
+        look::draw_text(*this, ItemAt(i)->Label(), title.left + look::title_padding,
+                        look::baseline_in(*this, title), open ? look::accent_text : look::text);
+    }
+}
+
+std::int32_t BMenuBar::title_at(BPoint where) const {
+    for (std::int32_t i = 0; i < CountItems(); ++i) {
+        if (TitleFrame(i).Contains(where)) return i;
+    }
+    return -1;
+}
+
+void BMenuBar::MouseDown(BPoint where) {
+    const std::int32_t index = title_at(where);
+    const bool was_open = index >= 0 && index == open_index_;
+    close_menu();
+    if (index >= 0 && !was_open) open_menu(index);
+}
+
+void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
+    if (key == B_ESCAPE && open_) {
+        close_menu();
+        return;
+    }
+    BMenu::KeyDown(key, modifiers);
+}
+
+bool BMenuBar::filter_input(BMessage *message) {
+    if (swallowing_) {
+        if (message->what == B_MOUSE_MOVED && message->buttons != 0) return true;
+        if (message->what == B_MOUSE_UP) {
+            swallowing_ = false;
+            return true;
+        }
+        swallowing_ = false;
+    }
+    if (!open_) return false;
+    if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
+        close_menu();
+        return true;
+    }
+    if (message->what == B_MOUSE_DOWN) {
+        // A press on the bar is the bar's own: it switches or closes the menu.
+        if (Bounds().Contains(ConvertFromWindow(message->where))) return false;
+        close_menu();
+        swallowing_ = true;
+        return true;
+    }
+    return false;
+}
+
+void BMenuBar::open_menu(std::int32_t index) {
+    BMenu *menu = ItemAt(index)->Submenu();
+    if (menu == nullptr || Window() == nullptr) return;
+    std::vector<platform::popup_entry> entries;
+    for (std::int32_t i = 0; i < menu->CountItems(); ++i) {
+        const BMenuItem *item = menu->ItemAt(i);
+        std::optional<BMessage> message;
+        if (item->Message() != nullptr) message = *item->Message();
+        entries.push_back(
+            {item->Label(), menu->ItemFrame(i), item->IsMarked(), item->IsEnabled(), message});
+    }
+    const BRect title = TitleFrame(index);
+    const BPoint top_left = ConvertToScreen(title.LeftTop());
+    const BPoint bottom_right = ConvertToScreen(title.RightBottom());
+    const BRect frame = platform::place_popup(BRect(top_left.x, top_left.y, bottom_right.x, bottom_right.y),
+                                              menu->PopUpBounds(), BScreen(Window()).Frame());
+
+    auto session = std::make_shared<platform::menu_session>();
+    session->bar = this;
+    session->bar_queue = Window()->state().queue;
+    auto *popup = new platform::popup_window(frame, menu->Name(), session, std::move(entries));
+    session->popup_queue = popup->state().queue;
+    open_ = session;
+    open_index_ = index;
+    Invalidate();
+    popup->Show();
+}
+
+void BMenuBar::close_menu() {
+    if (!open_) return;
+    open_->bar = nullptr;
+    platform::queue_entry quit;
+    quit.type = platform::queue_entry::kind::quit_now;
+    open_->popup_queue->post(std::move(quit));
+    open_.reset();
+    open_index_ = -1;
+    Invalidate();
+}
+
+void BMenuBar::menu_finished(const platform::menu_session *session, std::int32_t chosen) {
+    if (session != open_.get()) return;
+    BMenu *menu = ItemAt(open_index_)->Submenu();
+    open_->bar = nullptr;
+    open_.reset();
+    open_index_ = -1;
+    Invalidate();
+    BMenuItem *item = menu->ItemAt(chosen);
+    if (item != nullptr && menu->IsRadioMode()) item->SetMarked(true);
+}

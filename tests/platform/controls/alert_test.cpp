@@ -1,0 +1,136 @@
+// Alerts: Go() waits for a button, from any thread, and the buttons and text are laid out plainly.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "platform/interface/alert.h"
+#include "platform/interface/look.h"
+#include "platform/interface/view.h"
+#include "platform/testing/control_driver.h"
+#include "tests/platform/controls/controls_fixture.h"
+
+namespace {
+
+using namespace platform::testing;
+
+constexpr const char *caller_title = "Caller";
+constexpr std::uint32_t show_alert = 1;
+constexpr std::int32_t not_yet = -100;
+
+// A window whose show_alert command runs an alert on the window's own thread, as the program's
+// About command does, and keeps what Go returned.
+class caller_window : public BWindow {
+public:
+    caller_window() : BWindow(BRect(100, 100, 299, 199), caller_title, B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage *message) override {
+        if (message->what != show_alert) return;
+        auto *alert = new BAlert("Info", "Shown from a window's thread.", "OK", nullptr, nullptr,
+                                 B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
+        alert->SetShortcut(0, B_ESCAPE);
+        result = alert->Go();
+    }
+    std::atomic<std::int32_t> result{not_yet};
+};
+
+class alert_test : public controls_test {
+protected:
+    void SetUp() override {
+        start([] { (new caller_window)->Show(); });
+        ASSERT_TRUE(hands.wait_for_window(caller_title));
+    }
+
+    // Runs an alert's Go() on a thread of the test's own.
+    void go(const char *text, const char *b0, const char *b1 = nullptr, const char *b2 = nullptr,
+            bool escape_shortcut = true) {
+        runner = std::thread([=, this] {
+            auto *alert = new BAlert("Info", text, b0, b1, b2, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
+            if (escape_shortcut) alert->SetShortcut(0, B_ESCAPE);
+            result = alert->Go();
+        });
+        ASSERT_TRUE(hands.wait_for_window("Info"));
+        ASSERT_TRUE(hands.wait_idle("Info"));
+    }
+
+    std::int32_t finish() {
+        runner.join();
+        return result;
+    }
+
+    void TearDown() override {
+        if (runner.joinable()) runner.join();
+    }
+
+    std::thread runner;
+    std::atomic<std::int32_t> result{not_yet};
+};
+
+TEST_F(alert_test, GoWaitsForAClickOnOk) {
+    go("Kestrova 0.10 for BeOS PPC.\nA Lyapunov fractal explorer.", "OK");
+    EXPECT_EQ(result, not_yet);
+    ASSERT_TRUE(press_alert_button(hands, "Info", 0));
+    EXPECT_EQ(finish(), 0);
+    EXPECT_FALSE(hands.has_window("Info"));
+}
+
+TEST_F(alert_test, EscapePressesTheButtonItIsTheShortcutOf) {
+    go("Escape dismisses this.", "OK");
+    hands.key("Info", B_ESCAPE);
+    ASSERT_TRUE(hands.wait_window_gone("Info"));
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(alert_test, EnterPressesTheLastButtonAndEscapeWithoutAShortcutNothing) {
+    go("Which one?", "Cancel", "Later", "Go on", false);
+    hands.key("Info", B_ESCAPE);
+    ASSERT_TRUE(hands.wait_idle("Info"));
+    EXPECT_TRUE(hands.has_window("Info"));
+    EXPECT_EQ(result, not_yet);
+    hands.key("Info", B_ENTER);
+    ASSERT_TRUE(hands.wait_window_gone("Info"));
+    EXPECT_EQ(finish(), 2);
+}
+
+TEST_F(alert_test, GoFromAWindowsThreadReturnsThereOnceDismissed) {
+    hands.with_window(caller_title, [](BWindow &w) { w.PostMessage(show_alert); });
+    ASSERT_TRUE(hands.wait_for_window("Info"));
+    ASSERT_TRUE(press_alert_button(hands, "Info", 0));
+    ASSERT_TRUE(hands.wait_idle(caller_title));
+    std::int32_t got = not_yet;
+    hands.with_window(caller_title, [&](BWindow &w) { got = dynamic_cast<caller_window &>(w).result; });
+    EXPECT_EQ(got, 0);
+}
+
+TEST_F(alert_test, ButtonsShareTheWidestWidthRightAlignedAndTheAlertIsCentred) {
+    const std::string text(40, 'x');
+    go((text + " " + text + " " + text + " " + text + " " + text).c_str(), "OK", "Cancel",
+       "Try once more");
+    hands.with_window("Info", [](BWindow &w) {
+        auto &alert = dynamic_cast<BAlert &>(w);
+        ASSERT_EQ(alert.CountButtons(), 3);
+        const BRect b0 = alert.ButtonFrame(0);
+        const BRect b1 = alert.ButtonFrame(1);
+        const BRect b2 = alert.ButtonFrame(2);
+        EXPECT_EQ(b0.Width(), b1.Width());
+        EXPECT_EQ(b1.Width(), b2.Width());
+        EXPECT_GE(b2.Width(), alert.ChildAt(0)->StringWidth("Try once more"));
+        EXPECT_LT(b0.right, b1.left);
+        EXPECT_LT(b1.right, b2.left);
+        EXPECT_EQ(b0.top, b2.top);
+        EXPECT_EQ(b2.right, w.Bounds().right - platform::look::alert_margin);
+        EXPECT_EQ(b2.bottom, w.Bounds().bottom - platform::look::alert_margin);
+    });
+    // Five long words do not fit one line: the text is wrapped to a sensible width.
+    const BRect frame = hands.frame("Info");
+    EXPECT_LT(frame.Width(), 2 * platform::look::alert_text_width);
+    EXPECT_GT(frame.Height(), 100.0f);
+    const BRect s = screen();
+    EXPECT_LE(std::abs((frame.left + frame.right) - (s.left + s.right)), 2.0f);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (s.top + s.bottom)), 2.0f);
+    ASSERT_TRUE(press_alert_button(hands, "Info", 1));
+    EXPECT_EQ(finish(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Menus as a person uses them: choosing an item, dismissing a menu, and where its pop-up opens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/interface/look.h"
+#include "platform/interface/menu.h"
+#include "platform/interface/menu_bar.h"
+#include "platform/interface/menu_item.h"
+#include "platform/testing/control_driver.h"
+#include "tests/platform/controls/controls_fixture.h"
+
+namespace {
+
+using namespace platform::testing;
+
+constexpr const char *title = "Menus";
+const std::vector<std::string> iteration_labels = {"2",  "4",   "8",   "16",  "32",
+                                                   "64", "128", "256", "384", "512"};
+
+// A view under the bar that counts the presses it gets, to see which clicks reach the window.
+class press_counter : public BView {
+public:
+    explicit press_counter(BRect frame) : BView(frame, "pad", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
+    void MouseDown(BPoint) override { ++presses; }
+    int presses = 0;
+};
+
+// The main window's menus in small: "File" with one plain item, "Iterations" in radio mode with
+// ten items of which "16" is marked.
+void build_menus(BRect frame) {
+    auto *window = new recording_window(frame, title);
+    window->Lock();
+    auto *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB");
+    auto *file = new BMenu("File");
+    file->AddItem(new BMenuItem("About...", new BMessage(8192)));
+    bar->AddItem(file);
+    auto *iterations = new BMenu("Iterations");
+    for (const std::string &label : iteration_labels) {
+        iterations->AddItem(new BMenuItem(label.c_str(), new BMessage(std::stoul(label))));
+    }
+    bar->AddItem(iterations);
+    iterations->SetRadioMode(true);
+    iterations->FindItem("16")->SetMarked(true);
+    window->AddChild(bar);
+    const float h = bar->Bounds().Height();
+    window->AddChild(new press_counter(BRect(0, h + 1, frame.Width(), frame.Height())));
+    window->Show();
+    window->Unlock();
+}
+
+class menu_test : public controls_test {
+protected:
+    void open(BRect frame) {
+        start([frame] { build_menus(frame); });
+        ASSERT_TRUE(hands.wait_for_window(title));
+    }
+
+    // The labels of the marked items of the menu.
+    std::vector<std::string> marked(const char *menu) {
+        std::vector<std::string> labels;
+        hands.with_window(title, [&](BWindow &w) {
+            auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+            BMenu *m = bar->FindItem(menu)->Submenu();
+            for (std::int32_t i = 0; i < m->CountItems(); ++i) {
+                if (m->ItemAt(i)->IsMarked()) labels.emplace_back(m->ItemAt(i)->Label());
+            }
+        });
+        return labels;
+    }
+
+    bool bar_has_open_menu() {
+        bool open = true;
+        hands.with_window(title, [&](BWindow &w) {
+            open = dynamic_cast<BMenuBar *>(w.FindView("MB"))->OpenMenuWindow() != nullptr;
+        });
+        return open;
+    }
+
+    int pad_presses() {
+        int n = -1;
+        hands.with_window(title, [&](BWindow &w) {
+            n = dynamic_cast<press_counter *>(w.FindView("pad"))->presses;
+        });
+        return n;
+    }
+};
+
+TEST_F(menu_test, ChosenItemsMessageArrivesOnceAndTheRadioMarkMoves) {
+    open(BRect(100, 100, 379, 299));
+    ASSERT_TRUE(pick_menu_item(hands, title, "Iterations", "256"));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{256});
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"256"});
+    EXPECT_FALSE(bar_has_open_menu());
+
+    ASSERT_TRUE(pick_menu_item(hands, title, "Iterations", "2"));
+    EXPECT_EQ(received(title), (std::vector<std::uint32_t>{256, 2}));
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"2"});
+}
+
+TEST_F(menu_test, ItemOfAMenuNotInRadioModeSendsWithoutAMark) {
+    open(BRect(100, 100, 379, 299));
+    ASSERT_TRUE(pick_menu_item(hands, title, "File", "About..."));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{8192});
+    EXPECT_TRUE(marked("File").empty());
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"16"});
+}
+
+// Ways of closing a menu without choosing; each must send nothing, keep the mark, keep the
+// press from the views underneath, and leave the bar ready to open a menu again.
+struct dismissal {
+    const char *name;
+    void (*act)(driver &hands, BRect title_frame);
+};
+
+const dismissal dismissals[] = {
+    {"EscapeInTheWindow", [](driver &d, BRect) { d.key(title, B_ESCAPE); }},
+    {"EscapeInThePopUp", [](driver &d, BRect) { d.key("Iterations", B_ESCAPE); }},
+    {"ClickBelowTheBar", [](driver &d, BRect) { d.click(title, BPoint(40, 120)); }},
+    {"ClickOnTheTitleAgain",
+     [](driver &d, BRect t) { d.click(title, BPoint((t.left + t.right) / 2, (t.top + t.bottom) / 2)); }},
+};
+
+class menu_dismissal_test : public menu_test, public ::testing::WithParamInterface<dismissal> {};
+
+TEST_P(menu_dismissal_test, ClosesTheMenuWithNoMessage) {
+    open(BRect(100, 100, 379, 299));
+    BRect title_frame;
+    hands.with_window(title, [&](BWindow &w) {
+        auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+        title_frame = bar->TitleFrame(1);
+    });
+    ASSERT_TRUE(open_menu(hands, title, "Iterations"));
+    GetParam().act(hands, title_frame);
+    ASSERT_TRUE(hands.wait_window_gone("Iterations"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_TRUE(received(title).empty());
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"16"});
+    EXPECT_FALSE(bar_has_open_menu());
+    EXPECT_EQ(pad_presses(), 0);
+
+    ASSERT_TRUE(pick_menu_item(hands, title, "Iterations", "64"));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{64});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, menu_dismissal_test, ::testing::ValuesIn(dismissals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(menu_test, ClicksReachTheViewsAgainOnceTheMenuIsClosed) {
+    open(BRect(100, 100, 379, 299));
+    ASSERT_TRUE(open_menu(hands, title, "Iterations"));
+    hands.click(title, BPoint(40, 120));
+    ASSERT_TRUE(hands.wait_window_gone("Iterations"));
+    hands.click(title, BPoint(40, 120));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(pad_presses(), 1);
+}
+
+// Where the smallest main window (80 x 100) may stand; the screen's size is known only once the
+// program runs, so positions are given from its edges.
+struct placement {
+    const char *name;
+    bool from_right;
+    bool from_bottom;
+};
+
+const placement placements[] = {
+    {"TopLeft", false, false},
+    {"BottomEdge", false, true},
+    {"RightEdge", true, false},
+    {"BottomRightCorner", true, true},
+};
+
+class menu_placement_test : public menu_test, public ::testing::WithParamInterface<placement> {};
+
+TEST_P(menu_placement_test, PopUpOfTheSmallestWindowShowsEveryItemOnTheScreen) {
+    const BRect s = screen();
+    const float x = GetParam().from_right ? s.right - 80 : s.left + 20;
+    const float y = GetParam().from_bottom ? s.bottom - 100 : s.top + 20;
+    open(BRect(x, y, x + 80, y + 100));
+    ASSERT_TRUE(open_menu(hands, title, "Iterations"));
+    ASSERT_TRUE(hands.wait_idle("Iterations"));
+
+    const BRect popup = hands.frame("Iterations");
+    EXPECT_GE(popup.left, s.left);
+    EXPECT_GE(popup.top, s.top);
+    EXPECT_LE(popup.right, s.right);
+    EXPECT_LE(popup.bottom, s.bottom);
+    // The pop-up does not cover the bar it came from.
+    const BRect window = hands.frame(title);
+    const bool below = popup.top > window.top + 10;
+    const bool above = popup.bottom < window.top;
+    EXPECT_TRUE(below || above);
+
+    // Every item's label is drawn inside the pop-up's picture.
+    const picture shown = hands.screenshot("Iterations");
+    EXPECT_EQ(shown.width, popup.IntegerWidth() + 1);
+    EXPECT_EQ(shown.height, popup.IntegerHeight() + 1);
+    for (const std::string &label : iteration_labels) {
+        const std::optional<BRect> item = menu_item_frame(hands, title, "Iterations", label);
+        ASSERT_TRUE(item.has_value());
+        EXPECT_LE(item->bottom, static_cast<float>(shown.height - 1)) << label;
+        EXPECT_GT(count_dark(shown, *item), 3) << "no label drawn for " << label;
+    }
+    hands.key(title, B_ESCAPE);
+    EXPECT_TRUE(hands.wait_window_gone("Iterations"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, menu_placement_test, ::testing::ValuesIn(placements),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(menu_test, BarSpansTheWindowAndFitsItsFont) {
+    open(BRect(100, 100, 379, 299));
+    const auto check_bar = [&] {
+        hands.with_window(title, [](BWindow &w) {
+            auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+            EXPECT_EQ(bar->Bounds().Width(), w.Bounds().Width());
+            EXPECT_GE(bar->Bounds().Height() + 1, platform::look::line_height(*bar));
+            EXPECT_LT(bar->Bounds().Height(), 40.0f);
+        });
+    };
+    check_bar();
+    hands.resize(title, 200, 150);
+    ASSERT_TRUE(hands.wait_idle(title));
+    check_bar();
+    // Both titles are drawn in the bar.
+    const picture shown = hands.screenshot(title);
+    hands.with_window(title, [&](BWindow &w) {
+        auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+        for (std::int32_t i = 0; i < bar->CountItems(); ++i) {
+            EXPECT_GT(count_dark(shown, bar->TitleFrame(i)), 3) << bar->ItemAt(i)->Label();
+        }
+    });
+}
+
+}  // namespace
