@@ -23,22 +23,26 @@ inline constexpr std::size_t B_OS_NAME_LENGTH = 32;
 
 // What _get_system_info reports. Only the processor count is used by the program.
 struct system_info {
-    std::int32_t cpu_count;      // processors this process may run on (affinity and CPU quota)
-    std::int64_t max_threads;
-    std::int64_t used_threads;
+    std::int32_t cpu_count;     // processors this process may run on (affinity and CPU quota)
+    std::int64_t max_threads;   // the system's thread limit; 0 when it cannot be read
+    std::int64_t used_threads;  // threads of this process that have an id and have not ended
 };
 
 // Creates a thread that waits until resume_thread. Returns its id (above 0) or a negative error.
 thread_id spawn_thread(thread_func entry, const char *name, std::int32_t priority, void *data);
 
-// Lets a thread made by spawn_thread start running.
+// Lets a thread made by spawn_thread start running; a thread that already runs is left alone.
 status_t resume_thread(thread_id thread);
 
 // Ends the thread wherever it is, also before it was resumed, and returns only when it can store
-// nothing more. An id that is not a live thread is harmless (B_BAD_THREAD_ID).
+// nothing more. An id that is not a live thread is harmless (B_BAD_THREAD_ID). The entry function
+// may be cut at any instruction, so what it does while it can be killed must be pure computation:
+// no locks, no allocation, no I/O. The calling thread, and threads not made by spawn_thread, are
+// not killed (B_ERROR).
 status_t kill_thread(thread_id thread);
 
-// The calling thread's id when name is null; otherwise the id of a live thread of that name.
+// The calling thread's id when name is null (a thread not made by spawn_thread gets one on its
+// first call); otherwise the id of a live thread of that name, or B_BAD_THREAD_ID.
 thread_id find_thread(const char *name);
 
 // Sets a thread's priority. A raise that the system refuses to a normal user is not an error.
