@@ -11,25 +11,26 @@
 namespace platform::view_tree {
 namespace {
 
-// How far one edge moves when its parent grows by delta, by the edge's rule: 2 stays with the
-// left or top, 4 follows the right or bottom, 8 keeps to the centre. Any other rule stays.
+// How far one edge moves when its parent grows by delta, by the edge's rule: 1 stays with the
+// left or top, 2 follows the right or bottom, 4 keeps to the centre. Any other rule stays.
 float edge_shift(unsigned rule, float delta) {
     switch (rule) {
-        case 0x4: return delta;
-        case 0x8: return delta / 2.0f;
+        case 0x2: return delta;
+        case 0x4: return delta / 2.0f;
         default: return 0.0f;
     }
 }
 
-// A resizing mode holds the rule of the left and top edges in its second byte and that of the
-// right and bottom edges in its first; the low nibble is horizontal, the high one vertical.
+// A resizing mode holds the rules of the left and top edges in its second byte and those of
+// the right and bottom edges in its first. In each byte the horizontal rule is the low nibble,
+// written 2, 4 or 8, and the vertical one the high nibble, written 1, 2 or 4.
 BRect follow(BRect frame, std::uint32_t mode, float dw, float dh) {
     const unsigned first = (mode >> 8) & 0xffu;
     const unsigned second = mode & 0xffu;
-    frame.left += edge_shift(first & 0x0fu, dw);
-    frame.right += edge_shift(second & 0x0fu, dw);
-    frame.top += edge_shift((first >> 4) & 0x0fu, dh);
-    frame.bottom += edge_shift((second >> 4) & 0x0fu, dh);
+    frame.left += edge_shift((first & 0x0fu) >> 1, dw);
+    frame.right += edge_shift((second & 0x0fu) >> 1, dw);
+    frame.top += edge_shift(first >> 4, dh);
+    frame.bottom += edge_shift(second >> 4, dh);
     return frame;
 }
 

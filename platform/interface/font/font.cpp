@@ -44,7 +44,7 @@ struct face_cache {
     std::exit(1);
 }
 
-// The file fontconfig picks for "DejaVu Sans".
+// The file fontconfig picks for "DejaVu Sans". Nothing else in the program uses fontconfig.
 std::string font_file() {
     if (!FcInit()) fail("fontconfig could not be initialised");
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
@@ -58,6 +58,8 @@ std::string font_file() {
     if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
         path = reinterpret_cast<const char *>(file);
     if (match != nullptr) FcPatternDestroy(match);
+    // Only the file is needed from fontconfig: its configuration goes now rather than linger.
+    FcFini();
     if (path.empty()) fail("fontconfig found no font for \"DejaVu Sans\"");
     return path;
 }
