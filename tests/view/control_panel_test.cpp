@@ -1,7 +1,7 @@
 // The control panel: its window, and how its bars steer Morph, First X and Contrast.
 #include "tests/view/view_fixture.h"
 
-#include <cstring>
+#include <string>
 
 #include "engine/jfractal.h"
 #include "platform/interface/check_box.h"
@@ -109,9 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.bar) + "_at_" + std::to_string(int(info.param.position));
     });
 
-// Thread ids are handed out in increasing order, so one restart moves the workers' ids on by
-// exactly cpucount from those of the computation before.
+// The kernel hands out thread ids in increasing order, so one restart moves the workers' ids on
+// by exactly cpucount from those of the computation before. The first computation starts before
+// the windows' threads, which take ids of their own; a second one gives the baseline.
 TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
+    with_view([](TShowBit &v) { v.restart(); });
+    ASSERT_TRUE(wait_computed());
     thread_id last_worker = 0;
     with_view([&](TShowBit &) { last_worker = threads[cpucount - 1]; });
     with_panel([](TShowBit &v) {

@@ -2,6 +2,7 @@
 #include "tests/view/view_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/jfractal.h"
 #include "platform/interface/bitmap.h"
@@ -144,7 +145,12 @@ TEST_P(frame_resized_test, computes_that_part_of_the_same_image_and_leaves_the_r
 INSTANTIATE_TEST_SUITE_P(sizes, frame_resized_test,
                          ::testing::Values(resize_case{300, 200, 300, 200},
                                            resize_case{300.7f, 200.2f, 300, 200},
-                                           resize_case{500, 1000, 384, 384}));
+                                           resize_case{500, 1000, 384, 384}),
+                         [](const ::testing::TestParamInfo<resize_case> &info) {
+                             return std::to_string(info.index) + "_to_" +
+                                    std::to_string(info.param.columns) + "x" +
+                                    std::to_string(info.param.rows);
+                         });
 
 TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {
     hands.with_window(view_title, [&](BWindow &window) {

@@ -1,6 +1,8 @@
 // Rubber-band selection: the square band, when it zooms, and the presses that do nothing.
 #include "tests/view/view_fixture.h"
 
+#include <string>
+
 #include "engine/jfractal.h"
 #include "platform/interface/bitmap.h"
 
@@ -79,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         band_case{{100, 100}, {103, 103}, {100, 100, 103, 103}, false},
         band_case{{100, 100}, {104, 104}, {100, 100, 104, 104}, true},
         // Dragged out of the view, the corner stays in the image.
-        band_case{{370, 370}, {420, 420}, {370, 370, 383, 383}, true}));
+        band_case{{370, 370}, {420, 420}, {370, 370, 383, 383}, true}),
+    [](const ::testing::TestParamInfo<band_case> &info) {
+        const band_case &c = info.param;
+        return "from_" + std::to_string(int(c.anchor.x)) + "_" + std::to_string(int(c.anchor.y)) +
+               "_to_" + std::to_string(int(c.pointer.x)) + "_" + std::to_string(int(c.pointer.y));
+    });
 
 TEST_F(view_test, shift_click_zooms_out_by_2_about_the_centre) {
     hands.click(view_title, {300, 40}, B_SHIFT_KEY);
