@@ -249,14 +249,17 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
         right -= widths[i] + look::button_gap;
     }
 
-    // Centred over the screen.
-    const BRect screen = BScreen().Frame();
-    const float x = std::floor(screen.left + (screen.Width() + 1.0f - w) / 2.0f);
-    const float y = std::floor(screen.top + (screen.Height() + 1.0f - h) / 2.0f);
-    MoveTo(BPoint(x, y));
     ResizeTo(w - 1.0f, h - 1.0f);
     content->ResizeTo(w - 1.0f, h - 1.0f);
     AddChild(content);
+    centre_on_screen();
+}
+
+void BAlert::centre_on_screen() {
+    const BRect screen = BScreen().Frame();
+    const BRect b = Bounds();
+    MoveTo(BPoint(std::floor(screen.left + (screen.Width() - b.Width()) / 2.0f),
+                  std::floor(screen.top + (screen.Height() - b.Height()) / 2.0f)));
 }
 
 BAlert::~BAlert() {
@@ -290,6 +293,8 @@ std::int32_t BAlert::Go() {
     assert((be_app == nullptr || find_thread(nullptr) != be_app->Thread()) &&
            "Go() on the display thread would stop the display that the alert needs");
     const std::shared_ptr<platform::alert_answer> answer = alert_->answer;
+    // The screen is known for sure only once the display runs: centred again as it is shown.
+    centre_on_screen();
     Show();
     std::unique_lock<std::mutex> lock(answer->mutex);
     answer->pressed.wait(lock, [&] { return answer->done; });

@@ -49,5 +49,7 @@ public:
     platform::alert_state &alert() const { return *alert_; }
 
 private:
+    void centre_on_screen();
+
     platform::alert_state *alert_;
 };

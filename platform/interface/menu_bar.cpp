@@ -273,14 +273,6 @@ void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
 }
 
 bool BMenuBar::filter_input(BMessage *message) {
-    if (swallowing_) {
-        if (message->what == B_MOUSE_MOVED && message->buttons != 0) return true;
-        if (message->what == B_MOUSE_UP) {
-            swallowing_ = false;
-            return true;
-        }
-        swallowing_ = false;
-    }
     if (!open_) return false;
     if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
         close_menu();
@@ -290,7 +282,6 @@ bool BMenuBar::filter_input(BMessage *message) {
         // A press on the bar is the bar's own: it switches or closes the menu.
         if (Bounds().Contains(ConvertFromWindow(message->where))) return false;
         close_menu();
-        swallowing_ = true;
         return true;
     }
     return false;

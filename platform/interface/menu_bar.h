@@ -36,12 +36,11 @@ private:
     void close_menu();  // without a message
     std::int32_t title_at(BPoint where) const;
     // Sees the window's input before its views: while a menu is open, Escape or a press outside
-    // the bar closes it, and that press (with its drag) reaches no view.
+    // the bar closes it, and that press reaches no view.
     bool filter_input(BMessage *message);
 
     bool resize_to_fit_;
     std::int32_t open_index_ = -1;                   // the title whose menu is open
     std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
-    bool swallowing_ = false;                        // the press that closed a menu is held
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it
 };

@@ -1,0 +1,145 @@
+// A small program that shows every control in real windows: a menu bar with the main window's
+// menus, the control panel's sliders, labels and check box, and an alert. For looking at them.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/app/application.h"
+#include "platform/interface/alert.h"
+#include "platform/interface/check_box.h"
+#include "platform/interface/menu.h"
+#include "platform/interface/menu_bar.h"
+#include "platform/interface/menu_item.h"
+#include "platform/interface/scroll_bar.h"
+#include "platform/interface/string_view.h"
+#include "platform/interface/view.h"
+#include "platform/interface/window.h"
+#include "platform/kernel/os.h"
+
+namespace {
+
+constexpr std::uint32_t show_about = 8192;
+
+// Bands of colour where the program shows its image, so the controls stand against something.
+class backdrop : public BView {
+public:
+    explicit backdrop(BRect frame) : BView(frame, "backdrop", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
+    void Draw(BRect) override {
+        const BRect b = Bounds();
+        for (float y = 0; y <= b.bottom; y += 1) {
+            const auto t = static_cast<std::uint8_t>(255.0f * y / (b.bottom + 1));
+            SetHighColor(rgb_color{static_cast<std::uint8_t>(40 + t / 2), 40, static_cast<std::uint8_t>(200 - t / 2)});
+            StrokeLine(BPoint(0, y), BPoint(b.right, y));
+        }
+    }
+};
+
+class demo_window : public BWindow {
+public:
+    demo_window() : BWindow(BRect(60, 60, 443, 463), "Kestrova 0.10", B_TITLED_WINDOW, 0) {
+        Lock();
+        auto *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB");
+        auto *file = new BMenu("File");
+        file->AddItem(new BMenuItem("About...", new BMessage(show_about)));
+        bar->AddItem(file);
+        auto *palette = new BMenu("Palette");
+        for (const char *label : {"Palette1", "Palette2", "Palette3", "Palette4"})
+            palette->AddItem(new BMenuItem(label, new BMessage(96)));
+        bar->AddItem(palette);
+        palette->SetRadioMode(true);
+        palette->FindItem("Palette1")->SetMarked(true);
+        auto *iterations = new BMenu("Iterations");
+        for (const char *label : {"2", "4", "8", "16", "32", "64", "128", "256", "384", "512"})
+            iterations->AddItem(new BMenuItem(label, new BMessage(std::stoul(label))));
+        bar->AddItem(iterations);
+        iterations->SetRadioMode(true);
+        iterations->FindItem("16")->SetMarked(true);
+        auto *type = new BMenu("Fractal type");
+        type->AddItem(new BMenuItem("Lyapunov Space", new BMessage(2049)));
+        bar->AddItem(type);
+        type->SetRadioMode(true);
+        type->FindItem("Lyapunov Space")->SetMarked(true);
+        AddChild(bar);
+        // Where a person would click each title, for scripts that drive the demo.
+        for (std::int32_t i = 0; i < bar->CountItems(); ++i) {
+            const BRect t = bar->TitleFrame(i);
+            std::printf("title %s at %d %d\n", bar->ItemAt(i)->Label(),
+                        static_cast<int>((t.left + t.right) / 2), static_cast<int>((t.top + t.bottom) / 2));
+        }
+        std::fflush(stdout);
+        AddChild(new backdrop(BRect(0, bar->Bounds().bottom + 1, Bounds().right, Bounds().bottom)));
+        Show();
+        Unlock();
+    }
+
+    void MessageReceived(BMessage *message) override {
+        if (message->what == show_about) about();
+    }
+
+    bool QuitRequested() override {
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        return true;
+    }
+
+    static void about() {
+        auto *alert = new BAlert("Info",
+                                 "Kestrova 0.10 for BeOS PPC.\nAn explorer of Lyapunov fractals: "
+                                 "drag a square to zoom in, shift-click to zoom out.",
+                                 "OK", nullptr, nullptr, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
+        alert->SetShortcut(0, B_ESCAPE);
+        alert->Go();
+    }
+};
+
+// The control panel's window, laid out as the program lays it out.
+void control_panel() {
+    auto *w = new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE);
+    const struct {
+        BRect bar;
+        const char *name;
+        BRect label;
+        const char *text;
+        float value;
+    } rows[] = {
+        {BRect(10, 50, 190, 64), "scroll21", BRect(10, 40, 190, 50), "Morph", 100},
+        {BRect(10, 80, 190, 94), "scroll22", BRect(10, 70, 190, 80), "First X", 40},
+        {BRect(10, 110, 190, 124), "scroll23", BRect(10, 100, 190, 110), "Contrast", 170},
+    };
+    for (const auto &r : rows) {
+        auto *bar = new BScrollBar(r.bar, r.name, nullptr, 0, 200, B_HORIZONTAL);
+        bar->SetProportion(0.1f);
+        bar->SetValue(r.value);
+        w->AddChild(bar);
+        w->AddChild(new BStringView(r.label, "hmm", r.text, B_FOLLOW_LEFT, B_WILL_DRAW));
+    }
+    w->AddChild(new BStringView(BRect(50, 10, 150, 40), "hmm", "", B_FOLLOW_LEFT, B_WILL_DRAW));
+    auto *box = new BCheckBox(BRect(10, 140, 190, 150), "buffered", "Buffered update", nullptr,
+                              B_FOLLOW_LEFT, B_WILL_DRAW);
+    box->SetValue(B_CONTROL_ON);
+    w->AddChild(box);
+    w->Show();
+}
+
+}  // namespace
+
+// With --about-after MS the alert opens that many milliseconds after start, from a thread of its
+// own, so that a script can first open a menu.
+int main(int argc, char **argv) {
+    BApplication app("application/x-vnd.Kestrova-controls-demo");
+    new demo_window;
+    control_panel();
+    std::thread about;
+    if (argc > 2 && std::strcmp(argv[1], "--about-after") == 0) {
+        const bigtime_t delay = std::atoll(argv[2]) * 1000;
+        about = std::thread([delay] {
+            snooze(delay);
+            demo_window::about();
+        });
+    }
+    app.Run();
+    if (about.joinable()) about.join();
+    return 0;
+}
