@@ -1,6 +1,7 @@
 // The control panel: its window, and how its bars steer Morph, First X and Contrast.
 #include "tests/view/view_fixture.h"
 
+#include <ostream>
 #include <string>
 
 #include "engine/jfractal.h"
@@ -82,6 +83,10 @@ struct slider_case {
     double JFRACTAL::*parameter;
     double value;
 };
+
+void PrintTo(const slider_case &c, std::ostream *out) {
+    *out << c.bar << " bar at " << c.position;
+}
 
 class slider_test : public view_test, public ::testing::WithParamInterface<slider_case> {};
 

@@ -2,6 +2,7 @@
 #include "tests/view/view_fixture.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "engine/jfractal.h"
@@ -32,7 +33,6 @@ TEST_F(view_test, first_computation_renders_every_row_as_kestrova_render_does) {
         }
     });
     expect_image(render_options{});
-    EXPECT_TRUE(hands.wait_until([&] { return screen_shows_image(); }));
 }
 
 TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_request) {
@@ -112,6 +112,10 @@ struct resize_case {
     std::int32_t columns;  // size_x afterwards
     std::int32_t rows;     // size_y afterwards
 };
+
+void PrintTo(const resize_case &c, std::ostream *out) {
+    *out << "FrameResized(" << c.width << ", " << c.height << ")";
+}
 
 class frame_resized_test : public view_test, public ::testing::WithParamInterface<resize_case> {};
 

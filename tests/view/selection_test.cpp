@@ -1,6 +1,7 @@
 // Rubber-band selection: the square band, when it zooms, and the presses that do nothing.
 #include "tests/view/view_fixture.h"
 
+#include <ostream>
 #include <string>
 
 #include "engine/jfractal.h"
@@ -40,6 +41,11 @@ struct band_case {
     BRect band;      // the band, ordered; no_selection when it is removed
     bool zooms;
 };
+
+void PrintTo(const band_case &c, std::ostream *out) {
+    *out << "press at (" << c.anchor.x << ", " << c.anchor.y << "), release at (" << c.pointer.x
+         << ", " << c.pointer.y << ")";
+}
 
 class band_test : public view_test, public ::testing::WithParamInterface<band_case> {};
 

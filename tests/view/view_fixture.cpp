@@ -34,6 +34,15 @@ void view_test::SetUp() {
     ASSERT_TRUE(hands.wait_for_window(view_title));
     ASSERT_TRUE(hands.wait_for_window(panel_title));
     ASSERT_TRUE(wait_computed());
+    // The display presents what the window drew on its own thread, a little later.
+    ASSERT_TRUE(hands.wait_until([&] { return screen_shows_image(); }))
+        << "the window does not show the finished image through the colour map";
+}
+
+void view_test::TearDown() {
+    if (!hands.has_window(view_title)) return;
+    hands.close(view_title);
+    EXPECT_TRUE(hands.wait_window_gone(view_title));
 }
 
 void view_test::with_view(const std::function<void(TShowBit &)> &fn) {

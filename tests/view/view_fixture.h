@@ -19,10 +19,13 @@ inline constexpr const char *panel_title = "Lyap controls";
 inline constexpr std::int32_t long_iterations = 1 << 18;
 
 // Starts a program that shows a TShowBit of 384 x 384 in a window pulsing every 0.1 s, as the
-// main window does, and waits until its first computation has ended.
+// main window does, and waits until its first computation has ended and is on screen.
 class view_test : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Closes the view's window before the program quits, so that the view, which reads the
+    // control panel at every pulse, ends before the panel does.
+    void TearDown() override;
 
     // Runs fn on the view with its window locked: the controller's state can then be read.
     void with_view(const std::function<void(TShowBit &)> &fn);
