@@ -88,7 +88,10 @@ bool pick_menu_item(driver &d, const std::string &window, const std::string &men
     const std::optional<BRect> frame = menu_item_frame(d, window, menu, item);
     if (!frame || !open_menu(d, window, menu)) return false;
     d.click(menu, centre(*frame));
-    return d.wait_window_gone(menu) && d.wait_idle(window);
+    // The item's message is in the window's queue before the pop-up goes: what the driver does
+    // next in that window comes after it. Its handling is not waited for, since a command may
+    // hold the window (an alert's Go).
+    return d.wait_window_gone(menu);
 }
 
 std::optional<slider_facts> slider(driver &d, const std::string &window,

@@ -19,8 +19,9 @@ bool open_menu(driver &d, const std::string &window, const std::string &menu);
 std::optional<BRect> menu_item_frame(driver &d, const std::string &window, const std::string &menu,
                                      const std::string &item);
 
-// Opens the menu, clicks the item and waits until the pop-up is gone and the window has handled
-// what the item sent. False when a step could not be done.
+// Opens the menu, clicks the item and waits until the pop-up is gone. The item's message is then
+// queued for the window, ahead of whatever the driver asks of it next. False when a step could
+// not be done.
 bool pick_menu_item(driver &d, const std::string &window, const std::string &menu,
                     const std::string &item);
 
