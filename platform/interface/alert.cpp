@@ -36,8 +36,8 @@ constexpr float icon_size = 32.0f;
 struct alert_state {
     std::vector<std::string> buttons;
     std::vector<BRect> button_frames;  // in the alert's content view
-    std::vector<std::string> lines;     // the text, wrapped
-    BPoint text_origin;                 // the first line's baseline, left end
+    std::vector<std::string> lines;    // the text, wrapped
+    BPoint text_origin;                // the first line's baseline, left end
     float line_step = 0.0f;
     char shortcuts[3] = {0, 0, 0};
     alert_type type = B_INFO_ALERT;
@@ -52,7 +52,8 @@ std::vector<std::string> wrap(const BView &view, const std::string &text, float 
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
-        const std::string paragraph = text.substr(start, end == std::string::npos ? end : end - start);
+        const std::string paragraph =
+            text.substr(start, end == std::string::npos ? end : end - start);
         std::string line;
         std::size_t pos = 0;
         while (pos <= paragraph.size()) {
@@ -101,7 +102,7 @@ const char *icon_glyph(alert_type type) {
 // The alert's one view: draws the icon, the text and the buttons, and presses a button when a
 // click on it is released over it.
 class alert_view : public BView {
-public:
+  public:
     alert_view(BRect frame, BAlert &alert)
         : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), alert_(alert) {
         look::prepare(*this);
@@ -157,7 +158,7 @@ public:
         if (inside) alert_.press(index);
     }
 
-private:
+  private:
     std::int32_t button_at(BPoint where) const {
         const alert_state &s = alert_.alert();
         for (std::size_t i = 0; i < s.button_frames.size(); ++i) {
@@ -209,7 +210,8 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     s.lines = platform::wrap(*content, text != nullptr ? text : "", look::alert_text_width);
     s.line_step = line + 2.0f;
     float text_width = 0.0f;
-    for (const std::string &l : s.lines) text_width = std::max(text_width, content->StringWidth(l.c_str()));
+    for (const std::string &l : s.lines)
+        text_width = std::max(text_width, content->StringWidth(l.c_str()));
     text_width = std::ceil(text_width);
 
     const float text_left = type == B_EMPTY_ALERT
@@ -233,19 +235,21 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     for (float w : widths) buttons_width += w;
     const float button_height = line + 10.0f;
 
-    const float w = std::max(text_left + text_width, look::alert_margin + buttons_width) +
-                    look::alert_margin;
-    const float h = look::alert_margin + body_height + look::alert_margin + button_height +
-                    look::alert_margin;
+    const float w =
+        std::max(text_left + text_width, look::alert_margin + buttons_width) + look::alert_margin;
+    const float h =
+        look::alert_margin + body_height + look::alert_margin + button_height + look::alert_margin;
     // Text and icon share the body; the text starts at the top, the icon beside it.
-    s.text_origin = BPoint(text_left, look::alert_margin + look::baseline_in(*content, BRect(0, 0, 0, s.line_step - 1.0f)));
+    s.text_origin =
+        BPoint(text_left, look::alert_margin +
+                              look::baseline_in(*content, BRect(0, 0, 0, s.line_step - 1.0f)));
 
     float right = w - 1.0f - look::alert_margin;
     const float button_top = h - look::alert_margin - button_height;
     s.button_frames.resize(widths.size());
     for (std::size_t i = widths.size(); i-- > 0;) {
-        s.button_frames[i] = BRect(right - widths[i] + 1.0f, button_top, right,
-                                   button_top + button_height - 1.0f);
+        s.button_frames[i] =
+            BRect(right - widths[i] + 1.0f, button_top, right, button_top + button_height - 1.0f);
         right -= widths[i] + look::button_gap;
     }
 

@@ -13,18 +13,18 @@ namespace platform::look {
 inline constexpr float font_size = 10.0f;
 
 // Spacing, in pixels.
-inline constexpr float bar_padding = 3.0f;      // above and below the menu bar's titles
-inline constexpr float title_padding = 7.0f;    // left and right of a menu bar title
-inline constexpr float item_padding = 3.0f;     // above and below a menu item's label
-inline constexpr float mark_column = 16.0f;     // room left of a menu item's label for its mark
+inline constexpr float bar_padding = 3.0f;    // above and below the menu bar's titles
+inline constexpr float title_padding = 7.0f;  // left and right of a menu bar title
+inline constexpr float item_padding = 3.0f;   // above and below a menu item's label
+inline constexpr float mark_column = 16.0f;   // room left of a menu item's label for its mark
 inline constexpr float item_right_space = 14.0f;
-inline constexpr float label_gap = 5.0f;        // between a check box and its label
-inline constexpr float alert_margin = 12.0f;    // around an alert's content
+inline constexpr float label_gap = 5.0f;           // between a check box and its label
+inline constexpr float alert_margin = 12.0f;       // around an alert's content
 inline constexpr float alert_text_width = 300.0f;  // the widest an alert's text line gets
-inline constexpr float button_padding = 12.0f;  // left and right of a button's label
+inline constexpr float button_padding = 12.0f;     // left and right of a button's label
 inline constexpr float button_min_width = 64.0f;
 inline constexpr float button_gap = 8.0f;
-inline constexpr float min_knob = 8.0f;         // the shortest a slider's knob gets
+inline constexpr float min_knob = 8.0f;  // the shortest a slider's knob gets
 
 // Colours.
 inline constexpr rgb_color background{216, 216, 216};  // what views are cleared to
@@ -32,10 +32,10 @@ inline constexpr rgb_color face{232, 232, 232};        // menu bar, pop-ups, but
 inline constexpr rgb_color field{248, 248, 248};       // the inside of a check box
 inline constexpr rgb_color trough{196, 196, 196};      // a slider's track
 inline constexpr rgb_color text{28, 28, 28};
-inline constexpr rgb_color dim_text{128, 128, 128};    // disabled items
+inline constexpr rgb_color dim_text{128, 128, 128};  // disabled items
 inline constexpr rgb_color border{128, 128, 128};
-inline constexpr rgb_color accent{54, 104, 158};       // highlight, knob, check mark, marks
-inline constexpr rgb_color accent_text{255, 255, 255}; // text on the accent
+inline constexpr rgb_color accent{54, 104, 158};        // highlight, knob, check mark, marks
+inline constexpr rgb_color accent_text{255, 255, 255};  // text on the accent
 
 // Sets the view's font size, colours and copy mode to the shared look.
 void prepare(BView &view);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +48,7 @@ void post_task(const std::shared_ptr<message_queue> &queue, std::function<void()
 }
 
 class popup_view : public BView {
-public:
+  public:
     popup_view(BRect frame, std::vector<popup_entry> entries)
         : BView(frame, "menu", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), entries_(std::move(entries)) {
         look::prepare(*this);
@@ -80,7 +80,7 @@ public:
 
     void MouseUp(BPoint where) override;
 
-private:
+  private:
     void highlight(std::int32_t index) {
         if (index >= 0 && !entries_[static_cast<std::size_t>(index)].enabled) index = -1;
         if (index == highlighted_) return;
@@ -117,7 +117,7 @@ private:
 
 // The pop-up: a borderless window at a screen position, titled with the menu's name.
 class popup_window : public BWindow {
-public:
+  public:
     popup_window(BRect frame, const char *title, std::shared_ptr<menu_session> session,
                  std::vector<popup_entry> entries)
         : BWindow(frame, title, B_BORDERED_WINDOW,
@@ -160,7 +160,7 @@ public:
         BWindow::DispatchMessage(message);
     }
 
-private:
+  private:
     std::shared_ptr<menu_session> session_;
     bool finished_ = false;
 };
@@ -265,10 +265,8 @@ void BMenuBar::MouseDown(BPoint where) {
 }
 
 void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
-    if (key == B_ESCAPE && open_) {
-        close_menu();
-        return;
-    }
+    // Escape reaches an open menu through the window's input filter, before any view; the bar
+    // itself has no keys of its own.
     BMenu::KeyDown(key, modifiers);
 }
 
@@ -301,8 +299,9 @@ void BMenuBar::open_menu(std::int32_t index) {
     const BRect title = TitleFrame(index);
     const BPoint top_left = ConvertToScreen(title.LeftTop());
     const BPoint bottom_right = ConvertToScreen(title.RightBottom());
-    const BRect frame = platform::place_popup(BRect(top_left.x, top_left.y, bottom_right.x, bottom_right.y),
-                                              menu->PopUpBounds(), BScreen(Window()).Frame());
+    const BRect frame =
+        platform::place_popup(BRect(top_left.x, top_left.y, bottom_right.x, bottom_right.y),
+                              menu->PopUpBounds(), BScreen(Window()).Frame());
 
     auto session = std::make_shared<platform::menu_session>();
     session->bar = this;

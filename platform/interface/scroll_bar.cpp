@@ -26,11 +26,13 @@ BRect make_rect(orientation o, float a0, float c0, float a1, float c1) {
     return o == B_HORIZONTAL ? BRect(a0, c0, a1, c1) : BRect(c0, a0, c1, a1);
 }
 
-bar_parts lay_out(BRect bounds, orientation o, float min, float max, float value, float proportion) {
+bar_parts lay_out(BRect bounds, orientation o, float min, float max, float value,
+                  float proportion) {
     const float length = o == B_HORIZONTAL ? bounds.Width() : bounds.Height();
     const float thickness = o == B_HORIZONTAL ? bounds.Height() : bounds.Width();
     // Square arrows, unless the bar is too short for them and a usable trough.
-    const float arrow = std::max(1.0f, std::min(thickness + 1.0f, std::floor((length + 1.0f) / 3.0f)));
+    const float arrow =
+        std::max(1.0f, std::min(thickness + 1.0f, std::floor((length + 1.0f) / 3.0f)));
     bar_parts parts;
     parts.first_arrow = make_rect(o, 0.0f, 0.0f, arrow - 1.0f, thickness);
     parts.second_arrow = make_rect(o, length - arrow + 1.0f, 0.0f, length, thickness);
@@ -38,9 +40,9 @@ bar_parts lay_out(BRect bounds, orientation o, float min, float max, float value
     const float trough_end = length - arrow;
     parts.trough = make_rect(o, arrow, 0.0f, trough_end, thickness);
     const float trough_pixels = trough_end - arrow + 1.0f;
-    const float knob_pixels = std::clamp(std::round(proportion * trough_pixels),
-                                         std::min(platform::look::min_knob, trough_pixels),
-                                         trough_pixels);
+    const float knob_pixels =
+        std::clamp(std::round(proportion * trough_pixels),
+                   std::min(platform::look::min_knob, trough_pixels), trough_pixels);
     parts.travel = trough_pixels - knob_pixels;
     const float share = max > min ? (value - min) / (max - min) : 0.0f;
     const float first = arrow + std::round(share * parts.travel);
@@ -158,7 +160,8 @@ void BScrollBar::Draw(BRect) {
 void BScrollBar::MouseDown(BPoint where) {
     const float min = min_.load();
     const float max = max_.load();
-    const bar_parts parts = lay_out(Bounds(), direction_, min, max, value_.load(), proportion_.load());
+    const bar_parts parts =
+        lay_out(Bounds(), direction_, min, max, value_.load(), proportion_.load());
     float small = 1.0f;
     float big = 1.0f;
     GetSteps(&small, &big);

@@ -21,6 +21,6 @@ const char *BStringView::Text() const { return text_.c_str(); }
 void BStringView::Draw(BRect) {
     if (text_.empty()) return;
     platform::look::prepare(*this);
-    platform::look::draw_text(*this, text_.c_str(), 0.0f, platform::look::baseline_in(*this, Bounds()),
-                              platform::look::text);
+    platform::look::draw_text(*this, text_.c_str(), 0.0f,
+                              platform::look::baseline_in(*this, Bounds()), platform::look::text);
 }

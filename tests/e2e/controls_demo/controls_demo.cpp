@@ -25,20 +25,21 @@ constexpr std::uint32_t show_about = 8192;
 
 // Bands of colour where the program shows its image, so the controls stand against something.
 class backdrop : public BView {
-public:
+  public:
     explicit backdrop(BRect frame) : BView(frame, "backdrop", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
     void Draw(BRect) override {
         const BRect b = Bounds();
         for (float y = 0; y <= b.bottom; y += 1) {
             const auto t = static_cast<std::uint8_t>(255.0f * y / (b.bottom + 1));
-            SetHighColor(rgb_color{static_cast<std::uint8_t>(40 + t / 2), 40, static_cast<std::uint8_t>(200 - t / 2)});
+            SetHighColor(rgb_color{static_cast<std::uint8_t>(40 + t / 2), 40,
+                                   static_cast<std::uint8_t>(200 - t / 2)});
             StrokeLine(BPoint(0, y), BPoint(b.right, y));
         }
     }
 };
 
 class demo_window : public BWindow {
-public:
+  public:
     demo_window() : BWindow(BRect(60, 60, 443, 463), "Kestrova 0.10", B_TITLED_WINDOW, 0) {
         Lock();
         auto *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB");
@@ -67,7 +68,8 @@ public:
         for (std::int32_t i = 0; i < bar->CountItems(); ++i) {
             const BRect t = bar->TitleFrame(i);
             std::printf("title %s at %d %d\n", bar->ItemAt(i)->Label(),
-                        static_cast<int>((t.left + t.right) / 2), static_cast<int>((t.top + t.bottom) / 2));
+                        static_cast<int>((t.left + t.right) / 2),
+                        static_cast<int>((t.top + t.bottom) / 2));
         }
         std::fflush(stdout);
         AddChild(new backdrop(BRect(0, bar->Bounds().bottom + 1, Bounds().right, Bounds().bottom)));
@@ -96,7 +98,8 @@ public:
 
 // The control panel's window, laid out as the program lays it out.
 void control_panel() {
-    auto *w = new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE);
+    auto *w =
+        new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE);
     const struct {
         BRect bar;
         const char *name;

@@ -1,4 +1,6 @@
 // Alerts: Go() waits for a button, from any thread, and the buttons and text are laid out plainly.
+#include "platform/interface/alert.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/interface/alert.h"
 #include "platform/interface/look.h"
 #include "platform/interface/view.h"
 #include "platform/testing/control_driver.h"
@@ -23,7 +24,7 @@ constexpr std::int32_t not_yet = -100;
 // A window whose show_alert command runs an alert on the window's own thread, as the program's
 // About command does, and keeps what Go returned.
 class caller_window : public BWindow {
-public:
+  public:
     caller_window() : BWindow(BRect(100, 100, 299, 199), caller_title, B_TITLED_WINDOW, 0) {}
     void MessageReceived(BMessage *message) override {
         if (message->what != show_alert) return;
@@ -36,7 +37,7 @@ public:
 };
 
 class alert_test : public controls_test {
-protected:
+  protected:
     void SetUp() override {
         start([] { (new caller_window)->Show(); });
         ASSERT_TRUE(hands.wait_for_window(caller_title));
@@ -99,7 +100,8 @@ TEST_F(alert_test, GoFromAWindowsThreadReturnsThereOnceDismissed) {
     ASSERT_TRUE(press_alert_button(hands, "Info", 0));
     ASSERT_TRUE(hands.wait_idle(caller_title));
     std::int32_t got = not_yet;
-    hands.with_window(caller_title, [&](BWindow &w) { got = dynamic_cast<caller_window &>(w).result; });
+    hands.with_window(caller_title,
+                      [&](BWindow &w) { got = dynamic_cast<caller_window &>(w).result; });
     EXPECT_EQ(got, 0);
 }
 

@@ -1,8 +1,9 @@
 // Check boxes and string views: a click toggles, the value is safe to use from other threads, and
 // labels are drawn within the rows they are given.
+#include "platform/interface/check_box.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/interface/check_box.h"
 #include "platform/interface/look.h"
 #include "platform/interface/string_view.h"
 #include "platform/testing/control_driver.h"
@@ -17,7 +18,7 @@ constexpr std::uint32_t toggled = 77;
 
 // The control panel's check box and a label of its height, plus a box that sends a message.
 class check_box_test : public controls_test {
-protected:
+  protected:
     void SetUp() override {
         start([] {
             auto *window = new recording_window(BRect(300, 200, 499, 369), title);
@@ -33,9 +34,8 @@ protected:
         });
         ASSERT_TRUE(hands.wait_for_window(title));
         ASSERT_TRUE(hands.wait_idle(title));
-        hands.with_window(title, [&](BWindow &w) {
-            box = dynamic_cast<BCheckBox *>(w.FindView("buffered"));
-        });
+        hands.with_window(
+            title, [&](BWindow &w) { box = dynamic_cast<BCheckBox *>(w.FindView("buffered")); });
         ASSERT_NE(box, nullptr);
     }
 
@@ -85,9 +85,8 @@ TEST_F(check_box_test, LabelIsDrawnWithinItsRowAndGoesWithItsText) {
     // Nothing of it spills above or below its row.
     EXPECT_EQ(count_dark(hands.screenshot(title), BRect(10, 30, 190, 39)), 0);
     EXPECT_EQ(count_dark(hands.screenshot(title), BRect(10, 51, 190, 60)), 0);
-    hands.with_window(title, [](BWindow &w) {
-        dynamic_cast<BStringView *>(w.FindView("hmm"))->SetText("");
-    });
+    hands.with_window(
+        title, [](BWindow &w) { dynamic_cast<BStringView *>(w.FindView("hmm"))->SetText(""); });
     ASSERT_TRUE(hands.wait_idle(title));
     EXPECT_EQ(count_dark(hands.screenshot(title), row), 0);
 }

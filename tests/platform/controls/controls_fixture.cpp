@@ -24,7 +24,8 @@ void controls_test::start(std::function<void()> build) {
 
 std::vector<std::uint32_t> controls_test::received(const std::string &title) {
     std::vector<std::uint32_t> codes;
-    hands.with_window(title, [&](BWindow &w) { codes = dynamic_cast<recording_window &>(w).received; });
+    hands.with_window(title,
+                      [&](BWindow &w) { codes = dynamic_cast<recording_window &>(w).received; });
     return codes;
 }
 

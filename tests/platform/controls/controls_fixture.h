@@ -14,7 +14,7 @@
 
 // A window that keeps the what-code of every message it receives, in order.
 class recording_window : public BWindow {
-public:
+  public:
     recording_window(BRect frame, const char *title);
     void MessageReceived(BMessage *message) override;
     std::vector<std::uint32_t> received;  // read under the window's lock
@@ -23,7 +23,7 @@ public:
 // Each test starts its own application, whose main thread runs build (making and showing the
 // windows) before the application's loop.
 class controls_test : public ::testing::Test {
-protected:
+  protected:
     void start(std::function<void()> build);
 
     // The what-codes the recording window titled title has received so far.

@@ -1,11 +1,12 @@
 // Menus as a person uses them: choosing an item, dismissing a menu, and where its pop-up opens.
+#include "platform/interface/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/interface/look.h"
-#include "platform/interface/menu.h"
 #include "platform/interface/menu_bar.h"
 #include "platform/interface/menu_item.h"
 #include "platform/testing/control_driver.h"
@@ -21,7 +22,7 @@ const std::vector<std::string> iteration_labels = {"2",  "4",   "8",   "16",  "3
 
 // A view under the bar that counts the presses it gets, to see which clicks reach the window.
 class press_counter : public BView {
-public:
+  public:
     explicit press_counter(BRect frame) : BView(frame, "pad", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
     void MouseDown(BPoint) override { ++presses; }
     int presses = 0;
@@ -51,7 +52,7 @@ void build_menus(BRect frame) {
 }
 
 class menu_test : public controls_test {
-protected:
+  protected:
     void open(BRect frame) {
         start([frame] { build_menus(frame); });
         ASSERT_TRUE(hands.wait_for_window(title));
@@ -119,7 +120,9 @@ const dismissal dismissals[] = {
     {"EscapeInThePopUp", [](driver &d, BRect) { d.key("Iterations", B_ESCAPE); }},
     {"ClickBelowTheBar", [](driver &d, BRect) { d.click(title, BPoint(40, 120)); }},
     {"ClickOnTheTitleAgain",
-     [](driver &d, BRect t) { d.click(title, BPoint((t.left + t.right) / 2, (t.top + t.bottom) / 2)); }},
+     [](driver &d, BRect t) {
+         d.click(title, BPoint((t.left + t.right) / 2, (t.top + t.bottom) / 2));
+     }},
 };
 
 class menu_dismissal_test : public menu_test, public ::testing::WithParamInterface<dismissal> {};

@@ -19,23 +19,25 @@ constexpr const char *title = "Sliders";
 // One bar as the control panel has them: 0 to 200, a tenth of the trough for the knob, at 100;
 // and a vertical one, 0 to 50.
 class slider_test : public controls_test {
-protected:
+  protected:
     void SetUp() override {
         start([] {
             auto *window = new BWindow(BRect(300, 200, 539, 419), title, B_TITLED_WINDOW, 0);
-            auto *bar = new BScrollBar(BRect(10, 50, 190, 64), "bar", nullptr, 0, 200, B_HORIZONTAL);
+            auto *bar =
+                new BScrollBar(BRect(10, 50, 190, 64), "bar", nullptr, 0, 200, B_HORIZONTAL);
             bar->SetProportion(0.1f);
             bar->SetValue(100);
             window->AddChild(bar);
-            auto *upright = new BScrollBar(BRect(210, 10, 224, 190), "upright", nullptr, 0, 50,
-                                           B_VERTICAL);
+            auto *upright =
+                new BScrollBar(BRect(210, 10, 224, 190), "upright", nullptr, 0, 50, B_VERTICAL);
             upright->SetProportion(0.2f);
             window->AddChild(upright);
             window->Show();
         });
         ASSERT_TRUE(hands.wait_for_window(title));
         ASSERT_TRUE(hands.wait_idle(title));
-        hands.with_window(title, [&](BWindow &w) { bar = dynamic_cast<BScrollBar *>(w.FindView("bar")); });
+        hands.with_window(title,
+                          [&](BWindow &w) { bar = dynamic_cast<BScrollBar *>(w.FindView("bar")); });
         ASSERT_NE(bar, nullptr);
     }
 
@@ -59,7 +61,8 @@ protected:
 TEST_F(slider_test, DragsPastEitherEndStopAtTheRange) {
     for (const auto &[to_x, expected] : {std::pair{-100.0f, 0.0f}, std::pair{400.0f, 200.0f}}) {
         const slider_facts before = *slider(hands, title, "bar");
-        const BPoint grip((before.knob.left + before.knob.right) / 2, (before.knob.top + before.knob.bottom) / 2);
+        const BPoint grip((before.knob.left + before.knob.right) / 2,
+                          (before.knob.top + before.knob.bottom) / 2);
         hands.drag(title, grip, BPoint(to_x, grip.y + 30));
         ASSERT_TRUE(hands.wait_idle(title));
         EXPECT_EQ(value(), expected) << "dragged to x " << to_x;
@@ -94,10 +97,18 @@ TEST_P(slider_click_test, MovesByOneStepOrOnePageWithinTheRange) {
     const float y = std::floor((f.frame.top + f.frame.bottom) / 2);
     float x = 0;
     switch (c.where) {
-        case click_case::left_arrow: x = f.frame.left + 3; break;
-        case click_case::right_arrow: x = f.frame.right - 3; break;
-        case click_case::trough_before_knob: x = std::floor((f.frame.left + arrow + f.knob.left - 1) / 2); break;
-        case click_case::trough_after_knob: x = std::ceil((f.knob.right + 1 + f.frame.right - arrow) / 2); break;
+        case click_case::left_arrow:
+            x = f.frame.left + 3;
+            break;
+        case click_case::right_arrow:
+            x = f.frame.right - 3;
+            break;
+        case click_case::trough_before_knob:
+            x = std::floor((f.frame.left + arrow + f.knob.left - 1) / 2);
+            break;
+        case click_case::trough_after_knob:
+            x = std::ceil((f.knob.right + 1 + f.frame.right - arrow) / 2);
+            break;
     }
     hands.click(title, BPoint(x, y));
     ASSERT_TRUE(hands.wait_idle(title));
@@ -105,16 +116,15 @@ TEST_P(slider_click_test, MovesByOneStepOrOnePageWithinTheRange) {
 }
 
 // A page is the knob's share of the range: 0.1 x 200 = 20.
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, slider_click_test,
-    ::testing::Values(click_case{100, click_case::left_arrow, 99},
-                      click_case{100, click_case::right_arrow, 101},
-                      click_case{0, click_case::left_arrow, 0},
-                      click_case{200, click_case::right_arrow, 200},
-                      click_case{100, click_case::trough_before_knob, 80},
-                      click_case{100, click_case::trough_after_knob, 120},
-                      click_case{10, click_case::trough_before_knob, 0},
-                      click_case{195, click_case::trough_after_knob, 200}));
+INSTANTIATE_TEST_SUITE_P(Clicks, slider_click_test,
+                         ::testing::Values(click_case{100, click_case::left_arrow, 99},
+                                           click_case{100, click_case::right_arrow, 101},
+                                           click_case{0, click_case::left_arrow, 0},
+                                           click_case{200, click_case::right_arrow, 200},
+                                           click_case{100, click_case::trough_before_knob, 80},
+                                           click_case{100, click_case::trough_after_knob, 120},
+                                           click_case{10, click_case::trough_before_knob, 0},
+                                           click_case{195, click_case::trough_after_knob, 200}));
 
 TEST_F(slider_test, SetValueKeepsWholeNumbersWithinTheRange) {
     for (const auto &[asked, kept] : {std::pair{37.4f, 37.0f}, std::pair{37.6f, 38.0f},
@@ -142,7 +152,8 @@ TEST_F(slider_test, ValueReadFromAnotherThreadWhileDraggedIsAlwaysWholeAndInRang
     const slider_facts f = *slider(hands, title, "bar");
     const BPoint grip((f.knob.left + f.knob.right) / 2, (f.knob.top + f.knob.bottom) / 2);
     hands.drag(title, grip, BPoint(f.frame.right + 50, grip.y), 0, 40);
-    hands.drag(title, BPoint(f.frame.right - 20, grip.y), BPoint(f.frame.left + 30.5f, grip.y), 0, 40);
+    hands.drag(title, BPoint(f.frame.right - 20, grip.y), BPoint(f.frame.left + 30.5f, grip.y), 0,
+               40);
     ASSERT_TRUE(hands.wait_idle(title));
     done = true;
     reader.join();
