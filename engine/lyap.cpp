@@ -1,84 +1,120 @@
-// Rendering a worker's rows: the pass over the image and the exponent of one pixel.
-#include <atomic>
+// Rendering a worker's rows: the vectorised pass over the image and the exponent of one pixel.
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <numbers>
+#include <cstdint>
+#include <vector>
 
 #include "engine/jfractal.h"
 #include "engine/lyap_arithmetic.h"
+#include "engine/lyap_pass.h"
+#include "engine/lyap_products.h"
+#include "engine/lyap_reference.h"
 
-int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
-    for (;;) {
-        run_state.store(0, std::memory_order_relaxed);
-        if (b_min < floor_value) {
-            b_min = floor_value;
-        }
-        if (a_min < floor_value) {
-            a_min = floor_value;
-        }
-        if (a_max > 8.0) {
-            a_max = 8.0;
-        }
-        if (b_max > 8.0) {
-            b_max = 8.0;
-        }
-        a_span = a_max - a_min;
-        b_span = b_max - b_min;
-        const double dx = a_span / width;
-        const double dy = b_span / height;
-        log_offset = iterations * std::numbers::ln2;
-        half_morph = 0.5 * morph;
-        start_x = first_x;
-        row_b = b_min + first_row * dy;
-        half_iterations = iterations / 2;
+namespace {
 
-        bool interrupted = false;
-        for (int row = first_row; row < height && !interrupted; row += stride) {
-            row_log_b = std::log(row_b) * half_iterations;
-            pixel_a = a_min;
-            char *pixel = bits + static_cast<std::ptrdiff_t>(row) * bytes_per_row;
-            for (int column = 0; column < width; ++column) {
-                std::atomic_ref<char>(pixel[column])
-                    .store(static_cast<char>(palette[lyappixel()]), std::memory_order_relaxed);
-                pixel_a += dx;
-                if (run_state.load(std::memory_order_relaxed) != 0) {
-                    interrupted = true;
-                    break;
-                }
-            }
-            row_b += dy * stride;
-        }
-        if (run_state.load(std::memory_order_relaxed) != 1) {
-            run_state.store(0, std::memory_order_relaxed);
-            return 1;
-        }
+int slot_of_logarithm(const JFRACTAL &f, double logarithm) {
+    const double lambda = ((logarithm + f.log_offset) + f.row_log_b) / f.iterations;
+    return lyap_arithmetic::exponent_slot(lambda, f.sign_mask, f.contrast);
+}
+
+int slot_of(const JFRACTAL &f, const lyap_arithmetic::scaled_product &product) {
+    return slot_of_logarithm(f, lyap_arithmetic::product_log(product.p, product.e, f.floor_value));
+}
+
+// The cadence of a row's range checks, and the threshold that vouches for a lazy block. With
+// every rate in (0, 4] and x0 in [0, 1], x stays in [0, 1] (rounding included), so no factor
+// exceeds 2^u, u being log2((|h| + 1) x the largest rate) rounded up, plus 1. A block of K steps
+// that starts with |P| in [2^-600, 2^600] and ends with |P| at least 2^(uK - 422) times its
+// start never left the normal doubles, and none of its factors was below 2^-421: the plain loop,
+// checking after every step, rounded each product exactly as the block did, up to powers of
+// two, so both end with the same P x 2^E. A pixel whose block fails the check is computed again
+// by the plain loop. Blocks of at most 128 / u steps leave the check enough room that it fails
+// only where the product truly collapses (x landing on h, as in column 0 of the default view).
+void choose_cadence(lyap_products::request &rq, double largest_rate) {
+    rq.lazy_pairs = 0;
+    if (!(rq.x0 >= 0.0 && rq.x0 <= 1.0 && largest_rate <= 4.0 && std::isfinite(rq.h))) {
+        return;
+    }
+    int exponent = 0;
+    std::frexp((std::fabs(rq.h) + 1.0) * largest_rate, &exponent);
+    const int u = std::max(exponent + 1, 1);
+    rq.lazy_pairs = std::min(16, 64 / u);
+    if (rq.lazy_pairs > 0) {
+        rq.threshold_scale = std::ldexp(1.0, u * 2 * rq.lazy_pairs - 422);
     }
 }
 
-// The steps run n = N, N-1, ..., 1: even n uses rate a, odd n rate b, each factor taken with x
-// after its step. The rate b and the factor 2 of the derivative are left out of the product and
-// come back as logarithms (row_log_b, log_offset), so only one logarithm is taken per pixel.
+}  // namespace
+
+// Each row is computed a block of pixels at a time, then its pixels are stored one by one with
+// run_state polled after each store, as the plain pass does: a stop still ends the pass within
+// one more pixel. Sequences the vector kernel does not handle go to the plain pass.
+int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
+    if (iterations <= 0 || iterations % 2 != 0) {
+        return lyap_reference(*this, palette, stride, first_row);
+    }
+    constexpr int block = lyap_products::block_pixels;
+    const lyap_products::function compute = lyap_products::selected();
+    std::vector<double> column_a;
+    lyap_products::result products;
+    do {
+        const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
+        // The rates of the columns, by the plain pass's repeated addition; the last entry is
+        // pixel_a after the last column, the rest pads the last block.
+        const int columns = std::max(width, 0);
+        column_a.assign(static_cast<std::size_t>((columns + block) / block * block + 1), a_min);
+        double a = a_min;
+        double largest_a = 0.0;
+        for (int c = 0; c < columns; ++c) {
+            column_a[c] = a;
+            largest_a = std::max(largest_a, a);
+            a += s.dx;
+        }
+        column_a[columns] = a;
+
+        lyap_products::request rq{};
+        rq.h = half_morph;
+        rq.x0 = start_x;
+        rq.pairs = iterations / 2;
+        rq.floor_value = floor_value;
+        bool stopped = false;
+        for (int row = first_row; row < height && !stopped; row += stride) {
+            row_log_b = std::log(row_b) * half_iterations;
+            pixel_a = a_min;
+            rq.b = row_b;
+            choose_cadence(rq, std::max(largest_a, row_b));
+            char *pixel = lyap_pass::row_start(*this, row);
+            for (int first = 0; first < columns && !stopped; first += block) {
+                rq.a = column_a.data() + first;
+                compute(rq, products);
+                const int count = std::min(block, columns - first);
+                for (int i = 0; i < count; ++i) {
+                    const int column = first + i;
+                    const int slot =
+                        products.verified[i] != 0
+                            ? slot_of_logarithm(*this, std::log(products.log_argument[i]) +
+                                                           products.log_addend[i])
+                            : slot_of(*this, lyap_arithmetic::pixel_product(column_a[column], row_b,
+                                                                            half_morph, start_x,
+                                                                            iterations));
+                    lyap_pass::store(pixel + column, palette[slot]);
+                    pixel_a = column_a[column + 1];
+                    if (lyap_pass::interrupted(*this)) {
+                        stopped = true;
+                        break;
+                    }
+                }
+            }
+            row_b += s.dy * stride;
+        }
+    } while (lyap_pass::should_start_over(*this));
+    return 1;
+}
+
 int JFRACTAL::lyappixel() {
-    const int n_total = iterations;
-    if (n_total == 0) {
+    if (iterations == 0) {
         return 0;
     }
-    const double a = pixel_a;
-    const double b = row_b;
-    const double h = half_morph;
-    double x = start_x;
-    lyap_arithmetic::scaled_product product;
-    for (int n = n_total; n >= 1; --n) {
-        if (n % 2 == 0) {
-            x = (x * a) * (1.0 - x);
-            product.p = product.p * ((h - x) * a);
-        } else {
-            x = (x * b) * (1.0 - x);
-            product.p = product.p * (h - x);
-        }
-        lyap_arithmetic::rescale(product);
-    }
-    const double logarithm = lyap_arithmetic::product_log(product.p, product.e, floor_value);
-    const double lambda = ((logarithm + log_offset) + row_log_b) / n_total;
-    return lyap_arithmetic::exponent_slot(lambda, sign_mask, contrast);
+    return slot_of(*this,
+                   lyap_arithmetic::pixel_product(pixel_a, row_b, half_morph, start_x, iterations));
 }

@@ -2,6 +2,7 @@
 // logarithm and the slot.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,34 @@ inline void rescale(scaled_product &product) {
     }
 }
 
+// The product of one pixel's N steps, n = N, N-1, ..., 1: even n uses rate a, odd n rate b, each
+// factor taken with x after its step. The rate b and the factor 2 of the derivative are left out
+// of the product and come back as logarithms, so only one logarithm is taken per pixel.
+inline scaled_product pixel_product(double a, double b, double h, double x0, int n_total) {
+    double x = x0;
+    scaled_product product;
+    auto a_step = [&] {
+        x = (x * a) * (1.0 - x);
+        product.p = product.p * ((h - x) * a);
+        rescale(product);
+    };
+    auto b_step = [&] {
+        x = (x * b) * (1.0 - x);
+        product.p = product.p * (h - x);
+        rescale(product);
+    };
+    int n = n_total;
+    if (n > 0 && n % 2 != 0) {
+        b_step();
+        --n;
+    }
+    for (; n >= 2; n -= 2) {
+        a_step();
+        b_step();
+    }
+    return product;
+}
+
 // The natural logarithm of |P| x 2^E. A product that reached 0 counts as floor_value, as an
 // unscaled one would; one that stays within the doubles above floor_value gives exactly the
 // logarithm of the plain product, so short sequences keep their bytes to the last bit.
@@ -43,11 +72,23 @@ inline double product_log(double p, std::int64_t e, double floor_value) {
     if (!std::isfinite(m)) {
         return m;
     }
-    int mantissa_exponent = 0;
-    const double f = std::frexp(m, &mantissa_exponent);
-    const std::int64_t exponent = mantissa_exponent + e;
+    // m = f x 2^k with f in [0.5, 1), as frexp gives them; for a normal m straight from its bits.
+    constexpr std::uint64_t fraction_bits = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(m);
+    int k = 0;
+    double f = 0.0;
+    if ((bits >> 52) == 0) {
+        f = std::frexp(m, &k);
+    } else {
+        k = static_cast<int>(bits >> 52) - 1022;
+        f = std::bit_cast<double>((bits & fraction_bits) | (std::uint64_t{1022} << 52));
+    }
+    const std::int64_t exponent = k + e;
     if (exponent >= -1021 && exponent <= 1024) {
-        const double value = std::ldexp(f, static_cast<int>(exponent));
+        // ldexp(f, exponent), a normal double: f's fraction under the new exponent.
+        const double value =
+            std::bit_cast<double>((std::bit_cast<std::uint64_t>(f) & fraction_bits) |
+                                  (static_cast<std::uint64_t>(exponent + 1022) << 52));
         if (value >= floor_value) {
             return std::log(value);
         }

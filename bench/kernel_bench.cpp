@@ -1,0 +1,128 @@
+// One core: pixel-steps per second and steps per cycle of the plain pass and of the vectorised pass
+// on each instruction set.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/core_clock.h"
+#include "engine/jfractal.h"
+#include "engine/kernel_target.h"
+#include "engine/lyap_reference.h"
+
+namespace {
+
+constexpr int side = 192;
+
+// Single-worker passes over the default view at side x side pixels. Steps per cycle are counted
+// against the thread's CPU time and the measured core clock.
+template <typename Pass>
+void run_pass(benchmark::State &state, Pass pass) {
+    const int iterations = static_cast<int>(state.range(0));
+    std::vector<char> image(side * side);
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    JFRACTAL record;
+    record.iterations = iterations;
+    record.setsize(image.data(), side, side, side);
+    const double start = thread_cpu_seconds();
+    for (auto _ : state) {
+        pass(record, palette);
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+    const double cpu = thread_cpu_seconds() - start;
+    const double steps = static_cast<double>(side) * side * iterations;
+    state.counters["steps/s"] =
+        benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+    const double hz = core_clock_hz();
+    if (hz > 0.0 && cpu > 0.0) {
+        state.counters["steps/cycle"] =
+            steps * static_cast<double>(state.iterations()) / (cpu * hz);
+    }
+}
+
+void plain(benchmark::State &state) {
+    run_pass(state, [](JFRACTAL &f, unsigned char *palette) { lyap_reference(f, palette, 1, 0); });
+}
+
+void vectorised(benchmark::State &state, kernel_target target) {
+    if (!kernel_target_supported(target)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    set_kernel_target(target);
+    run_pass(state, [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); });
+}
+
+void iteration_counts(benchmark::internal::Benchmark *b) {
+    b->Arg(16)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+}
+
+#if defined(__x86_64__)
+// The multiply-bound limit of this core: twelve independent chains of vector multiplies. A step
+// takes 3.5 multiplies on average (an a-step 4, a b-step 3), so the limit in steps per cycle is
+// the lane-multiplies per cycle divided by 3.5.
+template <int lanes>
+void multiply_peak(benchmark::State &state) {
+    if (!kernel_target_supported(lanes == 8 ? kernel_target::avx512 : kernel_target::avx2)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    constexpr long rounds = 1'000'000;
+    const double start = thread_cpu_seconds();
+    for (auto _ : state) {
+        for (long i = 0; i < rounds; ++i) {
+            if constexpr (lanes == 8) {
+                asm volatile(
+                    "vmulpd %%zmm0, %%zmm1, %%zmm1\n\tvmulpd %%zmm0, %%zmm2, %%zmm2\n\t"
+                    "vmulpd %%zmm0, %%zmm3, %%zmm3\n\tvmulpd %%zmm0, %%zmm4, %%zmm4\n\t"
+                    "vmulpd %%zmm0, %%zmm5, %%zmm5\n\tvmulpd %%zmm0, %%zmm6, %%zmm6\n\t"
+                    "vmulpd %%zmm0, %%zmm7, %%zmm7\n\tvmulpd %%zmm0, %%zmm8, %%zmm8\n\t"
+                    "vmulpd %%zmm0, %%zmm9, %%zmm9\n\tvmulpd %%zmm0, %%zmm10, %%zmm10\n\t"
+                    "vmulpd %%zmm0, %%zmm11, %%zmm11\n\tvmulpd %%zmm0, %%zmm12, %%zmm12" ::
+                        : "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                          "xmm10", "xmm11", "xmm12");
+            } else {
+                asm volatile(
+                    "vmulpd %%ymm0, %%ymm1, %%ymm1\n\tvmulpd %%ymm0, %%ymm2, %%ymm2\n\t"
+                    "vmulpd %%ymm0, %%ymm3, %%ymm3\n\tvmulpd %%ymm0, %%ymm4, %%ymm4\n\t"
+                    "vmulpd %%ymm0, %%ymm5, %%ymm5\n\tvmulpd %%ymm0, %%ymm6, %%ymm6\n\t"
+                    "vmulpd %%ymm0, %%ymm7, %%ymm7\n\tvmulpd %%ymm0, %%ymm8, %%ymm8\n\t"
+                    "vmulpd %%ymm0, %%ymm9, %%ymm9\n\tvmulpd %%ymm0, %%ymm10, %%ymm10\n\t"
+                    "vmulpd %%ymm0, %%ymm11, %%ymm11\n\tvmulpd %%ymm0, %%ymm12, %%ymm12" ::
+                        : "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                          "xmm10", "xmm11", "xmm12");
+            }
+        }
+    }
+    asm volatile("vzeroupper");
+    const double cpu = thread_cpu_seconds() - start;
+    const double lane_multiplies = 12.0 * lanes * rounds * static_cast<double>(state.iterations());
+    const double hz = core_clock_hz();
+    if (hz > 0.0 && cpu > 0.0) {
+        state.counters["lane-muls/cycle"] = lane_multiplies / (cpu * hz);
+        state.counters["steps/cycle limit"] = lane_multiplies / (cpu * hz) / 3.5;
+    }
+}
+BENCHMARK(multiply_peak<4>)->Name("multiply_peak/ymm")->Unit(benchmark::kMillisecond);
+BENCHMARK(multiply_peak<8>)->Name("multiply_peak/zmm")->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK(plain)->Apply(iteration_counts);
+BENCHMARK_CAPTURE(vectorised, portable, kernel_target::portable)->Apply(iteration_counts);
+BENCHMARK_CAPTURE(vectorised, avx2, kernel_target::avx2)->Apply(iteration_counts);
+BENCHMARK_CAPTURE(vectorised, avx512, kernel_target::avx512)->Apply(iteration_counts);
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("core clock (GHz, measured)",
+                                std::to_string(core_clock_hz() / 1e9));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

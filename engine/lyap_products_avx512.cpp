@@ -1,0 +1,13 @@
+// The vectorised products for processors with AVX-512: four vectors of eight lanes. Built with
+// -mavx512f.
+#include "engine/lyap_products.h"
+#include "engine/lyap_products_body.h"
+
+namespace lyap_products {
+
+void compute_avx512(const request &rq, result &rs) {
+    typedef double v8d __attribute__((vector_size(64)));
+    compute_body<v8d, 4>(rq, rs);
+}
+
+}  // namespace lyap_products

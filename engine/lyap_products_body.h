@@ -1,0 +1,151 @@
+// The body of the vectorised products, included once per instruction set with its own vector type.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/lyap_products.h"
+
+// Everything here has internal linkage: each instruction set's file gets its own copy, and no
+// inline function compiled for one instruction set can be picked by the linker for another.
+namespace {
+
+template <typename vd>
+inline vd splat(double value) {
+    vd v;
+    for (unsigned i = 0; i < sizeof(vd) / sizeof(double); ++i) {
+        v[i] = value;
+    }
+    return v;
+}
+
+template <typename vd>
+inline vd magnitude(vd v) {
+    using vmask = decltype(v < v);
+    return reinterpret_cast<vd>(reinterpret_cast<vmask>(v) & 0x7fffffffffffffff);
+}
+
+// The plain loop's range check, lane by lane: |P| below 2^-600 is scaled up by 2^600, above
+// 2^600 down by 2^-600. Lanes at 0 or infinity are scaled too; that changes neither P nor the
+// logarithm, which ignores E for them.
+template <typename vd>
+inline void rescale(vd &p, vd &e) {
+    const vd m = magnitude(p);
+    const auto low = m < splat<vd>(0x1p-600);
+    const auto high = m > splat<vd>(0x1p600);
+    p = p * (low ? splat<vd>(0x1p600) : (high ? splat<vd>(0x1p-600) : splat<vd>(1.0)));
+    e = e + (low ? splat<vd>(-600.0) : (high ? splat<vd>(600.0) : splat<vd>(0.0)));
+}
+
+// The terms of lyap_arithmetic::product_log, lane by lane: m = |P| = f x 2^k by its bits, and
+// f x 2^(k + E) if that is a normal double of at least floor_value, else ln f + (k + E) ln 2.
+// The plain code's cases come out as: m = 0 gives ln floor_value, m infinite or not a number
+// gives m. m is never subnormal: the last range check scales any |P| below 2^-600 up by 2^600.
+template <typename vd>
+inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument, vd &addend) {
+    using vmask = decltype(vd{} < vd{});
+    constexpr long long fraction = (1LL << 52) - 1;
+    const vd m = magnitude(p);
+    const vmask bits = reinterpret_cast<vmask>(m);
+    const vmask biased = bits >> 52;
+    // The biased exponent as a double, exactly: 2^52 + biased, less 2^52.
+    const vd k = reinterpret_cast<vd>(biased | 0x4330000000000000LL) - splat<vd>(0x1p52 + 1022.0);
+    const vd f = reinterpret_cast<vd>((bits & fraction) | (1022LL << 52));
+    const vd exponent = k + e;
+    // exponent + 1022 in the low bits of a double of the binade [2^52, 2^53).
+    const vmask new_biased = reinterpret_cast<vmask>(exponent + splat<vd>(0x1p52 + 1022.0)) & 0x7ff;
+    const vd value = reinterpret_cast<vd>((bits & fraction) | (new_biased << 52));
+    const vmask use_value =
+        (exponent >= splat<vd>(-1021.0)) & (exponent <= splat<vd>(1024.0)) & (value >= floor_value);
+    argument = use_value ? value : f;
+    addend = use_value ? splat<vd>(0.0) : exponent * splat<vd>(0x1.62e42fefa39efp-1);
+    const vmask zero = m == splat<vd>(0.0);
+    const vmask special = biased == 0x7ff;
+    argument = zero ? floor_value : (special ? m : argument);
+    addend = (zero | special) ? splat<vd>(0.0) : addend;
+}
+
+// V vectors of pixels go through each step together, so that V independent chains of dependent
+// multiplies are in flight. Each lane does the plain loop's operations in the plain loop's order.
+template <typename vd, int V>
+inline void compute_body(const lyap_products::request &rq, lyap_products::result &rs) {
+    constexpr int lanes = sizeof(vd) / sizeof(double);
+    constexpr int group = lanes * V;
+    static_assert(lyap_products::block_pixels % group == 0);
+    using vmask = decltype(vd{} < vd{});
+
+    const vd b = splat<vd>(rq.b);
+    const vd h = splat<vd>(rq.h);
+    const vd one = splat<vd>(1.0);
+
+    for (int first = 0; first < lyap_products::block_pixels; first += group) {
+        vd a[V], x[V], p[V], e[V];
+        vmask verified[V];
+        for (int v = 0; v < V; ++v) {
+            __builtin_memcpy(&a[v], rq.a + first + v * lanes, sizeof(vd));
+            x[v] = splat<vd>(rq.x0);
+            p[v] = one;
+            e[v] = splat<vd>(0.0);
+            verified[v] = vmask{} - 1;
+        }
+
+        auto a_step = [&] {
+#pragma GCC unroll 16
+            for (int v = 0; v < V; ++v) {
+                x[v] = (x[v] * a[v]) * (one - x[v]);
+                p[v] = p[v] * ((h - x[v]) * a[v]);
+            }
+        };
+        auto b_step = [&] {
+#pragma GCC unroll 16
+            for (int v = 0; v < V; ++v) {
+                x[v] = (x[v] * b) * (one - x[v]);
+                p[v] = p[v] * (h - x[v]);
+            }
+        };
+
+        if (rq.lazy_pairs > 0) {
+            const vd scale = splat<vd>(rq.threshold_scale);
+            for (int done = 0; done < rq.pairs; done += rq.lazy_pairs) {
+                const int pairs = rq.pairs - done < rq.lazy_pairs ? rq.pairs - done : rq.lazy_pairs;
+                vd threshold[V];
+#pragma GCC unroll 16
+                for (int v = 0; v < V; ++v) {
+                    threshold[v] = magnitude(p[v]) * scale;
+                }
+                for (int k = 0; k < pairs; ++k) {
+                    a_step();
+                    b_step();
+                }
+#pragma GCC unroll 16
+                for (int v = 0; v < V; ++v) {
+                    verified[v] &= magnitude(p[v]) >= threshold[v];
+                    rescale(p[v], e[v]);
+                }
+            }
+        } else {
+            for (int k = 0; k < rq.pairs; ++k) {
+                a_step();
+#pragma GCC unroll 16
+                for (int v = 0; v < V; ++v) {
+                    rescale(p[v], e[v]);
+                }
+                b_step();
+#pragma GCC unroll 16
+                for (int v = 0; v < V; ++v) {
+                    rescale(p[v], e[v]);
+                }
+            }
+        }
+
+        const vd floor_value = splat<vd>(rq.floor_value);
+        for (int v = 0; v < V; ++v) {
+            vd argument, addend;
+            logarithm_terms(p[v], e[v], floor_value, argument, addend);
+            __builtin_memcpy(rs.log_argument + first + v * lanes, &argument, sizeof(vd));
+            __builtin_memcpy(rs.log_addend + first + v * lanes, &addend, sizeof(vd));
+            __builtin_memcpy(rs.verified + first + v * lanes, &verified[v], sizeof(vd));
+        }
+    }
+}
+
+}  // namespace

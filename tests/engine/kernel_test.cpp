@@ -1,0 +1,195 @@
+// Tests that the vectorised pass gives the plain pass's bytes, on every instruction set this
+// processor runs.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/jfractal.h"
+#include "engine/kernel_target.h"
+#include "engine/lyap_arithmetic.h"
+#include "engine/lyap_products.h"
+#include "engine/lyap_reference.h"
+#include "tests/engine/record_fields.h"
+
+namespace {
+
+struct view {
+    const char *name;
+    double a_min, a_max, b_min, b_max;
+    double morph;
+    double first_x;
+    int iterations;
+};
+
+// Views that take every path of the vectorised pass: the lazy range checks and their failures,
+// the check after every step (rates above 4, First X outside [0, 1]), products that reach 0,
+// underflow or run off to infinity, and sequences the vector kernel leaves to the plain pass.
+const view views[] = {
+    {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
+    {"default, 2 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 2},
+    {"default, 1024 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 1024},
+    {"no steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 0},
+    {"odd steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 15},
+    {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
+     1.0, 0.5, 512},
+    {"deep zoom in a stable region", 2.61, 2.61 + 1e-12, 3.27, 3.27 + 1e-12, 1.0, 0.5, 1024},
+    {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 16},
+    {"rates up to 8, 1024 steps", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 1024},
+    {"rates down to floor_value", -1.0, 1e-300, 0.0, 0.5, 1.0, 0.5, 128},
+    {"Morph 0", 2.0, 4.0, 2.0, 4.0, 0.0, 0.5, 128},
+    {"Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 128},
+    {"Morph 0, tiny First X", 1.0, 4.0, 1.0, 4.0, 0.0, 1e-100, 256},
+    {"large Morph", 2.0, 4.0, 2.0, 4.0, 3e4, 0.5, 64},
+    {"First X 0", 2.0, 4.0, 2.0, 4.0, 1.0, 0.0, 64},
+    {"First X 1", 2.0, 4.0, 2.0, 4.0, 1.0, 1.0, 64},
+    {"First X 1.25", 2.0, 4.0, 2.0, 4.0, 1.0, 1.25, 64},
+};
+
+JFRACTAL record_of(const view &v, std::vector<char> &image, int width, int height) {
+    JFRACTAL f;
+    f.a_min = v.a_min;
+    f.a_max = v.a_max;
+    f.b_min = v.b_min;
+    f.b_max = v.b_max;
+    f.morph = v.morph;
+    f.first_x = v.first_x;
+    f.iterations = v.iterations;
+    f.setsize(image.data(), width, height, width);
+    return f;
+}
+
+std::vector<kernel_target> supported_targets() {
+    std::vector<kernel_target> targets;
+    for (kernel_target t : {kernel_target::portable, kernel_target::avx2, kernel_target::avx512}) {
+        if (kernel_target_supported(t)) {
+            targets.push_back(t);
+        }
+    }
+    return targets;
+}
+
+class Kernels : public ::testing::Test {
+  protected:
+    ~Kernels() override { set_kernel_target(best_kernel_target()); }
+};
+
+// 67 columns: a full block of pixels and a padded one. Rows of a second worker of three, too.
+TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
+    const int width = 67;
+    const int height = 23;
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    ASSERT_EQ(supported_targets().front(), kernel_target::portable);
+    for (const view &v : views) {
+        for (const auto &[stride, first_row] : {std::pair{1, 0}, std::pair{3, 1}}) {
+            std::vector<char> expected(width * height, 0);
+            JFRACTAL reference = record_of(v, expected, width, height);
+            lyap_reference(reference, palette, stride, first_row);
+
+            for (kernel_target target : supported_targets()) {
+                set_kernel_target(target);
+                const std::string context = std::string(v.name) + " on " +
+                                            kernel_target_name(target) + ", rows from " +
+                                            std::to_string(first_row);
+                std::vector<char> image(width * height, 0);
+                JFRACTAL fast = record_of(v, image, width, height);
+                EXPECT_EQ(fast.lyap(palette, stride, first_row), 1);
+                for (int i = 0; i < width * height; ++i) {
+                    ASSERT_EQ(static_cast<unsigned char>(image[i]),
+                              static_cast<unsigned char>(expected[i]))
+                        << context << ": pixel " << i % width << "," << i / width;
+                }
+                fast.bits = reference.bits;
+                SCOPED_TRACE(context);
+                expect_same_fields(fast, reference);
+            }
+        }
+    }
+}
+
+// The kernel's own promise, below the slots: wherever it vouches for a pixel, the logarithm of the
+// product is the plain loop's to the last bit; checking after every step, it vouches for all.
+TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
+    struct product_case {
+        const char *name;
+        double a, b, h, x0;
+        int iterations;
+        // Whether blocks of 32 steps can vouch for it: not where the product collapses.
+        bool lazy_vouches;
+    };
+    // x stays at 0.5 under rates of 2, and h = 0.5 + c 2^-53 makes every factor c 2^-53 (b) or
+    // c 2^-52 (a): the product lands where the test wants it.
+    const double near_half_67 = 0.5 + 67 * 0x1p-53;
+    const product_case cases[] = {
+        {"ordinary", 2.5, 3.3, 0.5, 0.5, 64, true},
+        {"below floor_value but normal", 2.0, 2.0, near_half_67, 0.5, 22, false},
+        {"far below the doubles", 2.0, 2.0, 0.5 + 0x1p-53, 0.5, 1024, false},
+        {"exactly zero", 2.0, 2.0, 0.5, 0.5, 64, false},
+        {"infinite", 8.0, 8.0, 0.5, 0.5, 64, false},
+        {"not a number", 2.0, 8.0, 0.5, 0.5, 64, false},
+        {"tiny factors", 1.5, 1.5, 0.0, 1e-100, 64, false},
+    };
+    const double floor_value = 1e-307;
+    for (kernel_target target : supported_targets()) {
+        set_kernel_target(target);
+        for (const product_case &c : cases) {
+            for (const int lazy_pairs : {0, 16}) {
+                const std::string context = std::string(c.name) + " on " +
+                                            kernel_target_name(target) +
+                                            (lazy_pairs ? ", lazy" : ", every step");
+                double a[lyap_products::block_pixels];
+                for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                    a[i] = c.a + (c.a == 2.0 ? 0.0 : i * 0x1p-20);
+                }
+                lyap_products::request rq{};
+                rq.a = a;
+                rq.b = c.b;
+                rq.h = c.h;
+                rq.x0 = c.x0;
+                rq.pairs = c.iterations / 2;
+                rq.lazy_pairs = lazy_pairs;
+                rq.threshold_scale = 0x1p-294;
+                rq.floor_value = floor_value;
+                lyap_products::result rs;
+                lyap_products::selected()(rq, rs);
+                for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                    const lyap_arithmetic::scaled_product plain =
+                        lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, c.iterations);
+                    const double expected =
+                        lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
+                    if (lazy_pairs == 0 || c.lazy_vouches) {
+                        ASSERT_NE(rs.verified[i], 0) << context << ", pixel " << i;
+                    }
+                    if (lazy_pairs != 0 && std::string(c.name) == "tiny factors") {
+                        ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
+                    }
+                    if (rs.verified[i] != 0) {
+                        const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
+                        if (std::isnan(expected)) {
+                            ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
+                        } else {
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
+                                      std::bit_cast<std::uint64_t>(expected))
+                                << context << ", pixel " << i << ": " << got << " for " << expected;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Kernels, ThePortablePathCanBeChosen) {
+    set_kernel_target(kernel_target::portable);
+    EXPECT_EQ(current_kernel_target(), kernel_target::portable);
+    set_kernel_target(best_kernel_target());
+    EXPECT_EQ(current_kernel_target(), best_kernel_target());
+}
+
+}  // namespace
