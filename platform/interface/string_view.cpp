@@ -13,7 +13,7 @@ BStringView::~BStringView() = default;
 
 void BStringView::SetText(const char *text) {
     text_ = text != nullptr ? text : "";
-    Invalidate();
+    platform::look::refresh(*this);
 }
 
 const char *BStringView::Text() const { return text_.c_str(); }

@@ -64,6 +64,14 @@ TEST_F(check_box_test, ClickTogglesTheValueAndTheMark) {
     EXPECT_TRUE(received(title).empty());
 }
 
+TEST_F(check_box_test, SpaceTogglesTheBoxLastClicked) {
+    ASSERT_TRUE(click_check_box(hands, title, "Buffered update"));
+    hands.key(title, B_SPACE);
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(box->Value(), B_CONTROL_OFF);
+    EXPECT_EQ(mark_pixels(), 0);
+}
+
 TEST_F(check_box_test, SetValueFromAnotherThreadIsSeenAndShown) {
     box->SetValue(5);  // any value but off is on
     EXPECT_EQ(box->Value(), B_CONTROL_ON);
