@@ -1,6 +1,7 @@
 // BApplication: the program's looper on the main thread, which also runs the display.
 #include "platform/app/application.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,7 @@ namespace platform {
 
 struct application_state {
     std::string signature;
-    bool quitting = false;  // touched on the application's thread only
+    std::atomic<bool> quitting{false};  // set by Quit(), acted on by Run()
 };
 
 namespace {

@@ -86,13 +86,15 @@ thread_id BLooper::Run() {
         pthread_setname_np(pthread_self(), short_name);
         const thread_id me = find_thread(nullptr);
         set_thread_priority(me, self.priority);
+        // Stored here, before any entry is handled: Quit() tells by it which thread calls it.
+        self.thread = me;
         started.set_value(me);
         platform::run_loop(this);
         platform::looper_threads::finished();
     });
-    s.thread = id.get();
+    const thread_id started_as = id.get();
     platform::looper_threads::adopt(std::move(thread));
-    return s.thread;
+    return started_as;
 }
 
 void BLooper::Quit() {

@@ -270,6 +270,14 @@ bool driver::wait_until(const std::function<bool()> &condition, duration timeout
     return poll_until(condition, timeout);
 }
 
+void driver::post(const std::string &title, std::uint32_t what) {
+    const auto link = state_->link(title);
+    queue_entry entry;
+    entry.message = BMessage(what);
+    if (!link || !link->queue->post(std::move(entry)))
+        throw std::runtime_error("window \"" + title + "\" has quit");
+}
+
 void driver::with_window(const std::string &title, const std::function<void(BWindow &)> &fn) {
     const auto link = state_->link(title);
     if (!link) throw std::runtime_error("window \"" + title + "\" has quit");

@@ -71,6 +71,9 @@ public:
     bool wait_pulses(const std::string &title, int count, duration timeout = 20s);
     // Polls condition until it holds.
     bool wait_until(const std::function<bool()> &condition, duration timeout = 20s);
+    // Posts a message to the window as another thread of the program would, without waiting
+    // for the window's lock: it works while the window is busy (in an alert's Go(), say).
+    void post(const std::string &title, std::uint32_t what);
     // Runs fn with the window locked, for reading the state of platform objects.
     void with_window(const std::string &title, const std::function<void(BWindow &)> &fn);
 

@@ -22,6 +22,8 @@ void screen::refuse_open(const std::string &reason) {
 }
 
 void screen::focus_locked(window_id id) {
+    std::erase(focus_order_, id);
+    focus_order_.push_back(id);
     if (focus_ == id) return;
     if (focus_) {
         input_event lost;
@@ -59,7 +61,12 @@ void screen::destroy_window(window_id id) {
     {
         const std::lock_guard lock(mutex_);
         windows_.erase(id);
-        if (focus_ == id) focus_.reset();
+        std::erase(focus_order_, id);
+        // As a window manager does, the focus goes back to the window that had it before.
+        if (focus_ == id) {
+            focus_.reset();
+            if (!focus_order_.empty()) focus_locked(focus_order_.back());
+        }
     }
     changed_.notify_all();
 }

@@ -74,6 +74,7 @@ private:
     std::condition_variable changed_;
     std::map<window_id, window> windows_;
     std::optional<window_id> focus_;
+    std::vector<window_id> focus_order_;  // windows that have had the focus, the latest last
     std::uint64_t created_ = 0;
     std::deque<std::pair<std::uint64_t, input_event>> input_;
     std::uint64_t queued_ = 0;

@@ -120,7 +120,7 @@ TEST(Application, MessagesAndPulsesAreHandledInOrderOnTheWindowsThread) {
         window = &w;
         window_thread = w.Thread();
     });
-    for (std::uint32_t what = 1; what <= 40; ++what) window->PostMessage(what);
+    for (std::uint32_t what = 1; what <= 40; ++what) d.post("order", what);
     ASSERT_TRUE(d.wait_idle("order"));
     ASSERT_TRUE(d.wait_pulses("order", 3));
 

@@ -136,6 +136,13 @@ TEST(Display, TheWindowLastFocusedOrActivatedIsInFront) {
     ASSERT_TRUE(d.wait_idle("first"));
     EXPECT_TRUE(w.first->front_at_press);
     EXPECT_FALSE(front("second"));
+
+    // When the window in front goes, the one focused before it is in front again.
+    d.with_window("second", [](BWindow &win) { win.Activate(true); });
+    ASSERT_TRUE(d.wait_idle("second"));
+    d.with_window("second", [](BWindow &win) { win.Hide(); });
+    ASSERT_TRUE(d.wait_window_gone("second"));
+    EXPECT_TRUE(d.wait_until([&] { return front("first"); }));
 }
 
 TEST(Display, FlushShowsDrawingBeforeTheMessageEndsAndInvalidateDrawsOnceAtItsEnd) {

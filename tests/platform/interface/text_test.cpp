@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "one_window.h"
 
@@ -101,6 +104,20 @@ TEST_F(text, TheFontHasTheMeasuresOfAUsualInterfaceSize) {
     EXPECT_GT(h.ascent, 8.0f);
     EXPECT_GT(h.descent, 1.0f);
     EXPECT_LT(h.ascent + h.descent, 18.0f);
+}
+
+TEST(FontDeathTest, WithoutAFontTheProgramSaysSoAndExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fontconfig configuration that knows no font at all.
+    const std::string config = ::testing::TempDir() + "kestrova-no-fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", config.c_str(), 1);
+            const BView view(BRect(0, 0, 9, 9), "view", B_FOLLOW_NONE, 0);
+            view.StringWidth("x");
+        },
+        testing::ExitedWithCode(1), "^[^\n]*: cannot load a font: [^\n]+\n$");
 }
 
 }  // namespace
