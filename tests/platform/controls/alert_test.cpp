@@ -106,9 +106,9 @@ TEST_F(alert_test, GoFromAWindowsThreadReturnsThereOnceDismissed) {
 }
 
 TEST_F(alert_test, ButtonsShareTheWidestWidthRightAlignedAndTheAlertIsCentred) {
-    const std::string text(40, 'x');
-    go((text + " " + text + " " + text + " " + text + " " + text).c_str(), "OK", "Cancel",
-       "Try once more");
+    const std::string word(40, 'x');
+    const std::string text = word + " " + word + " " + word + " " + word + " " + word;
+    go(text.c_str(), "OK", "Cancel", "Try once more");
     hands.with_window("Info", [](BWindow &w) {
         auto &alert = dynamic_cast<BAlert &>(w);
         ASSERT_EQ(alert.CountButtons(), 3);
