@@ -1,5 +1,5 @@
 // kestrova-render: renders a view of the Lyapunov fractal to a PNG or PGM file from the command
-// line.
+// line; a PNG keeps the view's parameters, so --from renders it again.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "tools/output_file.h"
 #include "tools/render.h"
 #include "tools/render_options.h"
+#include "tools/view_parameters.h"
 
 namespace {
 
@@ -46,9 +47,11 @@ class progress_line {
 
 std::string write_image(const render_options &o, const std::vector<unsigned char> &slots,
                         std::FILE *out) {
+    const std::vector<png_text_entry> view = view_text(o, KESTROVA_VERSION);
     if (o.slots) {
-        return o.format == image_format::png ? write_png_grey(out, slots.data(), o.width, o.height)
-                                             : write_pgm(out, slots.data(), o.width, o.height);
+        return o.format == image_format::png
+                   ? write_png_grey(out, slots.data(), o.width, o.height, view)
+                   : write_pgm(out, slots.data(), o.width, o.height);
     }
     if (o.format == image_format::pgm) {
         std::vector<unsigned char> grey(slots.size());
@@ -64,7 +67,7 @@ std::string write_image(const render_options &o, const std::vector<unsigned char
         rgb[3 * i + 1] = c.green;
         rgb[3 * i + 2] = c.blue;
     }
-    return write_png_rgb(out, rgb.data(), o.width, o.height);
+    return write_png_rgb(out, rgb.data(), o.width, o.height, view);
 }
 
 }  // namespace

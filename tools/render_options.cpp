@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/view_parameters.h"
+
 namespace {
 
 constexpr int max_side = 16384;
@@ -26,7 +28,8 @@ std::optional<int> parse_int(std::string_view text) {
     return value;
 }
 
-// A finite real number in the C locale's notation, with nothing after it.
+// A finite real number in the C locale's notation, with nothing after it. A number too small for
+// a double is refused rather than read as 0; subnormal doubles, which strtod also flags, are kept.
 std::optional<double> parse_real(const std::string &text) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
         return std::nullopt;
@@ -34,7 +37,8 @@ std::optional<double> parse_real(const std::string &text) {
     char *end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
+    if (end != text.c_str() + text.size() || (errno == ERANGE && value == 0.0) ||
+        !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -131,7 +135,7 @@ class parser {
 
 bool takes_value(const std::string &name) {
     for (const char *known : {"--size", "--a", "--b", "--iterations", "--morph", "--first-x",
-                              "--contrast", "--palette", "--threads", "--format"}) {
+                              "--contrast", "--palette", "--threads", "--format", "--from"}) {
         if (name == known) {
             return true;
         }
@@ -139,9 +143,34 @@ bool takes_value(const std::string &name) {
     return false;
 }
 
+// Applies the options stored in an image; returns the error, or an empty string.
+std::string apply_stored(parser &p, render_options &o, const view_loader &load,
+                         const std::string &image) {
+    const stored_view view = load(image);
+    if (!view.error.empty()) {
+        return "--from: " + view.error;
+    }
+    for (const auto &[name, value] : view.options) {
+        if (name == "--slots" || name == "--colours") {
+            o.slots = name == "--slots";
+            continue;
+        }
+        const std::string error = p.apply(name, value);
+        if (!error.empty()) {
+            return "--from: '" + image + "' holds a bad view parameter: " + error;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads) {
+    return parse_render_options(args, default_threads, load_stored_view);
+}
+
+parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,
+                                   const view_loader &load) {
     parse_outcome outcome;
     render_options &o = outcome.options;
     o.threads = default_threads;
@@ -161,12 +190,16 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (name == "--help" || name == "--version" || name == "--slots") {
+        if (name == "--help" || name == "--version" || name == "--slots" || name == "--colours") {
             if (equals != std::string::npos) {
                 outcome.error = name + " takes no value";
                 return outcome;
             }
-            (name == "--help" ? o.help : name == "--version" ? o.version : o.slots) = true;
+            if (name == "--help" || name == "--version") {
+                (name == "--help" ? o.help : o.version) = true;
+            } else {
+                o.slots = name == "--slots";
+            }
             continue;
         }
         if (!takes_value(name)) {
@@ -182,7 +215,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
             outcome.error = name + " needs a value";
             return outcome;
         }
-        outcome.error = p.apply(name, value);
+        outcome.error = name == "--from" ? apply_stored(p, o, load, value) : p.apply(name, value);
         if (!outcome.error.empty()) {
             return outcome;
         }
@@ -222,6 +255,8 @@ std::string render_usage() {
     return R"(Usage: kestrova-render [options] OUTPUT
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
 
+  --from IMAGE       render the view stored in IMAGE, a PNG written by kestrova-render;
+                     options after it change what it stored
   --size WxH         image size in pixels, each side 1 to 16384 (default 384x384)
   --a MIN:MAX        rate a across the columns, left to right (default 2:4)
   --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)
@@ -235,13 +270,16 @@ Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard 
   --threads T        worker threads, 1 to 64 (default: the processors available);
                      the image is what T workers of the program produce
   --slots            write the exponent slots 0 to 255 as 8-bit grey, not colours
+  --colours          write the palette's colours (the default; undoes --slots)
   --format png|pgm   png (RGB for palettes, grey for --slots) or binary 8-bit pgm;
                      pgm holds grey only: the slots, or palette 0 or 1
                      (default: from OUTPUT's extension, .png or .pgm; png for -)
   --help             show this text
   --version          show the version
 
-Options may also be written --option=value. A file OUTPUT is written under a temporary
-name in its directory and renamed when complete. Bad arguments exit with status 2.
+Options may also be written --option=value, and apply in order. A PNG holds every
+parameter of its view in text chunks, so --from renders it again byte for byte. A file
+OUTPUT is written under a temporary name in its directory and renamed when complete.
+Exit status: 0 done, 1 the image could not be written, 2 bad arguments or a bad IMAGE.
 )";
 }

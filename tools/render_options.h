@@ -1,7 +1,9 @@
 // The options of kestrova-render and their parsing from the command line.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class image_format { png, pgm };
@@ -33,8 +35,24 @@ struct parse_outcome {
     std::string error;
 };
 
-// Parses the arguments after the program name. `default_threads` is used when --threads is absent.
+// The view an image holds, as the options that render it again in the order they apply:
+// ("--size", "384x384"), ..., and a flag, ("--slots", "") or ("--colours", ""), last.
+struct stored_view {
+    std::vector<std::pair<std::string, std::string>> options;
+    // Empty when the image holds a whole view; otherwise one line saying what is wrong with it.
+    std::string error;
+};
+
+// Reads the view stored in the image at a path, for --from.
+using view_loader = std::function<stored_view(const std::string &path)>;
+
+// Parses the arguments after the program name, in order: `--from IMAGE` applies every option
+// stored in IMAGE where it stands, so options before it are replaced and options after it
+// change what it stored. `default_threads` is used when no --threads is given or stored. The
+// two-argument form reads IMAGE as a PNG written by kestrova-render.
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads);
+parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,
+                                   const view_loader &load);
 
 // The text of --help.
 std::string render_usage();

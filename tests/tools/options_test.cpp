@@ -1,9 +1,13 @@
-// Tests of kestrova-render's option parsing: defaults, every option in both spellings, the format.
+// Tests of kestrova-render's option parsing: defaults, every option in both spellings, the format,
+// and the view stored in an image's text chunks.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 #include "tools/render_options.h"
+#include "tools/view_parameters.h"
 
 namespace {
 
@@ -48,6 +52,7 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
         {{"--palette=3"}, [](auto &o) { return o.palette == 3; }},
         {{"--threads", "64"}, [](auto &o) { return o.threads == 64; }},
         {{"--slots"}, [](auto &o) { return o.slots; }},
+        {{"--slots", "--colours"}, [](auto &o) { return !o.slots; }},
         {{"--format", "pgm"}, [](auto &o) { return o.format == image_format::pgm; }},
     };
     for (const option_case &c : cases) {
@@ -84,6 +89,153 @@ TEST(RenderOptions, HelpAndVersionNeedNoOutput) {
     EXPECT_TRUE(parse_render_options({"--help"}, 1).options.help);
     EXPECT_TRUE(parse_render_options({"--version"}, 1).options.version);
     EXPECT_EQ(parse_render_options({"--version"}, 1).error, "");
+}
+
+// A loader that knows one image, view.png, whose view differs from the defaults in everything.
+stored_view known_view(const std::string &path) {
+    if (path != "view.png") {
+        return {{}, "cannot read '" + path + "'"};
+    }
+    return {{{"--size", "40x30"},
+             {"--a", "3:4"},
+             {"--b", "2.5:3.5"},
+             {"--iterations", "64"},
+             {"--morph", "0.75"},
+             {"--first-x", "0.25"},
+             {"--contrast", "32"},
+             {"--palette", "2"},
+             {"--threads", "3"},
+             {"--slots", ""}},
+            ""};
+}
+
+TEST(RenderOptions, FromAppliesTheStoredViewWhereItStands) {
+    struct from_case {
+        std::vector<std::string> args;
+        std::function<bool(const render_options &)> holds;
+    };
+    auto stored = [](const render_options &o) {
+        return o.width == 40 && o.height == 30 && o.a_min == 3.0 && o.a_max == 4.0 &&
+               o.b_min == 2.5 && o.b_max == 3.5 && o.morph == 0.75 && o.first_x == 0.25 &&
+               o.contrast == 32.0 && o.palette == 2;
+    };
+    const from_case cases[] = {
+        {{"--from", "view.png"},
+         [&](auto &o) { return stored(o) && o.iterations == 64 && o.threads == 3 && o.slots; }},
+        // Options before --from are replaced by the stored ones.
+        {{"--iterations", "1024", "--threads=7", "--colours", "--from=view.png"},
+         [&](auto &o) { return stored(o) && o.iterations == 64 && o.threads == 3 && o.slots; }},
+        // Options after it change only what they name.
+        {{"--from", "view.png", "--iterations", "1024", "--threads", "5", "--colours"},
+         [&](auto &o) { return stored(o) && o.iterations == 1024 && o.threads == 5 && !o.slots; }},
+    };
+    for (const from_case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("out.png");
+        const parse_outcome p = parse_render_options(args, 6, known_view);
+        EXPECT_EQ(p.error, "") << ::testing::PrintToString(c.args);
+        EXPECT_TRUE(c.holds(p.options)) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(RenderOptions, FromReportsTheImagesFaultAsOneOptionError) {
+    EXPECT_EQ(parse_render_options({"--from", "other.png", "out.png"}, 1, known_view).error,
+              "--from: cannot read 'other.png'");
+    const view_loader tampered = [](const std::string &) {
+        return stored_view{{{"--size", "40x30"}, {"--iterations", "15"}}, ""};
+    };
+    EXPECT_EQ(parse_render_options({"--from", "x.png", "out.png"}, 1, tampered).error,
+              "--from: 'x.png' holds a bad view parameter: --iterations: expected an even number "
+              "from 0 to 65536, got '15'");
+    EXPECT_EQ(parse_render_options({"--from"}, 1, known_view).error, "--from needs a value");
+}
+
+// Every parameter survives the text chunks exactly, doubles to the last bit included, so that an
+// image renders again as it was.
+TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
+    render_options written;
+    written.width = 1;
+    written.height = 16384;
+    written.a_min = 0.1;
+    written.a_max = 3.4000000000000004;
+    written.b_min = -1e-307;
+    written.b_max = 1.0 / 3.0;
+    written.iterations = 65536;
+    written.morph = -0.0;
+    written.first_x = 5e-324;
+    written.contrast = 1e300;
+    written.palette = 3;
+    written.threads = 64;
+    written.slots = true;
+    const std::vector<png_text_entry> text = view_text(written, "9.9");
+    const view_loader from_text = [&](const std::string &path) {
+        return view_from_text(text, path);
+    };
+    const parse_outcome p = parse_render_options({"--from", "x.png", "out.png"}, 2, from_text);
+    ASSERT_EQ(p.error, "");
+    const render_options &read = p.options;
+    EXPECT_EQ(read.width, written.width);
+    EXPECT_EQ(read.height, written.height);
+    for (auto field : {&render_options::a_min, &render_options::a_max, &render_options::b_min,
+                       &render_options::b_max, &render_options::morph, &render_options::first_x,
+                       &render_options::contrast}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read.*field),
+                  std::bit_cast<std::uint64_t>(written.*field));
+    }
+    EXPECT_EQ(read.iterations, written.iterations);
+    EXPECT_EQ(read.palette, written.palette);
+    EXPECT_EQ(read.threads, written.threads);
+    EXPECT_TRUE(read.slots);
+    EXPECT_EQ(text.front(), png_text_entry("Software", "kestrova-render 9.9"));
+}
+
+TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {
+    const std::vector<png_text_entry> whole = view_text(render_options{}, "1.0");
+    auto without = [&](const std::string &keyword) {
+        std::vector<png_text_entry> text;
+        for (const png_text_entry &entry : whole) {
+            if (entry.first != keyword) {
+                text.push_back(entry);
+            }
+        }
+        return text;
+    };
+    auto changed = [&](const std::string &keyword, const std::string &value) {
+        std::vector<png_text_entry> text = whole;
+        for (png_text_entry &entry : text) {
+            if (entry.first == keyword) {
+                entry.second = value;
+            }
+        }
+        return text;
+    };
+    auto with = [&](png_text_entry extra) {
+        std::vector<png_text_entry> text = whole;
+        text.push_back(extra);
+        return text;
+    };
+    struct refused_case {
+        std::vector<png_text_entry> text;
+        std::string error;
+    };
+    const refused_case cases[] = {
+        {{}, "'x.png' was not written by kestrova-render: it holds no view parameters"},
+        {{{"Software", "GIMP"}, {"Title", "Kestrova"}},
+         "'x.png' was not written by kestrova-render: it holds no view parameters"},
+        {without("Kestrova morph"), "'x.png' lacks the view parameter 'Kestrova morph'"},
+        {without("Kestrova version"), "'x.png' lacks the view parameter 'Kestrova version'"},
+        {without("Kestrova pixels"), "'x.png' lacks the view parameter 'Kestrova pixels'"},
+        {with({"Kestrova a", "2:3"}), "'x.png' holds the view parameter 'Kestrova a' twice"},
+        {changed("Kestrova pixels", "rgb"),
+         "'x.png' holds a bad view parameter: 'Kestrova pixels' is 'rgb', not slots or colours"},
+    };
+    for (const refused_case &c : cases) {
+        const stored_view view = view_from_text(c.text, "x.png");
+        EXPECT_EQ(view.error, c.error);
+        EXPECT_TRUE(view.options.empty()) << c.error;
+    }
+    // Parameters a later version may add are left alone.
+    EXPECT_EQ(view_from_text(with({"Kestrova lens", "fish-eye"}), "x.png").error, "");
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
-// Tests of the kestrova-render program: bad arguments, the slots of any thread count, and the
-// colours written.
+// Tests of the kestrova-render program: bad arguments and bad images, the slots of any thread
+// count, the colours written, and rendering again from an image.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
 #include "tests/tools/render_process.h"
+#include "tools/image_writers.h"
+#include "tools/png_text.h"
+#include "tools/view_parameters.h"
 
 namespace {
 
@@ -50,10 +56,40 @@ decoded_image decode_png(const std::string &bytes, png_uint_32 format, int chann
     return image;
 }
 
+// A 2x2 grey PNG with the given text chunks, as bytes.
+std::string png_with_text(const std::vector<png_text_entry> &text) {
+    std::FILE *file = std::tmpfile();
+    const unsigned char pixels[4] = {0, 64, 128, 255};
+    EXPECT_EQ(write_png_grey(file, pixels, 2, 2, text), "");
+    std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return bytes;
+}
+
+std::vector<png_text_entry> view_with(const std::string &keyword, const std::string &value) {
+    std::vector<png_text_entry> text = view_text(render_options{}, KESTROVA_VERSION);
+    for (png_text_entry &entry : text) {
+        if (entry.first == keyword) {
+            entry.second = value;
+        }
+    }
+    return text;
+}
+
+std::string with_byte_changed(std::string bytes, std::size_t at) {
+    bytes.at(at) ^= 0x10;
+    return bytes;
+}
+
 TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
+    const std::string good = png_with_text(view_text(render_options{}, KESTROVA_VERSION));
     struct bad_case {
         std::vector<std::string> args;
         std::string named;
+        // Files put in the directory first, as name and contents; they are all it holds after.
+        std::vector<std::pair<std::string, std::string>> files = {};
     };
     const bad_case cases[] = {
         {{"--frobnicate", "out.png"}, "--frobnicate"},
@@ -68,6 +104,7 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--iterations", "-2", "out.png"}, "--iterations"},
         {{"--iterations", "65538", "out.png"}, "--iterations"},
         {{"--morph", "1.0x", "out.png"}, "--morph"},
+        {{"--morph", "1e-400", "out.png"}, "--morph"},
         {{"--first-x=inf", "out.png"}, "--first-x"},
         {{"--contrast", "-0.5", "out.png"}, "--contrast"},
         {{"--palette", "4", "out.png"}, "--palette"},
@@ -78,15 +115,46 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"out.jpg"}, "OUTPUT 'out.jpg'"},
         {{}, "OUTPUT"},
         {{"no-such-directory/out.png"}, "OUTPUT"},
+        {{"--from"}, "--from needs a value"},
+        {{"--from", "none.png", "out.png"}, "--from: cannot read 'none.png'"},
+        {{"--from", "v.pgm", "out.png"},
+         "--from: 'v.pgm' is not a PNG image",
+         {{"v.pgm", "P5\n2 2\n255\n0123"}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' is a damaged PNG image (the file ends too soon)",
+         {{"v.png", good.substr(0, good.size() - 20)}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' is a damaged PNG image",
+         {{"v.png", with_byte_changed(good, good.find("IDAT") + 8)}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' was not written by kestrova-render: it holds no view parameters",
+         {{"v.png", png_with_text({{"Software", "another painter"}})}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: --iterations",
+         {{"v.png", png_with_text(view_with("Kestrova iterations", "17"))}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: --a",
+         {{"v.png", png_with_text(view_with("Kestrova a", "4:2"))}}},
+        // A bad stored value counts even when a later option would replace it.
+        {{"--from", "v.png", "--size", "8x8", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: --size",
+         {{"v.png", png_with_text(view_with("Kestrova size", "0x8"))}}},
     };
     for (const bad_case &c : cases) {
         scratch_directory dir;
+        std::vector<std::string> names;
+        for (const auto &[name, contents] : c.files) {
+            std::ofstream(dir.path() / name, std::ios::binary) << contents;
+            names.push_back(name);
+        }
         const process_result r = run_render(c.args, dir.path());
-        const std::string line = c.args.empty() ? "(none)" : c.args.front();
+        const std::string line = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.status, 2) << line;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << line << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << line << ": one line, got " << r.err;
-        EXPECT_TRUE(dir.entries().empty()) << line;
+        std::vector<std::string> left = dir.entries();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, names) << line;
     }
 }
 
@@ -193,6 +261,65 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
             }
         }
     }
+}
+
+// An image holds its whole view: rendered again from it, with nothing else given, it comes out
+// byte for byte the same, and options given after --from change just what they name.
+TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
+    scratch_directory dir;
+    const std::vector<std::string> colours{"--size", "45x31", "--a", "3.4:4.000000000000001",
+                                           "--b", "2.5:3.4", "--iterations", "1024",
+                                           "--morph", "1.1", "--first-x", "0.3",
+                                           "--contrast", "200", "--palette", "2",
+                                           "--threads", "3"};
+    std::vector<std::string> slots = colours;
+    slots.insert(slots.end(), {"--slots", "--threads", "5"});
+    for (const auto &view : {colours, slots}) {
+        std::vector<std::string> args = view;
+        args.push_back("first.png");
+        ASSERT_EQ(run_render(args, dir.path()).status, 0);
+        const process_result again = run_render({"--from", "first.png", "again.png"}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.err;
+        const std::string first = read_file(dir.path() / "first.png");
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(read_file(dir.path() / "again.png"), first);
+        // Options before --from give way to the stored view.
+        ASSERT_EQ(run_render({"--palette", "0", "--threads", "1", "--from", "first.png", "-"},
+                             dir.path())
+                      .out,
+                  first);
+    }
+
+    // The stored parameters read as a person would write them.
+    const png_text_outcome stored = read_png_text((dir.path() / "first.png").string());
+    ASSERT_EQ(stored.error, "");
+    const std::vector<png_text_entry> expected{
+        {"Software", "kestrova-render " KESTROVA_VERSION},
+        {"Kestrova version", KESTROVA_VERSION},
+        {"Kestrova size", "45x31"},
+        {"Kestrova a", "3.4:4.000000000000001"},
+        {"Kestrova b", "2.5:3.4"},
+        {"Kestrova iterations", "1024"},
+        {"Kestrova morph", "1.1"},
+        {"Kestrova first x", "0.3"},
+        {"Kestrova contrast", "200"},
+        {"Kestrova palette", "2"},
+        {"Kestrova threads", "5"},
+        {"Kestrova pixels", "slots"},
+    };
+    EXPECT_EQ(stored.text, expected);
+
+    // Changed after --from: the same image as the whole view given on the command line.
+    std::vector<std::string> changed = colours;
+    changed.insert(changed.end(), {"--iterations", "64", "--palette", "1", "--threads", "2",
+                                   "direct.png"});
+    ASSERT_EQ(run_render(changed, dir.path()).status, 0);
+    ASSERT_EQ(run_render({"--from", "first.png", "--colours", "--iterations", "64", "--palette=1",
+                          "--threads", "2", "changed.png"},
+                         dir.path())
+                  .status,
+              0);
+    EXPECT_EQ(read_file(dir.path() / "changed.png"), read_file(dir.path() / "direct.png"));
 }
 
 TEST(RenderProgram, VersionNamesTheProjectVersion) {

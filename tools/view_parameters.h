@@ -1,0 +1,23 @@
+// The view kept in a PNG written by kestrova-render: one text chunk per parameter, and reading
+// them back as the options that render the same image.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/png_text.h"
+#include "tools/render_options.h"
+
+// The text chunks of an image rendered with `options`: "Software", then one "Kestrova ..."
+// chunk for each parameter of the view (version, size, a, b, iterations, morph, first x,
+// contrast, palette, threads, pixels), each value written as its option takes it, with numbers
+// in the shortest form that reads back as the same double.
+std::vector<png_text_entry> view_text(const render_options &options, const std::string &version);
+
+// The options that `text`, the text chunks of an image, describe; an error if the image was not
+// written by kestrova-render or lacks a parameter. Errors name the image as `image`.
+stored_view view_from_text(const std::vector<png_text_entry> &text, const std::string &image);
+
+// Reads the image at `path` and returns the options its text chunks describe, or why it cannot
+// be rendered again.
+stored_view load_stored_view(const std::string &path);
