@@ -46,8 +46,9 @@ TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_req
 }
 
 TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
+    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    ASSERT_TRUE(wait_workers_started());
     with_view([](TShowBit &v) {
-        v.set_iter(long_iterations);
         ASSERT_TRUE(v.running);
         v.stop();
         EXPECT_FALSE(v.running);
@@ -57,6 +58,9 @@ TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
 }
 
 TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
+#if defined(KESTROVA_TSAN)
+    GTEST_SKIP() << "under ThreadSanitizer kill_thread waits for a computing worker to return";
+#endif
     with_view([](TShowBit &v) {
         v.set_iter(long_iterations);
         v.killthreads();
@@ -157,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(sizes, frame_resized_test,
                          });
 
 TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {
+    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    ASSERT_TRUE(wait_workers_started());
     hands.with_window(view_title, [&](BWindow &window) {
         TShowBit *v = view.exchange(nullptr);
-        v->set_iter(long_iterations);
         ASSERT_TRUE(v->running);
         window.RemoveChild(v);
         delete v;

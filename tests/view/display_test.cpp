@@ -13,6 +13,7 @@ TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
     const std::uint32_t white = shown_colour(BScreen().IndexForColor(255, 255, 255));
     ASSERT_NE(hands.screenshot(view_title).at(0, 383), white);
     with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    ASSERT_TRUE(wait_workers_started());
     EXPECT_TRUE(hands.wait_until([&] { return hands.screenshot(view_title).at(0, 383) == white; }));
     with_view([](TShowBit &v) { EXPECT_TRUE(v.running); });
 }

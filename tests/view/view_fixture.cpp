@@ -1,6 +1,7 @@
 // The fractal view running in a window on the headless backend, and the images it should show.
 #include "tests/view/view_fixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -59,6 +60,22 @@ bool view_test::wait_computed() {
             bool idle = false;
             with_view([&](TShowBit &v) { idle = !v.running; });
             return idle;
+        },
+        120s);
+}
+
+bool view_test::wait_workers_started() {
+    return hands.wait_until(
+        [&] {
+            bool started = true;
+            with_view([&](TShowBit &v) {
+                const unsigned char white = BScreen(v.Window()).IndexForColor(255, 255, 255);
+                auto *bits = static_cast<unsigned char *>(v.bitmap->Bits());
+                for (int row = 0; row < cpucount && row < size_y && started; ++row)
+                    started = std::atomic_ref<unsigned char>(bits[row * v.bitmap->BytesPerRow()])
+                                  .load(std::memory_order_relaxed) != white;
+            });
+            return started;
         },
         120s);
 }

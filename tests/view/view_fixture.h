@@ -33,6 +33,10 @@ protected:
     void with_panel(const std::function<void(TShowBit &)> &fn);
     // Waits until the view's computation has ended.
     bool wait_computed();
+    // Waits until every worker of a computation of the start view has stored its first pixel,
+    // black there (rate a exactly 2) instead of the white that marks rows still to compute: each
+    // has begun its pass, so a stop request now reaches it within a pixel.
+    bool wait_workers_started();
 
     // The image holds, in its top-left width x height corner, what kestrova-render computes for
     // the options with the view's worker count, through the view's palette.
