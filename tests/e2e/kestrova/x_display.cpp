@@ -1,0 +1,110 @@
+// Starting Xvfb on a free display with openbox, and running X tools against it.
+#include "tests/e2e/kestrova/x_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace kestrova_e2e {
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Generous: a loaded machine is slow to start a server, but never this slow.
+constexpr auto start_bound = std::chrono::seconds(30);
+
+}  // namespace
+
+std::string x_display::missing_tools() {
+    std::string missing;
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"}) {
+        if (on_path(tool)) continue;
+        if (!missing.empty()) missing += ' ';
+        missing += tool;
+    }
+    return missing;
+}
+
+x_display::x_display(const std::string &work_dir) {
+    if (start_server(work_dir)) start_window_manager(work_dir);
+}
+
+x_display::~x_display() {
+    window_manager_.reset();
+    server_.reset();
+}
+
+std::vector<std::string> x_display::client_environment() const {
+    return {"DISPLAY=" + name_};
+}
+
+tool_result x_display::run(const std::vector<std::string> &args) const {
+    return run_tool({args, client_environment(), {}, {}});
+}
+
+bool x_display::start_server(const std::string &work_dir) {
+    // Xvfb picks a free display number itself and writes it, with a line feed, to fd 3.
+    int number_pipe[2];
+    if (pipe2(number_pipe, O_CLOEXEC) != 0) {
+        error_ = "cannot make a pipe for Xvfb's display number";
+        return false;
+    }
+    launch_options server;
+    server.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    server.log_file = work_dir + "/xvfb.log";
+    server.fd3 = number_pipe[1];
+    server_ = std::make_unique<child_process>(server);
+    close(number_pipe[1]);
+
+    std::string number;
+    const auto deadline = steady::now() + start_bound;
+    while (number.find('\n') == std::string::npos && steady::now() < deadline) {
+        pollfd readable{number_pipe[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) continue;
+        char buffer[16];
+        const ssize_t got = read(number_pipe[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(number_pipe[0]);
+    if (!server_->started() || number.find('\n') == std::string::npos) {
+        error_ = "Xvfb reported no display number (its log: " + server.log_file + ")";
+        return false;
+    }
+    name_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+bool x_display::start_window_manager(const std::string &work_dir) {
+    // openbox's own settings, the system's defaults, and none of the user's: its per-user
+    // directories point into the work directory, which holds no configuration.
+    const std::string home = work_dir + "/openbox-home";
+    std::filesystem::create_directories(home);
+    launch_options manager;
+    manager.args = {"openbox", "--sm-disable"};
+    manager.environment = client_environment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        manager.environment.push_back(std::string(name) + "=" + home);
+    manager.log_file = work_dir + "/openbox.log";
+    window_manager_ = std::make_unique<child_process>(manager);
+
+    // openbox is managing windows once it has put its check window on the root.
+    const auto deadline = steady::now() + start_bound;
+    while (steady::now() < deadline) {
+        if (!window_manager_->started() || window_manager_->exited()) {
+            error_ = "openbox exited at start (its log: " + manager.log_file + ")";
+            return false;
+        }
+        const tool_result check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (check.ok && check.out.find("window id") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error_ = "openbox did not start on " + name_;
+    return false;
+}
+
+}  // namespace kestrova_e2e

@@ -1,0 +1,48 @@
+// A private X display for the real-window test: Xvfb on a free display number with openbox as
+// its window manager, ended with the object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/kestrova/child_process.h"
+
+namespace kestrova_e2e {
+
+class x_display {
+public:
+    // The programs the display and the test's hands and eyes need that are not on PATH,
+    // separated by spaces; empty when all are there.
+    static std::string missing_tools();
+
+    // Starts Xvfb and openbox; their logs and openbox's settings go into `work_dir`. On failure
+    // error() says why.
+    explicit x_display(const std::string &work_dir);
+    x_display(const x_display &) = delete;
+    x_display &operator=(const x_display &) = delete;
+    // Ends openbox, then Xvfb, by their pids.
+    ~x_display();
+
+    bool ready() const { return error_.empty(); }
+    const std::string &error() const { return error_; }
+    // ":N"
+    const std::string &name() const { return name_; }
+
+    // The environment entries that point a client at this display and nowhere else.
+    std::vector<std::string> client_environment() const;
+
+    // Runs an X tool against this display.
+    tool_result run(const std::vector<std::string> &args) const;
+
+private:
+    bool start_server(const std::string &work_dir);
+    bool start_window_manager(const std::string &work_dir);
+
+    std::string name_;
+    std::string error_;
+    std::unique_ptr<child_process> server_;
+    std::unique_ptr<child_process> window_manager_;
+};
+
+}  // namespace kestrova_e2e
