@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,13 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 using platform::testing::driver;
 
-int thread_count() {
-    int count = 0;
-    DIR *tasks = opendir("/proc/self/task");
-    while (dirent *entry = readdir(tasks))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(tasks);
-    return count;
+// Whether the kernel thread still exists in this process.
+bool thread_alive(pid_t tid) {
+    return std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
 }
 
 // What the windows of a test program did, for the test's thread to read.
@@ -155,7 +152,6 @@ TEST(Application, MessagesAndPulsesAreHandledInOrderOnTheWindowsThread) {
 
 TEST(Application, WindowThatRefusesStaysAndTheApplicationQuitsItAnyway) {
     journal j;
-    const int threads_before = thread_count();
     driver d;
     d.start([&] {
         return run_program([&] {
@@ -165,6 +161,9 @@ TEST(Application, WindowThatRefusesStaysAndTheApplicationQuitsItAnyway) {
     });
     ASSERT_TRUE(d.wait_for_window("stubborn"));
     ASSERT_TRUE(d.wait_for_window("willing"));
+    std::vector<pid_t> window_threads;
+    for (const char *title : {"stubborn", "willing"})
+        d.with_window(title, [&](BWindow &) { window_threads.push_back(gettid()); });
     d.close("stubborn");
     ASSERT_TRUE(d.wait_idle("stubborn"));
     EXPECT_TRUE(d.has_window("stubborn"));
@@ -178,8 +177,8 @@ TEST(Application, WindowThatRefusesStaysAndTheApplicationQuitsItAnyway) {
     EXPECT_FALSE(d.has_window("willing"));
     const std::vector<std::string> events = j.copy();
     EXPECT_EQ(std::count(events.begin(), events.end(), "view deleted"), 2);
-    EXPECT_TRUE(d.wait_until([&] { return thread_count() == threads_before; }))
-        << "threads left behind: " << thread_count() - threads_before;
+    for (const pid_t tid : window_threads)
+        EXPECT_TRUE(d.wait_until([&] { return !thread_alive(tid); })) << "thread " << tid << " left behind";
 }
 
 TEST(Application, WindowThatAsksTwiceClosesOnItsSecondRequestAndEndsTheProgram) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/looper_threads.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,6 +66,7 @@ TEST(Looper, HandlesMessagesInOrderOnItsOwnThread) {
     looper->PostMessage(B_QUIT_REQUESTED);
     ASSERT_TRUE(j.wait([&] { return j.deleted_on != -1; }));
     EXPECT_EQ(j.deleted_on, thread);
+    platform::looper_threads::join_all();  // returns: the thread has ended
 }
 
 TEST(Looper, LockHoldsHandlingOffUntilUnlocked) {
@@ -95,6 +98,7 @@ TEST(Looper, LockHoldsHandlingOffUntilUnlocked) {
     looper->Quit();
     ASSERT_TRUE(j.wait([&] { return j.deleted_on != -1; }));
     EXPECT_EQ(j.deleted_on, thread);
+    platform::looper_threads::join_all();
 }
 
 TEST(Looper, QuitWithoutAThreadDeletesAtOnce) {
