@@ -25,7 +25,8 @@ struct menu_session {
     std::shared_ptr<message_queue> bar_queue;    // set before the pop-up runs, then fixed
     std::shared_ptr<message_queue> popup_queue;  // likewise
     std::atomic<BWindow *> popup{nullptr};       // null once the pop-up has been deleted
-    BMenuBar *bar = nullptr;  // on the bar's thread only: null once the opening has ended
+    BMenuBar *bar = nullptr;        // on the bar's thread only: null once the opening has ended
+    std::int32_t listed_from = -1;  // for the overflow list: the index of its first menu
 };
 
 namespace {
@@ -218,14 +219,42 @@ void BMenuBar::AttachedToWindow() {
     }
 }
 
-BRect BMenuBar::TitleFrame(std::int32_t index) const {
+namespace {
+
+constexpr const char *overflow_label = "\u00bb";
+
+float title_width(const BView &bar, const char *label) {
+    return std::ceil(bar.StringWidth(label) + 2.0f * look::title_padding);
+}
+
+}  // namespace
+
+std::int32_t BMenuBar::first_hidden() const {
+    const float room = Bounds().Width() + 1.0f;
+    float total = 0.0f;
+    for (std::int32_t i = 0; i < CountItems(); ++i) total += title_width(*this, ItemAt(i)->Label());
+    if (total <= room) return CountItems();
+    // Titles that fit before the overflow title keep their place; the rest are listed by it.
+    const float shown = room - title_width(*this, overflow_label);
     float left = 0.0f;
     for (std::int32_t i = 0; i < CountItems(); ++i) {
-        const float width = std::ceil(StringWidth(ItemAt(i)->Label()) + 2.0f * look::title_padding);
-        if (i == index) return {left, 0.0f, left + width - 1.0f, Bounds().bottom};
-        left += width;
+        left += title_width(*this, ItemAt(i)->Label());
+        if (left > shown) return i;
     }
-    return {};
+    return CountItems();
+}
+
+BRect BMenuBar::TitleFrame(std::int32_t index) const {
+    if (index < 0 || index >= first_hidden()) return {};
+    float left = 0.0f;
+    for (std::int32_t i = 0; i < index; ++i) left += title_width(*this, ItemAt(i)->Label());
+    return {left, 0.0f, left + title_width(*this, ItemAt(index)->Label()) - 1.0f, Bounds().bottom};
+}
+
+BRect BMenuBar::OverflowFrame() const {
+    if (first_hidden() == CountItems()) return {};
+    const float width = title_width(*this, overflow_label);
+    return {Bounds().right - width + 1.0f, 0.0f, Bounds().right, Bounds().bottom};
 }
 
 BWindow *BMenuBar::OpenMenuWindow() const { return open_ ? open_->popup.load() : nullptr; }
@@ -237,31 +266,41 @@ void BMenuBar::Draw(BRect) {
     FillRect(b);
     SetHighColor(look::border);
     StrokeLine(BPoint(b.left, b.bottom), BPoint(b.right, b.bottom));
-    for (std::int32_t i = 0; i < CountItems(); ++i) {
-        BRect title = TitleFrame(i);
+    const std::int32_t hidden = first_hidden();
+    const auto draw_title = [&](BRect title, const char *label, bool open) {
         title.bottom -= 1.0f;
-        const bool open = i == open_index_;
         if (open) {
             SetHighColor(look::accent);
             FillRect(title);
         }
-        look::draw_text(*this, ItemAt(i)->Label(), title.left + look::title_padding,
+        look::draw_text(*this, label, title.left + look::title_padding,
                         look::baseline_in(*this, title), open ? look::accent_text : look::text);
+    };
+    for (std::int32_t i = 0; i < hidden; ++i) {
+        draw_title(TitleFrame(i), ItemAt(i)->Label(), i == open_index_);
+    }
+    if (hidden < CountItems()) {
+        draw_title(OverflowFrame(), overflow_label,
+                   open_index_ == overflow_index || open_index_ >= hidden);
     }
 }
 
 std::int32_t BMenuBar::title_at(BPoint where) const {
-    for (std::int32_t i = 0; i < CountItems(); ++i) {
+    for (std::int32_t i = 0; i < first_hidden(); ++i) {
         if (TitleFrame(i).Contains(where)) return i;
     }
-    return -1;
+    return OverflowFrame().Contains(where) ? overflow_index : -1;
 }
 
 void BMenuBar::MouseDown(BPoint where) {
     const std::int32_t index = title_at(where);
-    const bool was_open = index >= 0 && index == open_index_;
+    // A click on the title whose menu is open closes it; the overflow title stands for the
+    // menus it lists.
+    const bool was_open =
+        index != -1 &&
+        (index == open_index_ || (index == overflow_index && open_index_ >= first_hidden()));
     close_menu();
-    if (index >= 0 && !was_open) open_menu(index);
+    if (index != -1 && !was_open) open_menu(index);
 }
 
 void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
@@ -286,27 +325,43 @@ bool BMenuBar::filter_input(BMessage *message) {
 }
 
 void BMenuBar::open_menu(std::int32_t index) {
-    BMenu *menu = ItemAt(index)->Submenu();
-    if (menu == nullptr || Window() == nullptr) return;
+    if (Window() == nullptr) return;
+    const std::int32_t hidden = first_hidden();
+    // The overflow list is laid out as a menu of the bar's own items, those that do not fit.
     std::vector<platform::popup_entry> entries;
-    for (std::int32_t i = 0; i < menu->CountItems(); ++i) {
-        const BMenuItem *item = menu->ItemAt(i);
-        std::optional<BMessage> message;
-        if (item->Message() != nullptr) message = *item->Message();
-        entries.push_back(
-            {item->Label(), menu->ItemFrame(i), item->IsMarked(), item->IsEnabled(), message});
+    BRect size;
+    const char *name = overflow_title;
+    if (index == overflow_index) {
+        for (std::int32_t i = hidden; i < CountItems(); ++i) {
+            entries.push_back(
+                {ItemAt(i)->Label(), ItemFrame(i - hidden), false, true, std::nullopt});
+        }
+        size = BRect(0, 0, entries.back().frame.right + 1.0f, entries.back().frame.bottom + 1.0f);
+    } else {
+        BMenu *menu = ItemAt(index)->Submenu();
+        if (menu == nullptr) return;
+        for (std::int32_t i = 0; i < menu->CountItems(); ++i) {
+            const BMenuItem *item = menu->ItemAt(i);
+            std::optional<BMessage> message;
+            if (item->Message() != nullptr) message = *item->Message();
+            entries.push_back(
+                {item->Label(), menu->ItemFrame(i), item->IsMarked(), item->IsEnabled(), message});
+        }
+        size = menu->PopUpBounds();
+        name = menu->Name();
     }
-    const BRect title = TitleFrame(index);
+    const BRect title = index >= 0 && index < hidden ? TitleFrame(index) : OverflowFrame();
     const BPoint top_left = ConvertToScreen(title.LeftTop());
     const BPoint bottom_right = ConvertToScreen(title.RightBottom());
     const BRect frame =
-        platform::place_popup(BRect(top_left.x, top_left.y, bottom_right.x, bottom_right.y),
-                              menu->PopUpBounds(), BScreen(Window()).Frame());
+        platform::place_popup(BRect(top_left.x, top_left.y, bottom_right.x, bottom_right.y), size,
+                              BScreen(Window()).Frame());
 
     auto session = std::make_shared<platform::menu_session>();
     session->bar = this;
     session->bar_queue = Window()->state().queue;
-    auto *popup = new platform::popup_window(frame, menu->Name(), session, std::move(entries));
+    if (index == overflow_index) session->listed_from = hidden;
+    auto *popup = new platform::popup_window(frame, name, session, std::move(entries));
     session->popup_queue = popup->state().queue;
     open_ = session;
     open_index_ = index;
@@ -327,11 +382,19 @@ void BMenuBar::close_menu() {
 
 void BMenuBar::menu_finished(const platform::menu_session *session, std::int32_t chosen) {
     if (session != open_.get()) return;
-    BMenu *menu = ItemAt(open_index_)->Submenu();
+    const std::int32_t listed_from = session->listed_from;
+    const std::int32_t index = open_index_;
     open_->bar = nullptr;
     open_.reset();
     open_index_ = -1;
     Invalidate();
+    if (chosen < 0) return;
+    if (index == overflow_index) {
+        // A menu picked from the overflow list opens under the overflow title.
+        open_menu(listed_from + chosen);
+        return;
+    }
+    BMenu *menu = ItemAt(index)->Submenu();
     BMenuItem *item = menu->ItemAt(chosen);
     if (item != nullptr && menu->IsRadioMode()) item->SetMarked(true);
 }

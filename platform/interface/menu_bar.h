@@ -22,8 +22,13 @@ public:
     void MouseDown(BPoint where) override;
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
 
-    // The title rectangle of item index, in the bar's coordinates (for tests and pop-ups).
+    // The title rectangle of item index, in the bar's coordinates (for tests and pop-ups); not
+    // valid for a title that does not fit the bar, whose menu the overflow title lists.
     BRect TitleFrame(std::int32_t index) const;
+    // The title at the bar's right end that lists the menus whose titles do not fit (a narrow
+    // window), or a rectangle that is not valid when all fit. Its pop-up has this title.
+    BRect OverflowFrame() const;
+    static constexpr const char *overflow_title = "More menus";
     // The pop-up window of the open menu, or null.
     BWindow *OpenMenuWindow() const;
 
@@ -32,15 +37,18 @@ public:
     void menu_finished(const platform::menu_session *session, std::int32_t chosen);
 
 private:
-    void open_menu(std::int32_t index);
+    void open_menu(std::int32_t index);  // a menu's index, or overflow_index for the list
     void close_menu();  // without a message
     std::int32_t title_at(BPoint where) const;
     // Sees the window's input before its views: while a menu is open, Escape or a press outside
     // the bar closes it, and that press reaches no view.
     bool filter_input(BMessage *message);
 
+    static constexpr std::int32_t overflow_index = -2;
+    std::int32_t first_hidden() const;  // the first title that does not fit; all fit: the count
+
     bool resize_to_fit_;
-    std::int32_t open_index_ = -1;                   // the title whose menu is open
+    std::int32_t open_index_ = -1;  // the menu that is open, or overflow_index: the list
     std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it
 };

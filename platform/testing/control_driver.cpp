@@ -52,17 +52,31 @@ BRect to_window(const BView &view, BRect r) {
 
 bool open_menu(driver &d, const std::string &window, const std::string &menu) {
     std::optional<BPoint> title;
+    std::optional<BPoint> overflow;  // where the menu's name is in the overflow list
     d.with_window(window, [&](BWindow &w) {
         BMenuBar *bar = find_bar(w);
         if (bar == nullptr) return;
+        std::int32_t hidden = 0;  // titles that do not fit so far: their place in the list
         for (std::int32_t i = 0; i < bar->CountItems(); ++i) {
+            const BRect frame = bar->TitleFrame(i);
             if (menu == bar->ItemAt(i)->Label()) {
-                title = centre(to_window(*bar, bar->TitleFrame(i)));
+                if (frame.IsValid()) {
+                    title = centre(to_window(*bar, frame));
+                } else {
+                    title = centre(to_window(*bar, bar->OverflowFrame()));
+                    overflow = centre(bar->ItemFrame(hidden));
+                }
             }
+            if (!frame.IsValid()) ++hidden;
         }
     });
     if (!title) return false;
     d.click(window, *title);
+    if (overflow) {
+        // The title does not fit the bar: a person picks the menu from the overflow list.
+        if (!d.wait_for_window(BMenuBar::overflow_title)) return false;
+        d.click(BMenuBar::overflow_title, *overflow);
+    }
     return d.wait_for_window(menu);
 }
 

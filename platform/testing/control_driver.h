@@ -11,8 +11,9 @@
 
 namespace platform::testing {
 
-// Clicks the menu's title in the window's menu bar and waits for its pop-up. False when the
-// window has no such menu or the pop-up did not appear.
+// Clicks the menu's title in the window's menu bar, or, when the title does not fit the bar, the
+// overflow title and then the menu's name in its list, and waits for the menu's pop-up. False
+// when the window has no such menu or the pop-up did not appear.
 bool open_menu(driver &d, const std::string &window, const std::string &menu);
 
 // Where the item is in the open pop-up of the window's menu, in the pop-up's coordinates.

@@ -28,8 +28,8 @@ class press_counter : public BView {
     int presses = 0;
 };
 
-// The main window's menus in small: "File" with one plain item, "Iterations" in radio mode with
-// ten items of which "16" is marked.
+// The main window's menus: "File" with one plain item, then "Palette", "Iterations" (ten items,
+// "16" marked) and "Fractal type" in radio mode.
 void build_menus(BRect frame) {
     auto *window = new recording_window(frame, title);
     window->Lock();
@@ -37,13 +37,28 @@ void build_menus(BRect frame) {
     auto *file = new BMenu("File");
     file->AddItem(new BMenuItem("About...", new BMessage(8192)));
     bar->AddItem(file);
-    auto *iterations = new BMenu("Iterations");
-    for (const std::string &label : iteration_labels) {
-        iterations->AddItem(new BMenuItem(label.c_str(), new BMessage(std::stoul(label))));
-    }
-    bar->AddItem(iterations);
-    iterations->SetRadioMode(true);
-    iterations->FindItem("16")->SetMarked(true);
+    const auto add_radio = [bar](const char *name, const std::vector<std::string> &labels,
+                                 std::uint32_t (*code)(std::size_t, const std::string &),
+                                 const char *marked) {
+        auto *menu = new BMenu(name);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            menu->AddItem(new BMenuItem(labels[i].c_str(), new BMessage(code(i, labels[i]))));
+        }
+        bar->AddItem(menu);
+        menu->SetRadioMode(true);
+        menu->FindItem(marked)->SetMarked(true);
+    };
+    add_radio(
+        "Palette", {"Palette1", "Palette2", "Palette3", "Palette4"},
+        [](std::size_t i, const std::string &) { return static_cast<std::uint32_t>(96 + i); },
+        "Palette1");
+    add_radio(
+        "Iterations", iteration_labels,
+        [](std::size_t, const std::string &l) { return static_cast<std::uint32_t>(std::stoul(l)); },
+        "16");
+    add_radio(
+        "Fractal type", {"Lyapunov Space"},
+        [](std::size_t, const std::string &) { return std::uint32_t{2049}; }, "Lyapunov Space");
     window->AddChild(bar);
     const float h = bar->Bounds().Height();
     window->AddChild(new press_counter(BRect(0, h + 1, frame.Width(), frame.Height())));
@@ -132,7 +147,7 @@ TEST_P(menu_dismissal_test, ClosesTheMenuWithNoMessage) {
     BRect title_frame;
     hands.with_window(title, [&](BWindow &w) {
         auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
-        title_frame = bar->TitleFrame(1);
+        title_frame = bar->TitleFrame(2);
     });
     ASSERT_TRUE(open_menu(hands, title, "Iterations"));
     GetParam().act(hands, title_frame);
@@ -204,6 +219,7 @@ TEST_P(menu_placement_test, PopUpOfTheSmallestWindowShowsEveryItemOnTheScreen) {
         const std::optional<BRect> item = menu_item_frame(hands, title, "Iterations", label);
         ASSERT_TRUE(item.has_value());
         EXPECT_LE(item->bottom, static_cast<float>(shown.height - 1)) << label;
+        EXPECT_LE(item->right, static_cast<float>(shown.width - 1)) << label;
         EXPECT_GT(count_dark(shown, *item), 3) << "no label drawn for " << label;
     }
     hands.key(title, B_ESCAPE);
@@ -212,6 +228,46 @@ TEST_P(menu_placement_test, PopUpOfTheSmallestWindowShowsEveryItemOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, menu_placement_test, ::testing::ValuesIn(placements),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(menu_test, NarrowWindowReachesEveryMenuThroughTheOverflowTitle) {
+    open(BRect(100, 100, 180, 200));
+    BRect overflow;
+    hands.with_window(title, [&](BWindow &w) {
+        auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+        overflow = bar->OverflowFrame();
+        EXPECT_TRUE(bar->TitleFrame(0).IsValid());
+        EXPECT_FALSE(bar->TitleFrame(3).IsValid());
+        // Every title shown lies wholly left of the overflow title.
+        for (std::int32_t i = 0; bar->TitleFrame(i).IsValid(); ++i) {
+            EXPECT_LT(bar->TitleFrame(i).right, overflow.left);
+        }
+    });
+    ASSERT_TRUE(overflow.IsValid());
+    EXPECT_EQ(overflow.right, 80.0f);
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_GT(count_dark(hands.screenshot(title), overflow), 3) << "no overflow title drawn";
+
+    ASSERT_TRUE(pick_menu_item(hands, title, "Iterations", "256"));
+    ASSERT_TRUE(pick_menu_item(hands, title, "Fractal type", "Lyapunov Space"));
+    ASSERT_TRUE(pick_menu_item(hands, title, "Palette", "Palette3"));
+    EXPECT_EQ(received(title), (std::vector<std::uint32_t>{256, 2049, 98}));
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"256"});
+    EXPECT_EQ(marked("Palette"), std::vector<std::string>{"Palette3"});
+
+    // The list closes like a menu, and a wider window shows every title.
+    hands.click(title, BPoint((overflow.left + overflow.right) / 2, 5));
+    ASSERT_TRUE(hands.wait_for_window(BMenuBar::overflow_title));
+    hands.key(title, B_ESCAPE);
+    ASSERT_TRUE(hands.wait_window_gone(BMenuBar::overflow_title));
+    hands.resize(title, 300, 120);
+    ASSERT_TRUE(hands.wait_idle(title));
+    hands.with_window(title, [](BWindow &w) {
+        auto *bar = dynamic_cast<BMenuBar *>(w.FindView("MB"));
+        EXPECT_FALSE(bar->OverflowFrame().IsValid());
+        EXPECT_TRUE(bar->TitleFrame(3).IsValid());
+    });
+    EXPECT_EQ(received(title).size(), 3u);
+}
 
 TEST_F(menu_test, BarSpansTheWindowAndFitsItsFont) {
     open(BRect(100, 100, 379, 299));
@@ -224,7 +280,7 @@ TEST_F(menu_test, BarSpansTheWindowAndFitsItsFont) {
         });
     };
     check_bar();
-    hands.resize(title, 200, 150);
+    hands.resize(title, 330, 150);
     ASSERT_TRUE(hands.wait_idle(title));
     check_bar();
     // Both titles are drawn in the bar.
