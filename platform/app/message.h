@@ -12,6 +12,7 @@ inline constexpr std::uint32_t B_MOUSE_UP = 0x5f4d5550;        // '_MUP'
 inline constexpr std::uint32_t B_MOUSE_MOVED = 0x5f4d4d56;     // '_MMV'
 inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;        // '_KYD'
 inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;  // '_WRS'
+inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;    // '_WMV'
 inline constexpr std::uint32_t B_PULSE = 0x5f50554c;           // '_PUL'
 
 class BMessage {
@@ -21,7 +22,8 @@ public:
     std::uint32_t what;
 
     // Input payload, filled by the platform for its own messages and zero for commands.
-    BPoint where;                  // pointer position, in the coordinates of the window
+    BPoint where;                  // pointer position, in the coordinates of the window; for
+                                   // B_WINDOW_MOVED the window's new screen position
     std::uint32_t buttons = 0;     // mouse buttons held (B_PRIMARY_MOUSE_BUTTON, ...)
     std::uint32_t modifiers = 0;   // modifier keys held (B_SHIFT_KEY, ...)
     std::int32_t clicks = 0;       // 1 for a single click, 2 for a double click

@@ -37,6 +37,8 @@ struct input_event {
         mouse_moved,
         key_down,
         resized,          // the person resized the window: width and height are the new size
+        moved,            // the person moved the window: x and y are the content area's new
+                          // screen position
         close_requested,  // the window's close button
         focus_gained,
         focus_lost,

@@ -52,6 +52,10 @@ void input_router::deliver(const display::input_event &event) {
             message.width = static_cast<float>(event.width - 1);
             message.height = static_cast<float>(event.height - 1);
             break;
+        case type::moved:
+            message.what = B_WINDOW_MOVED;
+            message.where = BPoint(event.x, event.y);
+            break;
         case type::close_requested:
             if (!link->closable) return;
             message.what = B_QUIT_REQUESTED;

@@ -151,7 +151,8 @@ void window_state::forget(BView *view) {
 }
 
 void window_state::route(BMessage *message) {
-    if (message->what != B_WINDOW_RESIZED && input_filter && input_filter(message)) return;
+    const bool geometry = message->what == B_WINDOW_RESIZED || message->what == B_WINDOW_MOVED;
+    if (!geometry && input_filter && input_filter(message)) return;
     switch (message->what) {
         case B_MOUSE_DOWN: {
             BView *target = view_at(message->where);
@@ -175,6 +176,10 @@ void window_state::route(BMessage *message) {
             if (focus != nullptr) focus->KeyDown(message->key, message->modifiers);
             break;
         case B_WINDOW_RESIZED: resize(message->width, message->height, true); break;
+        case B_WINDOW_MOVED:
+            // The display knows already; only the window's idea of its place changes.
+            frame = frame.OffsetByCopy(message->where.x - frame.left, message->where.y - frame.top);
+            break;
         default: break;
     }
 }
@@ -388,7 +393,8 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
-        case B_WINDOW_RESIZED: window_->route(message); break;
+        case B_WINDOW_RESIZED:
+        case B_WINDOW_MOVED: window_->route(message); break;
         default: MessageReceived(message); break;
     }
 }

@@ -68,7 +68,7 @@ struct window_state final : loop_hooks {
     BView *view_at(BPoint where) const;
     // A view is leaving the window: it can no longer have the focus or the press.
     void forget(BView *view);
-    void route(BMessage *message);  // mouse, keys and resizes
+    void route(BMessage *message);  // mouse, keys, and the person's resizes and moves
 
     // loop_hooks
     void loop_started() override;

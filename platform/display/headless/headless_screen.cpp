@@ -165,6 +165,13 @@ void screen::wake() {
 
 std::uint64_t screen::inject(const input_event &event) {
     const std::lock_guard lock(mutex_);
+    if (event.kind == input_event::type::moved) {
+        const auto it = windows_.find(event.window);
+        if (it != windows_.end()) {
+            it->second.spec.x = static_cast<int>(event.x);
+            it->second.spec.y = static_cast<int>(event.y);
+        }
+    }
     if (event.kind == input_event::type::mouse_down) {
         const auto it = windows_.find(event.window);
         if (it != windows_.end() && it->second.spec.kind != window_kind::popup)

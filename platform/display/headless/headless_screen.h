@@ -47,8 +47,9 @@ public:
     int height() const { return height_; }
 
     // The person's side. Input is queued as a person's hands make it: a press in a window that
-    // is not in front raises and focuses it first, as a window manager would. inject returns
-    // the event's number, which wait_delivered waits for.
+    // is not in front raises and focuses it first, as a window manager would, and a move puts
+    // the window at its new place. inject returns the event's number, which wait_delivered
+    // waits for.
     std::uint64_t inject(const input_event &event);
     bool wait_delivered(std::uint64_t number, std::chrono::milliseconds timeout);
     // Resizes as a person dragging the border would: within the limits, if resizable at all.

@@ -109,6 +109,20 @@ TEST(Display, IsToldEachWindowsTitlePlaceSizeLimitsAndKind) {
     ASSERT_TRUE(d.wait_for_window("renamed"));
     EXPECT_FALSE(d.has_window("first"));
     EXPECT_EQ(d.frame("renamed"), BRect(60, 70, 259, 169));
+
+    // The person moves it: the window learns its new place, and so do its conversions.
+    platform::display::input_event moved;
+    moved.kind = platform::display::input_event::type::moved;
+    moved.window = *d.display().find("renamed");
+    moved.x = 500;
+    moved.y = 400;
+    ASSERT_TRUE(d.display().wait_delivered(d.display().inject(moved), 20s));
+    ASSERT_TRUE(d.wait_idle("renamed"));
+    EXPECT_EQ(d.frame("renamed"), BRect(500, 400, 699, 499));
+    d.with_window("renamed", [](BWindow &win) {
+        EXPECT_EQ(win.Frame(), BRect(500, 400, 699, 499));
+        EXPECT_EQ(win.FindView("probe")->ConvertToScreen(BPoint(3, 4)), BPoint(503, 404));
+    });
     EXPECT_EQ(d.window_titles(), (std::vector<std::string>{"renamed", "second"}));
 }
 
