@@ -58,7 +58,7 @@ void vectorised(benchmark::State &state, kernel_target target) {
 }
 
 void iteration_counts(benchmark::internal::Benchmark *b) {
-    b->Arg(16)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+    b->Arg(2)->Arg(16)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 }
 
 #if defined(__x86_64__)

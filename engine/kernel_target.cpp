@@ -60,16 +60,16 @@ const char *kernel_target_name(kernel_target target) {
 
 namespace lyap_products {
 
-function selected() {
+kernel selected() {
     switch (current_kernel_target()) {
 #ifdef KESTROVA_X86_KERNELS
         case kernel_target::avx2:
-            return compute_avx2;
+            return {compute_avx2, slots_avx2};
         case kernel_target::avx512:
-            return compute_avx512;
+            return {compute_avx512, slots_avx512};
 #endif
         default:
-            return compute_portable;
+            return {compute_portable, slots_portable};
     }
 }
 

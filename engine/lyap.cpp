@@ -12,13 +12,11 @@
 
 namespace {
 
-int slot_of_logarithm(const JFRACTAL &f, double logarithm) {
-    const double lambda = ((logarithm + f.log_offset) + f.row_log_b) / f.iterations;
-    return lyap_arithmetic::exponent_slot(lambda, f.sign_mask, f.contrast);
-}
-
-int slot_of(const JFRACTAL &f, const lyap_arithmetic::scaled_product &product) {
-    return slot_of_logarithm(f, lyap_arithmetic::product_log(product.p, product.e, f.floor_value));
+// The logarithm of a pixel's product by the plain loop, for pixels the kernel does not vouch for.
+double plain_logarithm(const JFRACTAL &f, double a) {
+    const lyap_arithmetic::scaled_product product =
+        lyap_arithmetic::pixel_product(a, f.row_b, f.half_morph, f.start_x, f.iterations);
+    return lyap_arithmetic::product_log(product.p, product.e, f.floor_value);
 }
 
 // The cadence of a row's range checks, and the threshold that vouches for a lazy block. With
@@ -54,9 +52,11 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
         return lyap_reference(*this, palette, stride, first_row);
     }
     constexpr int block = lyap_products::block_pixels;
-    const lyap_products::function compute = lyap_products::selected();
+    const lyap_products::kernel kernel = lyap_products::selected();
     std::vector<double> column_a;
     lyap_products::result products;
+    double logarithm[block];
+    double slot[block];
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
         // The rates of the columns, by the plain pass's repeated addition; the last entry is
@@ -83,21 +83,22 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             pixel_a = a_min;
             rq.b = row_b;
             choose_cadence(rq, std::max(largest_a, row_b));
+            const lyap_products::slot_request srq{
+                log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
             char *pixel = lyap_pass::row_start(*this, row);
             for (int first = 0; first < columns && !stopped; first += block) {
                 rq.a = column_a.data() + first;
-                compute(rq, products);
+                kernel.compute(rq, products);
                 const int count = std::min(block, columns - first);
                 for (int i = 0; i < count; ++i) {
+                    logarithm[i] = products.verified[i] != 0
+                                       ? std::log(products.log_argument[i]) + products.log_addend[i]
+                                       : plain_logarithm(*this, column_a[first + i]);
+                }
+                kernel.slots(srq, logarithm, slot);
+                for (int i = 0; i < count; ++i) {
                     const int column = first + i;
-                    const int slot =
-                        products.verified[i] != 0
-                            ? slot_of_logarithm(*this, std::log(products.log_argument[i]) +
-                                                           products.log_addend[i])
-                            : slot_of(*this, lyap_arithmetic::pixel_product(column_a[column], row_b,
-                                                                            half_morph, start_x,
-                                                                            iterations));
-                    lyap_pass::store(pixel + column, palette[slot]);
+                    lyap_pass::store(pixel + column, palette[static_cast<int>(slot[i])]);
                     pixel_a = column_a[column + 1];
                     if (lyap_pass::interrupted(*this)) {
                         stopped = true;
@@ -115,6 +116,6 @@ int JFRACTAL::lyappixel() {
     if (iterations == 0) {
         return 0;
     }
-    return slot_of(*this,
-                   lyap_arithmetic::pixel_product(pixel_a, row_b, half_morph, start_x, iterations));
+    const double lambda = ((plain_logarithm(*this, pixel_a) + log_offset) + row_log_b) / iterations;
+    return lyap_arithmetic::exponent_slot(lambda, sign_mask, contrast);
 }

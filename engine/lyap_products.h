@@ -33,13 +33,33 @@ struct result {
     std::int64_t verified[block_pixels];
 };
 
+// What turns a row's logarithms into slots: the exponent ((ln + log_offset) + row_log_b) / N
+// and its slot, as lyappixel gives them.
+struct slot_request {
+    double log_offset;
+    double row_log_b;
+    double iterations;
+    double contrast;
+    std::int32_t sign_mask;
+};
+
 using function = void (*)(const request &, result &);
+// Writes the slot of each of block_pixels logarithms, a whole number 0 to 255 held in a double.
+using slots_function = void (*)(const slot_request &, const double *logarithm, double *slot);
 
 void compute_portable(const request &rq, result &rs);
 void compute_avx2(const request &rq, result &rs);
 void compute_avx512(const request &rq, result &rs);
+void slots_portable(const slot_request &rq, const double *logarithm, double *slot);
+void slots_avx2(const slot_request &rq, const double *logarithm, double *slot);
+void slots_avx512(const slot_request &rq, const double *logarithm, double *slot);
 
-// The function of the current kernel target (kernel_target.h).
-function selected();
+struct kernel {
+    function compute;
+    slots_function slots;
+};
+
+// The kernel of the current kernel target (kernel_target.h).
+kernel selected();
 
 }  // namespace lyap_products

@@ -4,9 +4,12 @@
 
 namespace lyap_products {
 
-void compute_avx2(const request &rq, result &rs) {
-    typedef double v4d __attribute__((vector_size(32)));
-    compute_body<v4d, 8>(rq, rs);
+typedef double v4d __attribute__((vector_size(32)));
+
+void compute_avx2(const request &rq, result &rs) { compute_body<v4d, 8>(rq, rs); }
+
+void slots_avx2(const slot_request &rq, const double *logarithm, double *slot) {
+    slots_body<v4d>(rq, logarithm, slot);
 }
 
 }  // namespace lyap_products

@@ -5,9 +5,12 @@
 
 namespace lyap_products {
 
-void compute_avx512(const request &rq, result &rs) {
-    typedef double v8d __attribute__((vector_size(64)));
-    compute_body<v8d, 4>(rq, rs);
+typedef double v8d __attribute__((vector_size(64)));
+
+void compute_avx512(const request &rq, result &rs) { compute_body<v8d, 4>(rq, rs); }
+
+void slots_avx512(const slot_request &rq, const double *logarithm, double *slot) {
+    slots_body<v8d>(rq, logarithm, slot);
 }
 
 }  // namespace lyap_products

@@ -148,4 +148,35 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     }
 }
 
+// lyap_arithmetic::exponent_slot of ((ln + log_offset) + row_log_b) / N, lane by lane: 255 for an
+// exponent that is not a number or whose sign is not painted, else |lambda| x contrast
+// truncated, 255 from 256 up. The truncation is left to the caller.
+template <typename vd>
+inline void slots_body(const lyap_products::slot_request &rq, const double *logarithm,
+                       double *slot) {
+    constexpr int lanes = sizeof(vd) / sizeof(double);
+    using vmask = decltype(vd{} < vd{});
+    const vd log_offset = splat<vd>(rq.log_offset);
+    const vd row_log_b = splat<vd>(rq.row_log_b);
+    const vd iterations = splat<vd>(rq.iterations);
+    const vd contrast = splat<vd>(rq.contrast);
+    const vd zero = splat<vd>(0.0);
+    const vd top = splat<vd>(255.0);
+    const bool paint_positive = (rq.sign_mask & 2) != 0;
+    const bool paint_rest = (rq.sign_mask & 1) != 0;
+    for (int first = 0; first < lyap_products::block_pixels; first += lanes) {
+        vd logarithms;
+        __builtin_memcpy(&logarithms, logarithm + first, sizeof(vd));
+        const vd lambda = ((logarithms + log_offset) + row_log_b) / iterations;
+        const vd s = magnitude(lambda) * contrast;
+        vd result = s < splat<vd>(256.0) ? s : top;
+        const vmask positive = lambda > zero;
+        const vmask rest = lambda <= zero;
+        const vmask unpainted = (lambda != lambda) | (paint_positive ? vmask{} : positive) |
+                                (paint_rest ? vmask{} : rest);
+        result = unpainted ? top : result;
+        __builtin_memcpy(slot + first, &result, sizeof(vd));
+    }
+}
+
 }  // namespace

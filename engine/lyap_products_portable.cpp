@@ -5,9 +5,12 @@
 
 namespace lyap_products {
 
-void compute_portable(const request &rq, result &rs) {
-    typedef double v2d __attribute__((vector_size(16)));
-    compute_body<v2d, 4>(rq, rs);
+typedef double v2d __attribute__((vector_size(16)));
+
+void compute_portable(const request &rq, result &rs) { compute_body<v2d, 4>(rq, rs); }
+
+void slots_portable(const slot_request &rq, const double *logarithm, double *slot) {
+    slots_body<v2d>(rq, logarithm, slot);
 }
 
 }  // namespace lyap_products

@@ -157,7 +157,7 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
                 rq.threshold_scale = 0x1p-294;
                 rq.floor_value = floor_value;
                 lyap_products::result rs;
-                lyap_products::selected()(rq, rs);
+                lyap_products::selected().compute(rq, rs);
                 for (int i = 0; i < lyap_products::block_pixels; ++i) {
                     const lyap_arithmetic::scaled_product plain =
                         lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, c.iterations);
