@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -320,6 +321,30 @@ TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
                   .status,
               0);
     EXPECT_EQ(read_file(dir.path() / "changed.png"), read_file(dir.path() / "direct.png"));
+}
+
+// The pictures in the documentation were made with kestrova-render and keep their parameters:
+// rendered again, each must show the same pixels, or the documents no longer show the program.
+TEST(RenderProgram, TheDocumentsPicturesAreCurrent) {
+    scratch_directory dir;
+    int checked = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(KESTROVA_DOCS_IMAGES)) {
+        const std::string path = entry.path().string();
+        const png_text_outcome stored = read_png_text(path);
+        ASSERT_EQ(stored.error, "");
+        // Pictures drawn some other way, such as the plain product's, hold no view.
+        if (!view_from_text(stored.text, path).error.empty()) {
+            continue;
+        }
+        const process_result r = run_render({"--from", path, "again.png"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const decoded_image was = decode_png(read_file(path), PNG_FORMAT_RGB, 3);
+        const decoded_image is = decode_png(read_file(dir.path() / "again.png"), PNG_FORMAT_RGB, 3);
+        ASSERT_FALSE(was.pixels.empty()) << path;
+        EXPECT_TRUE(was.pixels == is.pixels) << path << " is out of date: render it again";
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << "the documents' pictures hold no views";
 }
 
 TEST(RenderProgram, VersionNamesTheProjectVersion) {
