@@ -24,6 +24,7 @@ TEST_F(view_test, buffered_mode_draws_only_finished_images_and_holds_moves_back_
     const platform::testing::picture before = hands.screenshot(view_title);
 
     with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    ASSERT_TRUE(wait_workers_started());
     with_panel([](TShowBit &v) { v.contrast_bar->SetValue(0); });
     ASSERT_TRUE(hands.wait_pulses(view_title, 3));
     EXPECT_EQ(hands.screenshot(view_title).pixels, before.pixels) << "a partial image was drawn";
