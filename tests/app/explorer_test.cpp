@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ const std::string morph_bar = "scroll21";
 const std::string firstx_bar = "scroll22";
 const std::string contrast_bar = "scroll23";
 
-// Long enough to keep the workers busy while a test acts, short enough for a sanitizer build.
+// The longest computation the commands offer, for the tests that act while the view computes.
 constexpr std::uint32_t long_command = MSG_ITER_1024;
 
 // A picture of the view's image: width x height pixels, 0x00RRGGBB, row after row.
@@ -122,7 +123,11 @@ protected:
     std::string difference(const image &expected) {
         int first = 0, last = 0;
         status_rows(&first, &last);
-        const picture shown = hands.screenshot(main_title);
+        return difference(hands.screenshot(main_title), expected, first, last);
+    }
+
+    // The same for a picture of the main window, skipping rows first to last of the view.
+    std::string difference(const picture &shown, const image &expected, int first, int last) const {
         if (shown.width < expected.width || shown.height < view_top + expected.height)
             return "the window is too small for the image";
         int wrong = 0;
@@ -157,13 +162,14 @@ protected:
         ASSERT_TRUE(hands.wait_pulses(main_title, 3));
     }
 
-    // Sends a command straight to the main window, as a program other than the menus could.
-    void post(std::uint32_t what) {
-        hands.with_window(main_title, [&](BWindow &w) { w.PostMessage(what); });
-    }
+    // Sends a command straight to the main window, as a program other than the menus could;
+    // it is queued also while the window is busy.
+    void post(std::uint32_t what) { hands.post(main_title, what); }
 
+    // Chooses a menu item and waits until the window has handled its command.
     void pick(const std::string &menu, const std::string &item) {
         ASSERT_TRUE(pick_menu_item(hands, main_title, menu, item)) << menu << " / " << item;
+        ASSERT_TRUE(hands.wait_idle(main_title));
     }
 
     // The label of the menu's marked item, empty when none is marked.
@@ -225,8 +231,9 @@ TEST_F(explorer_test, menu_choices_move_the_marks_and_recompute_the_image) {
 
 TEST_F(explorer_test, a_dragged_band_becomes_the_region_shown) {
     hands.drag(main_title, in_window(96, 192), in_window(150, 288));
-    // The band is the square (96, 192)-(192, 288): its columns are a quarter to a half of the
-    // image across, its rows a half to three quarters down. First X moves along its skew terms.
+    // The pointer ends below the anchor, so the band is the square down to its row,
+    // (96, 192)-(192, 288): a quarter to a half of the image across, a half to three quarters
+    // down. First X moves along its skew terms to the band's corner.
     render_options zoomed;
     zoomed.a_min = 2.5;
     zoomed.a_max = 3.0;
@@ -279,11 +286,14 @@ TEST_F(explorer_test, presses_while_computing_do_nothing) {
 }
 
 struct slider_case {
+    const char *name;
     const char *bar;
     float position;
     double render_options::*parameter;
     double value;
 };
+
+void PrintTo(const slider_case &c, std::ostream *out) { *out << c.bar << " at " << c.position; }
 
 class slider_test : public explorer_test, public ::testing::WithParamInterface<slider_case> {};
 
@@ -299,38 +309,46 @@ TEST_P(slider_test, moving_a_slider_recomputes_with_its_parameter) {
 
 INSTANTIATE_TEST_SUITE_P(
     bars, slider_test,
-    ::testing::Values(slider_case{"scroll21", 50, &render_options::morph, 0.5},
-                      slider_case{"scroll21", 200, &render_options::morph, 2.0},
-                      slider_case{"scroll22", 20, &render_options::first_x, 0.1},
-                      slider_case{"scroll22", 200, &render_options::first_x, 1.0},
-                      slider_case{"scroll23", 0, &render_options::contrast, 0.0},
-                      slider_case{"scroll23", 50, &render_options::contrast, 8.0},
-                      slider_case{"scroll23", 150, &render_options::contrast, 648.0},
-                      slider_case{"scroll23", 200, &render_options::contrast, 2048.0}));
+    ::testing::Values(slider_case{"morph_50", "scroll21", 50, &render_options::morph, 0.5},
+                      slider_case{"morph_200", "scroll21", 200, &render_options::morph, 2.0},
+                      slider_case{"first_x_20", "scroll22", 20, &render_options::first_x, 0.1},
+                      slider_case{"first_x_200", "scroll22", 200, &render_options::first_x, 1.0},
+                      slider_case{"contrast_0", "scroll23", 0, &render_options::contrast, 0.0},
+                      slider_case{"contrast_50", "scroll23", 50, &render_options::contrast, 8.0},
+                      slider_case{"contrast_150", "scroll23", 150, &render_options::contrast, 648.0},
+                      slider_case{"contrast_200", "scroll23", 200, &render_options::contrast,
+                                  2048.0}),
+    [](const ::testing::TestParamInfo<slider_case> &info) { return std::string(info.param.name); });
 
 TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_until_the_end) {
     ASSERT_TRUE(click_check_box(hands, panel_title, "Buffered update"));
     const image start = engine_image({});
     const image computing = engine_image(iterations(1024));
     render_options moved = iterations(1024);
-    moved.contrast = 8.0;
+    moved.morph = 1.2;
     const image after_move = engine_image(moved);
+    const std::optional<slider_facts> morph = slider(hands, panel_title, morph_bar);
+    ASSERT_TRUE(morph.has_value());
 
     post(long_command);
     ASSERT_TRUE(hands.wait_idle(main_title));
-    ASSERT_EQ(drag_slider(hands, panel_title, contrast_bar, 50), 50.0f);
+    // A click in the trough right of the knob moves the bar by a page, 100 to 120, in one step.
+    hands.click(panel_title, BPoint(morph->knob.right + 5, (morph->knob.top + morph->knob.bottom) / 2));
 
     // Every picture is a whole image: the start, the computation that was under way when the
     // bar moved, drawn once at its end, then the one for the moved bar.
+    int first = 0, last = 0;
+    status_rows(&first, &last);
     bool saw_computing = false;
     std::string other;
     const bool ended = hands.wait_until(
         [&] {
-            if (shows(after_move)) return true;
-            if (shows(computing)) {
+            const picture now = hands.screenshot(main_title);
+            if (difference(now, after_move, first, last).empty()) return true;
+            if (difference(now, computing, first, last).empty()) {
                 saw_computing = true;
-            } else if (!shows(start)) {
-                other = difference(start);
+            } else if (std::string d = difference(now, start, first, last); !d.empty()) {
+                other = d;
                 return true;
             }
             return false;
@@ -339,14 +357,20 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
     ASSERT_TRUE(ended);
     EXPECT_EQ(other, "") << "a partial image was drawn";
     EXPECT_TRUE(saw_computing) << "the move did not wait for the computation under way";
+    EXPECT_EQ(slider_value(morph_bar), 120.0f);
 }
 
 TEST_F(explorer_test, the_about_box_holds_the_main_window_until_escape_closes_it) {
-    pick("File", "About...");
+    // The view's window is busy while the box is open: what it shows is read without its lock.
+    int first = 0, last = 0;
+    status_rows(&first, &last);
+    ASSERT_TRUE(pick_menu_item(hands, main_title, "File", "About..."));
     ASSERT_TRUE(hands.wait_for_window(about_title));
+
+    // While the box is open the main window handles nothing: no pulse, no command.
     post(MSG_ITER_256);
     EXPECT_FALSE(hands.wait_pulses(main_title, 1, 500ms)) << "the main window went on pulsing";
-    EXPECT_EQ(difference(engine_image({})), "");
+    EXPECT_EQ(difference(hands.screenshot(main_title), engine_image({}), first, last), "");
 
     hands.key(about_title, B_ESCAPE);
     ASSERT_TRUE(hands.wait_window_gone(about_title));
@@ -357,6 +381,8 @@ struct code_case {
     std::uint32_t code;
     int iterations;
 };
+
+void PrintTo(const code_case &c, std::ostream *out) { *out << "code " << c.code; }
 
 class command_code_test : public explorer_test, public ::testing::WithParamInterface<code_case> {};
 
@@ -370,7 +396,10 @@ TEST_P(command_code_test, codes_without_menu_items) {
 INSTANTIATE_TEST_SUITE_P(codes, command_code_test,
                          ::testing::Values(code_case{MSG_ITER_768, 768},
                                            code_case{MSG_ITER_1024, 1024}, code_case{95, 16},
-                                           code_case{100, 16}));
+                                           code_case{100, 16}),
+                         [](const ::testing::TestParamInfo<code_case> &info) {
+                             return "code_" + std::to_string(info.param.code);
+                         });
 
 TEST_F(explorer_test, fractal_type_commands_stop_and_restore_the_defaults) {
     pick("Iterations", "256");
@@ -410,7 +439,10 @@ TEST_P(quit_test, closing_the_main_window_quits_the_program) {
     EXPECT_EQ(hands.wait_exit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(computing_or_idle, quit_test, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(when, quit_test, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "computing" : "idle");
+                         });
 
 TEST_F(explorer_test, the_window_keeps_within_its_size_limits) {
     hands.resize(main_title, 1000, 1000);
