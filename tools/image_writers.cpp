@@ -47,7 +47,8 @@ bool encode_png(std::FILE *out, const unsigned char *pixels, int width, int heig
 }
 
 std::string write_png(std::FILE *out, const unsigned char *pixels, int width, int height,
-                      int colour_type, int bytes_per_pixel, const std::vector<png_text_entry> &text) {
+                      int colour_type, int bytes_per_pixel,
+                      const std::vector<png_text_entry> &text) {
     std::vector<png_text> chunks(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;

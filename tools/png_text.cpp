@@ -82,8 +82,9 @@ png_text_outcome read_png_text(const std::string &path) {
     unsigned char signature[8] = {};
     if (std::fread(signature, 1, sizeof(signature), in.get()) != sizeof(signature) ||
         png_sig_cmp(signature, 0, sizeof(signature)) != 0) {
-        outcome.error = std::ferror(in.get()) ? "cannot read '" + path + "': " + std::strerror(errno)
-                                              : "'" + path + "' is not a PNG image";
+        outcome.error = std::ferror(in.get())
+                            ? "cannot read '" + path + "': " + std::strerror(errno)
+                            : "'" + path + "' is not a PNG image";
         return outcome;
     }
     std::rewind(in.get());

@@ -15,10 +15,14 @@ struct valued_parameter {
     const char *option;
 };
 constexpr valued_parameter valued_parameters[] = {
-    {"Kestrova size", "--size"},           {"Kestrova a", "--a"},
-    {"Kestrova b", "--b"},                 {"Kestrova iterations", "--iterations"},
-    {"Kestrova morph", "--morph"},         {"Kestrova first x", "--first-x"},
-    {"Kestrova contrast", "--contrast"},   {"Kestrova palette", "--palette"},
+    {"Kestrova size", "--size"},
+    {"Kestrova a", "--a"},
+    {"Kestrova b", "--b"},
+    {"Kestrova iterations", "--iterations"},
+    {"Kestrova morph", "--morph"},
+    {"Kestrova first x", "--first-x"},
+    {"Kestrova contrast", "--contrast"},
+    {"Kestrova palette", "--palette"},
     {"Kestrova threads", "--threads"},
 };
 

@@ -268,11 +268,12 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
 // byte for byte the same, and options given after --from change just what they name.
 TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
     scratch_directory dir;
-    const std::vector<std::string> colours{"--size", "45x31", "--a", "3.4:4.000000000000001",
-                                           "--b", "2.5:3.4", "--iterations", "1024",
-                                           "--morph", "1.1", "--first-x", "0.3",
-                                           "--contrast", "200", "--palette", "2",
-                                           "--threads", "3"};
+    const std::vector<std::string> colours{
+        "--size",     "45x31",   "--a",          "3.4:4.000000000000001",
+        "--b",        "2.5:3.4", "--iterations", "1024",
+        "--morph",    "1.1",     "--first-x",    "0.3",
+        "--contrast", "200",     "--palette",    "2",
+        "--threads",  "3"};
     std::vector<std::string> slots = colours;
     slots.insert(slots.end(), {"--slots", "--threads", "5"});
     for (const auto &view : {colours, slots}) {
@@ -285,10 +286,10 @@ TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(read_file(dir.path() / "again.png"), first);
         // Options before --from give way to the stored view.
-        ASSERT_EQ(run_render({"--palette", "0", "--threads", "1", "--from", "first.png", "-"},
-                             dir.path())
-                      .out,
-                  first);
+        ASSERT_EQ(
+            run_render({"--palette", "0", "--threads", "1", "--from", "first.png", "-"}, dir.path())
+                .out,
+            first);
     }
 
     // The stored parameters read as a person would write them.
@@ -312,8 +313,8 @@ TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
 
     // Changed after --from: the same image as the whole view given on the command line.
     std::vector<std::string> changed = colours;
-    changed.insert(changed.end(), {"--iterations", "64", "--palette", "1", "--threads", "2",
-                                   "direct.png"});
+    changed.insert(changed.end(),
+                   {"--iterations", "64", "--palette", "1", "--threads", "2", "direct.png"});
     ASSERT_EQ(run_render(changed, dir.path()).status, 0);
     ASSERT_EQ(run_render({"--from", "first.png", "--colours", "--iterations", "64", "--palette=1",
                           "--threads", "2", "changed.png"},
