@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs a build tree into a fresh prefix and checks what a desktop and a person get from it:
 # the programs, the desktop entry, the icons and the manual pages.
-# Usage: check_install.sh BUILD_DIR VERSION. Exits 77 (skipped) when a checking tool is missing.
+# Usage: check_install.sh CMAKE BUILD_DIR VERSION. Exits 77 (skipped) when a checking tool is
+# missing.
 set -uo pipefail
 
-build=$1
-version=$2
+cmake=$1
+build=$2
+version=$3
 for tool in desktop-file-validate man groff; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: '$tool' is not installed (Debian packages desktop-file-utils and man-db)"
@@ -22,7 +24,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
     fail "cmake --install into a fresh prefix"
     exit 1
