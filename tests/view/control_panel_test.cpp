@@ -147,3 +147,25 @@ TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
     options.contrast = 648.0;
     expect_image(options);
 }
+
+// As the "Lyapunov Space" command does: from the main window's thread, the bars go back to the
+// centre while the panel's own thread runs; the next poll finds them moved and applies them.
+TEST_F(view_test, setcontrols_centres_the_bars_and_the_next_poll_applies_the_centre) {
+    with_panel([](TShowBit &v) { v.morph_bar->SetValue(150); });
+    ASSERT_TRUE(hands.wait_until([&] {
+        bool applied = false;
+        with_view([&](TShowBit &v) { applied = v.last_morph == 150 && !v.running; });
+        return applied;
+    }));
+    with_view([](TShowBit &v) {
+        v.setcontrols();
+        EXPECT_EQ(v.morph_bar->Value(), 100.0f);
+        EXPECT_EQ(v.last_morph, 150) << "setcontrols leaves the last-applied values";
+    });
+    ASSERT_TRUE(hands.wait_until([&] {
+        bool applied = false;
+        with_view([&](TShowBit &v) { applied = v.last_morph == 100 && !v.running; });
+        return applied;
+    }));
+    with_view([](TShowBit &v) { EXPECT_EQ(v.master->morph, 1.0); });
+}
