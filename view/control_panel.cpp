@@ -24,10 +24,12 @@ void TShowBit::docontrol() {
     morph_bar = new BScrollBar(BRect(10, 50, 190, 64), "scroll21", nullptr, 0, range, B_HORIZONTAL);
     control_window->AddChild(morph_bar);
     control_window->AddChild(label(BRect(10, 40, 190, 50), "Morph"));
-    firstx_bar = new BScrollBar(BRect(10, 80, 190, 94), "scroll22", nullptr, 0, range, B_HORIZONTAL);
+    firstx_bar =
+        new BScrollBar(BRect(10, 80, 190, 94), "scroll22", nullptr, 0, range, B_HORIZONTAL);
     control_window->AddChild(firstx_bar);
     control_window->AddChild(label(BRect(10, 70, 190, 80), "First X"));
-    contrast_bar = new BScrollBar(BRect(10, 110, 190, 124), "scroll23", nullptr, 0, range, B_HORIZONTAL);
+    contrast_bar =
+        new BScrollBar(BRect(10, 110, 190, 124), "scroll23", nullptr, 0, range, B_HORIZONTAL);
     control_window->AddChild(contrast_bar);
     control_window->AddChild(label(BRect(10, 100, 190, 110), "Contrast"));
     info_label = label(BRect(50, 10, 150, 40), "");

@@ -1,4 +1,4 @@
-// The render controller: construction, the worker threads, start, stop and restart of a computation.
+// The render controller: construction, the worker threads, starting, stopping and restarting.
 #include "view/show_bit.h"
 
 #include <algorithm>
@@ -27,7 +27,8 @@ namespace {
 // Asks every worker to stop after its current pixel and waits, at most 100 polls 10 ms apart,
 // for all of them to go idle. A worker that does not is ended by killthreads afterwards.
 void request_stop() {
-    for (std::int32_t i = 0; i < cpucount; ++i) jfracg[i]->run_state.store(3, std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < cpucount; ++i)
+        jfracg[i]->run_state.store(3, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
         bool busy = false;
         for (std::int32_t i = 0; i < cpucount && !busy; ++i)
@@ -70,7 +71,8 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     iter = 16;
 
     // The image is allocated once at its largest; a smaller view computes only part of it.
-    bitmap = new BBitmap(BRect(0, 0, image_width - 1, image_height - 1), B_COLOR_8_BIT, false, false);
+    bitmap =
+        new BBitmap(BRect(0, 0, image_width - 1, image_height - 1), B_COLOR_8_BIT, false, false);
     if (!bitmap->IsValid()) {
         std::fputs("kestrova: not enough memory for the image\n", stderr);
         std::exit(1);

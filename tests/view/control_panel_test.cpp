@@ -18,10 +18,14 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         const char *label;  // the text of a label or check box; none for a bar
     };
     const child children[] = {
-        {"scroll21", {10, 50, 190, 64}, nullptr},    {"hmm", {10, 40, 190, 50}, "Morph"},
-        {"scroll22", {10, 80, 190, 94}, nullptr},    {"hmm", {10, 70, 190, 80}, "First X"},
-        {"scroll23", {10, 110, 190, 124}, nullptr},  {"hmm", {10, 100, 190, 110}, "Contrast"},
-        {"hmm", {50, 10, 150, 40}, ""},              {"buffered", {10, 140, 190, 150}, "Buffered update"},
+        {"scroll21", {10, 50, 190, 64}, nullptr},
+        {"hmm", {10, 40, 190, 50}, "Morph"},
+        {"scroll22", {10, 80, 190, 94}, nullptr},
+        {"hmm", {10, 70, 190, 80}, "First X"},
+        {"scroll23", {10, 110, 190, 124}, nullptr},
+        {"hmm", {10, 100, 190, 110}, "Contrast"},
+        {"hmm", {50, 10, 150, 40}, ""},
+        {"buffered", {10, 140, 190, 150}, "Buffered update"},
     };
     hands.with_window(panel_title, [&](BWindow &window) {
         EXPECT_EQ(window.Frame(), BRect(500, 100, 700, 270));
@@ -84,9 +88,7 @@ struct slider_case {
     double value;
 };
 
-void PrintTo(const slider_case &c, std::ostream *out) {
-    *out << c.bar << " bar at " << c.position;
-}
+void PrintTo(const slider_case &c, std::ostream *out) { *out << c.bar << " bar at " << c.position; }
 
 class slider_test : public view_test, public ::testing::WithParamInterface<slider_case> {};
 
@@ -103,13 +105,18 @@ TEST_P(slider_test, bar_position_sets_its_parameter) {
 
 INSTANTIATE_TEST_SUITE_P(
     mappings, slider_test,
-    ::testing::Values(
-        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 0, &JFRACTAL::contrast, 0.0},
-        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 50, &JFRACTAL::contrast, 8.0},
-        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 150, &JFRACTAL::contrast, 648.0},
-        slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 200, &JFRACTAL::contrast, 2048.0},
-        slider_case{"morph", &TShowBit::morph_bar, &TShowBit::last_morph, 200, &JFRACTAL::morph, 2.0},
-        slider_case{"first_x", &TShowBit::firstx_bar, &TShowBit::last_firstx, 200, &JFRACTAL::first_x, 1.0}),
+    ::testing::Values(slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 0,
+                                  &JFRACTAL::contrast, 0.0},
+                      slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast, 50,
+                                  &JFRACTAL::contrast, 8.0},
+                      slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast,
+                                  150, &JFRACTAL::contrast, 648.0},
+                      slider_case{"contrast", &TShowBit::contrast_bar, &TShowBit::last_contrast,
+                                  200, &JFRACTAL::contrast, 2048.0},
+                      slider_case{"morph", &TShowBit::morph_bar, &TShowBit::last_morph, 200,
+                                  &JFRACTAL::morph, 2.0},
+                      slider_case{"first_x", &TShowBit::firstx_bar, &TShowBit::last_firstx, 200,
+                                  &JFRACTAL::first_x, 1.0}),
     [](const ::testing::TestParamInfo<slider_case> &info) {
         return std::string(info.param.bar) + "_at_" + std::to_string(int(info.param.position));
     });

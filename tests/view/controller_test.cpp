@@ -41,7 +41,8 @@ TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_req
         v.stop();
         EXPECT_FALSE(v.running);
         expect_no_threads_registered();
-        for (int i = 0; i < cpucount; ++i) EXPECT_EQ(jfracg[i]->run_state.load(), 0) << "slot " << i;
+        for (int i = 0; i < cpucount; ++i)
+            EXPECT_EQ(jfracg[i]->run_state.load(), 0) << "slot " << i;
     });
 }
 
@@ -144,7 +145,8 @@ TEST_P(frame_resized_test, computes_that_part_of_the_same_image_and_leaves_the_r
         const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
         int touched = 0;
         for (int i = 0; i < v.bitmap->BitsLength(); ++i)
-            if ((i / bytes_per_row >= c.rows || i % bytes_per_row >= c.columns) && bits[i] != unwritten)
+            if ((i / bytes_per_row >= c.rows || i % bytes_per_row >= c.columns) &&
+                bits[i] != unwritten)
                 ++touched;
         EXPECT_EQ(touched, 0) << "bytes outside the computed part changed";
     });

@@ -3,8 +3,8 @@
 
 #include "engine/jfractal.h"
 #include "platform/interface/check_box.h"
-#include "platform/interface/scroll_bar.h"
 #include "platform/interface/screen.h"
+#include "platform/interface/scroll_bar.h"
 #include "view/render_globals.h"
 
 // In the first view, column 0 (rate a exactly 2) is black; a new computation paints it white

@@ -17,7 +17,8 @@ TEST_F(view_test, the_two_grey_palettes_mirror_each_other) {
         std::copy(std::begin(palette), std::end(palette), white_to_black);
         v.set_palette(1);
         EXPECT_NE(white_to_black[0], white_to_black[255]);
-        for (int k = 0; k < 256; ++k) EXPECT_EQ(palette[k], white_to_black[255 - k]) << "slot " << k;
+        for (int k = 0; k < 256; ++k)
+            EXPECT_EQ(palette[k], white_to_black[255 - k]) << "slot " << k;
     });
 }
 
@@ -28,10 +29,10 @@ TEST_F(view_test, palettes_give_their_slots_the_named_colours) {
         std::uint8_t red, green, blue;
     };
     const named_colour colours[] = {
-        {0, 0, 255, 255, 255}, {0, 255, 0, 0, 0},   {1, 0, 0, 0, 0},     {1, 255, 255, 255, 255},
-        {2, 0, 0, 0, 0},       {2, 64, 255, 0, 0},  {2, 127, 3, 0, 0},   {2, 128, 0, 0, 0},
-        {2, 191, 0, 252, 0},   {2, 192, 0, 0, 0},   {2, 195, 0, 12, 0},  {2, 196, 0, 255, 0},
-        {2, 255, 0, 19, 0},    {3, 0, 0, 0, 255},   {3, 128, 0, 0, 127}, {3, 255, 0, 0, 0},
+        {0, 0, 255, 255, 255}, {0, 255, 0, 0, 0},  {1, 0, 0, 0, 0},     {1, 255, 255, 255, 255},
+        {2, 0, 0, 0, 0},       {2, 64, 255, 0, 0}, {2, 127, 3, 0, 0},   {2, 128, 0, 0, 0},
+        {2, 191, 0, 252, 0},   {2, 192, 0, 0, 0},  {2, 195, 0, 12, 0},  {2, 196, 0, 255, 0},
+        {2, 255, 0, 19, 0},    {3, 0, 0, 0, 255},  {3, 128, 0, 0, 127}, {3, 255, 0, 0, 0},
     };
     with_view([&](TShowBit &v) {
         const BScreen screen(v.Window());
@@ -55,9 +56,9 @@ TEST_F(view_test, a_new_palette_colours_the_next_computation) {
 TEST_F(view_test, set_palette_with_no_fractal_rebuilds_the_table_and_starts_nothing) {
     with_view([](TShowBit &v) {
         const BScreen screen(v.Window());
-        std::vector<unsigned char> before(static_cast<const unsigned char *>(v.bitmap->Bits()),
-                                          static_cast<const unsigned char *>(v.bitmap->Bits()) +
-                                              v.bitmap->BitsLength());
+        std::vector<unsigned char> before(
+            static_cast<const unsigned char *>(v.bitmap->Bits()),
+            static_cast<const unsigned char *>(v.bitmap->Bits()) + v.bitmap->BitsLength());
         v.master->fractal_type = 2;
         v.set_palette(1);
         EXPECT_FALSE(v.running);

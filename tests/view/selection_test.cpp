@@ -67,8 +67,7 @@ TEST_P(band_test, drag_gives_the_band_and_zooms_to_it_when_it_is_4_high) {
         const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
         const int x = static_cast<int>(c.anchor.x);
         const int y = static_cast<int>(c.anchor.y);
-        const bool outlined =
-            shown.at(x, y) != shown_colour(bits[y * v.bitmap->BytesPerRow() + x]);
+        const bool outlined = shown.at(x, y) != shown_colour(bits[y * v.bitmap->BytesPerRow() + x]);
         EXPECT_EQ(outlined, c.band != no_selection);
     });
 }

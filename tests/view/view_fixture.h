@@ -21,7 +21,7 @@ inline constexpr std::int32_t long_iterations = 1 << 18;
 // Starts a program that shows a TShowBit of 384 x 384 in a window pulsing every 0.1 s, as the
 // main window does, and waits until its first computation has ended and is on screen.
 class view_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     // Closes the view's window before the program quits, so that the view, which reads the
     // control panel at every pulse, ends before the panel does.
