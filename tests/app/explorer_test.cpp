@@ -35,9 +35,6 @@ const std::string morph_bar = "scroll21";
 const std::string firstx_bar = "scroll22";
 const std::string contrast_bar = "scroll23";
 
-// The longest computation the commands offer, for the tests that act while the view computes.
-constexpr std::uint32_t long_command = MSG_ITER_1024;
-
 // A picture of the view's image: width x height pixels, 0x00RRGGBB, row after row.
 struct image {
     int width = 0;
@@ -269,20 +266,13 @@ TEST_F(explorer_test, bands_too_small_leave_the_image_and_only_a_flat_one_stays_
 }
 
 TEST_F(explorer_test, presses_while_computing_do_nothing) {
-    // Killing the workers of a computation leaves it unfinished for good, so every press below
-    // lands while the view is computing, however fast the machine is.
-    post(long_command);
-    post(MSG_KILL_THREADS);
-    settle();
-    const picture frozen = hands.screenshot(main_title);
-    image before{384, 384, {}};
-    for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 384; ++x) before.pixels.push_back(frozen.at(x, view_top + y));
-
-    hands.drag(main_title, in_window(96, 192), in_window(192, 288));
+    // Each press is queued right behind a command that starts a long computation, so it is
+    // handled long before that computation can end.
+    post(MSG_ITER_1024);
     hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
-    settle();
-    EXPECT_EQ(difference(before), "") << "no band drawn, no new region computed";
+    post(MSG_ITER_768);
+    hands.drag(main_title, in_window(96, 192), in_window(192, 288));
+    expect_shown(engine_image(iterations(768)));
 }
 
 struct slider_case {
@@ -330,7 +320,7 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
     const std::optional<slider_facts> morph = slider(hands, panel_title, morph_bar);
     ASSERT_TRUE(morph.has_value());
 
-    post(long_command);
+    post(MSG_ITER_1024);
     ASSERT_TRUE(hands.wait_idle(main_title));
     // A click in the trough right of the knob moves the bar by a page, 100 to 120, in one step.
     hands.click(panel_title, BPoint(morph->knob.right + 5, (morph->knob.top + morph->knob.bottom) / 2));
@@ -430,7 +420,7 @@ class quit_test : public explorer_test, public ::testing::WithParamInterface<boo
 
 TEST_P(quit_test, closing_the_main_window_quits_the_program) {
     if (GetParam()) {
-        post(long_command);
+        post(MSG_ITER_1024);
         ASSERT_TRUE(hands.wait_idle(main_title));
     }
     hands.close(main_title);
