@@ -5,18 +5,22 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/interface/look.h"
 #include "tests/e2e/kestrova/child_process.h"
+#include "tests/e2e/kestrova/cpu_load.h"
 #include "tests/e2e/kestrova/kestrova_session.h"
 #include "tests/e2e/kestrova/rgb_image.h"
 #include "tests/e2e/kestrova/view_model.h"
+#include "tests/e2e/kestrova/window_reading.h"
 #include "tests/e2e/kestrova/x_display.h"
 
 namespace kestrova_e2e {
@@ -24,16 +28,22 @@ namespace {
 
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
+using slider = view_model::slider;
 
 constexpr int image_size = view_model::image_size;
 // Bounds for what a loaded machine may make slow; reaching one is a failure.
 constexpr auto window_bound = 30s;
-constexpr auto settle_bound = 10s;
+constexpr auto settle_bound = 60s;
 constexpr auto exit_bound = 30s;
 // The image counts as settled once this many screenshots in a row, over at least this long,
-// show it: longer than two pulses, so the computation that drew it has been seen to end.
+// show it: longer than two pulses, so the computation that drew it has been seen to end and
+// the view takes presses again.
 constexpr int settled_shots = 3;
 constexpr auto settled_span = 300ms;
+constexpr auto poll_period = 20ms;
+
+const std::string main_title = "Kestrova 0.10";
+const std::string controls_title = "Lyap controls";
 
 // The processors the program and kestrova-render run on: the first four this test may use, so
 // that both split the image the same way on any machine.
@@ -44,7 +54,8 @@ std::vector<int> chosen_cpus() {
 }
 
 std::string make_work_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-e2e-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrova-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
@@ -65,11 +76,13 @@ protected:
         ASSERT_TRUE(display_->ready()) << display_->error();
         app_ = std::make_unique<kestrova_session>(*display_, KESTROVA_BINARY, cpus_, work_dir_);
         ASSERT_TRUE(app_->process().started());
-        main_ = app_->wait_for_window("Kestrova 0.10", window_bound);
-        ASSERT_FALSE(main_.empty()) << "the main window \"Kestrova 0.10\" did not appear";
-        controls_ = app_->wait_for_window("Lyap controls", window_bound);
-        ASSERT_FALSE(controls_.empty()) << "the control window \"Lyap controls\" did not appear";
-        find_image_origin();
+        main_ = app_->wait_for_window(main_title, window_bound);
+        ASSERT_FALSE(main_.empty()) << "the main window \"" << main_title << "\" did not appear";
+        controls_ = app_->wait_for_window(controls_title, window_bound);
+        ASSERT_FALSE(controls_.empty())
+            << "the control window \"" << controls_title << "\" did not appear";
+        find_image();
+        find_controls();
     }
 
     void TearDown() override {
@@ -92,22 +105,44 @@ protected:
         image.write_png(work_dir_ + "/" + number + name + ".png");
     }
 
-    // The image sits below the menu bar, whose last row is its border line.
-    void find_image_origin() {
-        const std::optional<rgb_image> shot = app_->screenshot(main_);
-        ASSERT_TRUE(shot.has_value());
-        const rgb border{platform::look::border.red, platform::look::border.green,
-                         platform::look::border.blue};
-        for (int y = 0; y < shot->height() && image_top_ < 0; ++y) {
-            bool line = true;
-            for (int x = 0; x < shot->width() && line; ++x) line = shot->at(x, y) == border;
-            if (line) image_top_ = y + 1;
+    // Screenshots a window until `found` accepts one, within the bound; the last one taken.
+    std::optional<rgb_image> look_until(const std::string &window,
+                                        const std::function<bool(const rgb_image &)> &found) {
+        const auto deadline = steady::now() + settle_bound;
+        std::optional<rgb_image> shot;
+        while (steady::now() < deadline) {
+            shot = app_->screenshot(window);
+            if (shot && found(*shot)) return shot;
+            std::this_thread::sleep_for(poll_period);
         }
-        if (image_top_ < 0 || shot->width() < image_size ||
-            shot->height() < image_top_ + image_size) {
-            keep("layout", *shot);
+        return shot;
+    }
+
+    // The image below the menu bar, once the window has drawn its bar.
+    void find_image() {
+        const std::optional<rgb_image> shot = look_until(main_, [&](const rgb_image &s) {
+            const std::optional<int> top = image_top(s);
+            return top && s.width() >= image_size && s.height() >= *top + image_size;
+        });
+        if (shot) image_top_ = image_top(*shot).value_or(-1);
+        if (image_top_ < 0) {
+            if (shot) keep("main-window", *shot);
             FAIL() << "no menu bar above a " << image_size << " x " << image_size
                    << " image in the main window";
+        }
+    }
+
+    // The three knobs and the check box, once the control window has drawn them.
+    void find_controls() {
+        const std::optional<rgb_image> shot = look_until(controls_, [&](const rgb_image &s) {
+            const control_layout layout = read_controls(s);
+            return layout.knob_rows.size() == 3 && layout.box;
+        });
+        if (shot) controls_layout_ = read_controls(*shot);
+        if (controls_layout_.knob_rows.size() != 3 || !controls_layout_.box) {
+            if (shot) keep("control-window", *shot);
+            FAIL() << "the control window shows " << controls_layout_.knob_rows.size()
+                   << " slider knobs and " << (controls_layout_.box ? "a" : "no") << " check box";
         }
     }
 
@@ -118,43 +153,143 @@ protected:
         return shot->crop(0, image_top_, image_size, image_size);
     }
 
-    // Waits until the view shows the model's image and goes on showing it.
-    bool wait_for_view(const std::string &what) {
+    rgb_image expected_view() {
         std::string error;
-        const rgb_image expected = model_->expected(&error);
-        if (expected.empty()) {
-            ADD_FAILURE() << what << ": " << error;
-            return false;
-        }
-        return wait_for_image(expected, what);
+        rgb_image expected = model_->expected(&error);
+        EXPECT_FALSE(expected.empty()) << error;
+        return expected;
     }
 
-    bool wait_for_image(const rgb_image &expected, const std::string &what) {
+    // Waits until the view shows the model's image and goes on showing it.
+    bool wait_for_view(const std::string &what) {
+        const rgb_image expected = expected_view();
+        return !expected.empty() && wait_for_image(expected, what);
+    }
+
+    // Screenshots the view until it settles on `expected`, everywhere but under the status
+    // line. With `before`, also counts the screenshots that show neither it nor `expected`:
+    // a partial image.
+    bool wait_for_image(const rgb_image &expected, const std::string &what,
+                        const rgb_image *before = nullptr, int *partial = nullptr) {
+        const row_band status = model_->status_rows();
         const auto deadline = steady::now() + settle_bound;
         std::optional<rgb_image> last;
         int streak = 0;
         steady::time_point streak_start;
         while (steady::now() < deadline) {
             last = view_shot();
-            if (last && last->differences(expected, model_->status_rows()) == 0) {
+            if (last && last->differences(expected, status) == 0) {
                 if (streak++ == 0) streak_start = steady::now();
                 if (streak >= settled_shots && steady::now() - streak_start >= settled_span)
                     return true;
             } else {
                 streak = 0;
+                // The first few are kept, in case they should not have been seen.
+                if (last && before != nullptr && last->differences(*before, status) != 0 &&
+                    ++*partial <= 3)
+                    keep(what + "-partial", *last);
             }
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(poll_period);
         }
         keep(what + "-expected", expected);
         if (last) keep(what + "-seen", *last);
         ADD_FAILURE() << what << ": the view did not settle on the expected image: "
-                      << (last ? last->describe_differences(expected, model_->status_rows())
-                            : "no screenshot");
+                      << (last ? last->describe_differences(expected, status)
+                               : "no screenshot");
         return false;
     }
 
+    // Window coordinates of an image pixel.
+    int window_y(int image_y) const { return image_top_ + image_y; }
+
+    // A press at the anchor, a drag in a few steps to the corner and a release, all in image
+    // pixels; the band's outline, drawn by inverting the image, is seen to reach the corner
+    // before the release.
+    void drag_band(int x0, int y0, int x1, int y1) {
+        const rgb_image image = expected_view();
+        ASSERT_FALSE(image.empty());
+        ASSERT_TRUE(app_->move_pointer(main_, x0, window_y(y0)));
+        ASSERT_TRUE(app_->xdotool({"mousedown", "1"}));
+        constexpr int steps = 4;
+        for (int i = 1; i <= steps; ++i)
+            ASSERT_TRUE(app_->move_pointer(main_, x0 + (x1 - x0) * i / steps,
+                                           window_y(y0 + (y1 - y0) * i / steps)));
+        const pixel_rect band{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                              std::max(y0, y1)};
+        bool reached = false;
+        const std::optional<rgb_image> seen = look_until(main_, [&](const rgb_image &s) {
+            reached = s.height() >= image_top_ + image_size;
+            for (const auto &[x, y] : {std::pair{band.left, band.top}, {band.right, band.top},
+                                       {band.left, band.bottom}, {band.right, band.bottom}})
+                reached = reached && s.at(x, window_y(y)) != image.at(x, y);
+            return reached;
+        });
+        ASSERT_TRUE(app_->xdotool({"mouseup", "1"}));
+        if (!reached) {
+            if (seen) keep("band", *seen);
+            FAIL() << "no band outline from (" << band.left << "," << band.top << ") to ("
+                   << band.right << "," << band.bottom << ")";
+        }
+    }
+
+    void shift_click(int x, int y) {
+        ASSERT_TRUE(app_->move_pointer(main_, x, window_y(y)));
+        ASSERT_TRUE(app_->xdotool({"keydown", "shift"}));
+        ASSERT_TRUE(app_->xdotool({"click", "1"}));
+        ASSERT_TRUE(app_->xdotool({"keyup", "shift"}));
+    }
+
+    // Opens a menu by clicking its title, the `title`-th along the menu bar, and chooses the
+    // `item`-th label of its pop-up, counted by sight as a person does.
+    void choose(int title, const std::string &menu, int item) {
+        const std::optional<rgb_image> window = app_->screenshot(main_);
+        ASSERT_TRUE(window.has_value());
+        const int bar_bottom = image_top_ - 1;
+        const std::vector<int> titles = menu_titles(*window, bar_bottom);
+        ASSERT_GT(static_cast<int>(titles.size()), title) << "menu titles not found";
+        ASSERT_TRUE(app_->move_pointer(main_, titles[title], bar_bottom / 2));
+        ASSERT_TRUE(app_->xdotool({"click", "1"}));
+
+        const std::string popup = app_->wait_for_window(menu, window_bound);
+        ASSERT_FALSE(popup.empty()) << "the menu \"" << menu << "\" did not open";
+        // The pop-up may be on screen before its items are drawn.
+        const std::optional<rgb_image> shot = look_until(popup, [&](const rgb_image &s) {
+            return static_cast<int>(menu_labels(s).size()) > item;
+        });
+        const std::vector<int> labels = shot ? menu_labels(*shot) : std::vector<int>{};
+        if (static_cast<int>(labels.size()) <= item) {
+            if (shot) keep(menu + "-menu", *shot);
+            FAIL() << "the menu \"" << menu << "\" shows " << labels.size() << " items";
+        }
+        ASSERT_TRUE(app_->move_pointer(popup, shot->width() / 2, labels[item]));
+        ASSERT_TRUE(app_->xdotool({"click", "1"}));
+    }
+
+    // Drags a slider's knob, in one move, past the end of its bar, which puts it at 0 or 200.
+    void slide_to_end(slider which, bool right_end) {
+        const int row = controls_layout_.knob_rows[static_cast<std::size_t>(which)];
+        const std::optional<rgb_image> shot = app_->screenshot(controls_);
+        ASSERT_TRUE(shot.has_value());
+        const std::optional<int> knob = knob_centre(*shot, row);
+        ASSERT_TRUE(knob.has_value()) << "no knob on row " << row << " of the control window";
+        ASSERT_TRUE(app_->move_pointer(controls_, *knob, row));
+        ASSERT_TRUE(app_->xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(app_->move_pointer(controls_, right_end ? shot->width() - 1 : 0, row));
+        ASSERT_TRUE(app_->xdotool({"mouseup", "1"}));
+        model_->set_slider(which, right_end ? 200 : 0);
+    }
+
+    void turn_buffered_update_on() {
+        const pixel_rect box = *controls_layout_.box;
+        ASSERT_TRUE(app_->move_pointer(controls_, box.centre_x(), box.centre_y()));
+        ASSERT_TRUE(app_->xdotool({"click", "1"}));
+        const std::optional<rgb_image> shot = look_until(
+            controls_, [&](const rgb_image &s) { return box_ticked(s, box); });
+        ASSERT_TRUE(shot && box_ticked(*shot, box)) << "\"Buffered update\" shows no tick";
+    }
+
     // Closes the main window through the window manager, as its close button does, and expects
-    // the program to end with status 0, taking its windows with it.
+    // the program to end with status 0, taking its windows and processes with it.
     void close_and_expect_clean_exit() {
         ASSERT_TRUE(app_->xdotool({"windowactivate", "--sync", main_}));
         ASSERT_TRUE(app_->xdotool({"key", "alt+F4"}));
@@ -164,8 +299,9 @@ protected:
         if (WIFEXITED(*status)) {
             EXPECT_EQ(WEXITSTATUS(*status), 0);
         }
-        EXPECT_FALSE(app_->window_exists("Kestrova 0.10"));
-        EXPECT_FALSE(app_->window_exists("Lyap controls"));
+        EXPECT_FALSE(app_->window_exists(main_title));
+        EXPECT_FALSE(app_->window_exists(controls_title));
+        EXPECT_TRUE(app_->leftover_processes().empty());
     }
 
     std::string work_dir_;
@@ -176,11 +312,93 @@ protected:
     std::string main_;
     std::string controls_;
     int image_top_ = -1;
+    control_layout controls_layout_;
     int kept_ = 0;
 };
 
 TEST_F(KestrovaE2E, ShowsTheStartViewAndEndsWhenClosed) {
     EXPECT_TRUE(wait_for_view("start"));
+    close_and_expect_clean_exit();
+}
+
+TEST_F(KestrovaE2E, ZoomsInToADraggedBandAndOutOnAShiftClick) {
+    ASSERT_TRUE(wait_for_view("start"));
+
+    drag_band(100, 120, 196, 216);
+    model_->zoom_to_band(100, 120, 196, 216);
+    ASSERT_TRUE(wait_for_view("zoomed-in"));
+
+    // Up and to the left of the anchor, the band's other direction.
+    drag_band(300, 260, 220, 180);
+    model_->zoom_to_band(220, 180, 300, 260);
+    ASSERT_TRUE(wait_for_view("zoomed-in-twice"));
+
+    shift_click(40, 300);
+    model_->zoom_out();
+    ASSERT_TRUE(wait_for_view("zoomed-out"));
+
+    close_and_expect_clean_exit();
+}
+
+TEST_F(KestrovaE2E, MenusChangeTheIterationsAndThePalette) {
+    ASSERT_TRUE(wait_for_view("start"));
+
+    // "Iterations" is the third title, "64" its sixth item.
+    choose(2, "Iterations", 5);
+    model_->set_iterations(64);
+    ASSERT_TRUE(wait_for_view("64-iterations"));
+
+    // "Palette" is the second title, "Palette3" its third item.
+    choose(1, "Palette", 2);
+    model_->set_palette(2);
+    ASSERT_TRUE(wait_for_view("palette-3"));
+
+    close_and_expect_clean_exit();
+}
+
+TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) {
+    ASSERT_TRUE(wait_for_view("start"));
+    const rgb_image start = expected_view();
+
+    slide_to_end(slider::contrast, true);
+    ASSERT_NE(expected_view(), start);
+    ASSERT_TRUE(wait_for_view("contrast-200"));
+    slide_to_end(slider::morph, false);
+    ASSERT_TRUE(wait_for_view("morph-0"));
+    slide_to_end(slider::first_x, false);
+    ASSERT_TRUE(wait_for_view("first-x-0"));
+    // With 512 iterations this is the slowest view the menus and sliders reach.
+    choose(2, "Iterations", 9);
+    model_->set_iterations(512);
+    ASSERT_TRUE(wait_for_view("512-iterations"));
+
+    // Contrast 200 and 0 differ in nearly every row; both are rendered before the machine gets
+    // busy, where kestrova-render would be slow too.
+    const rgb_image bright = expected_view();
+    view_model darker = *model_;
+    darker.set_slider(slider::contrast, 0);
+    std::string error;
+    const rgb_image dark = darker.expected(&error);
+    ASSERT_FALSE(dark.empty()) << error;
+    ASSERT_NE(dark, bright);
+
+    // On a busy machine the workers, below everything else in priority, take many pulses over
+    // an image.
+    const cpu_load busy(cpus_, 3);
+    slide_to_end(slider::contrast, false);
+    int partial = 0;
+    ASSERT_TRUE(wait_for_image(dark, "unbuffered", &bright, &partial));
+    // Without buffering the rows are seen as they fill in: this is what buffering must hide.
+    EXPECT_GT(partial, 0) << "no partial image seen while the image was computed";
+
+    turn_buffered_update_on();
+    slide_to_end(slider::contrast, true);
+    partial = 0;
+    ASSERT_TRUE(wait_for_image(bright, "buffered", &dark, &partial));
+    EXPECT_EQ(partial, 0) << "partial images seen with \"Buffered update\" on";
+
+    // Closing while an image is computed stops it first, then ends the program as well.
+    slide_to_end(slider::contrast, false);
     close_and_expect_clean_exit();
 }
 

@@ -1,7 +1,11 @@
 // Running kestrova on the test's display, finding its windows, looking at them and using them.
 #include "tests/e2e/kestrova/kestrova_session.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace kestrova_e2e {
@@ -28,7 +32,35 @@ std::string exact_title(const std::string &title) { return "^" + title + "$"; }
 
 kestrova_session::kestrova_session(const x_display &display, const std::string &binary,
                                    std::vector<int> cpus, const std::string &work_dir)
-    : display_(display), program_(program_launch(display, binary, std::move(cpus), work_dir)) {}
+    : display_(display),
+      binary_(binary),
+      program_(program_launch(display, binary, std::move(cpus), work_dir)) {}
+
+std::vector<int> kestrova_session::leftover_processes() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path binary = fs::canonical(binary_, error);
+    const std::string display = "DISPLAY=" + display_.name();
+    std::vector<int> pids;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) != binary) continue;
+        // Its environment holds NUL-separated entries; ours is among them if it is this run's.
+        std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
+        const std::string environment((std::istreambuf_iterator<char>(environ_file)),
+                                      std::istreambuf_iterator<char>());
+        std::istringstream entries(environment);
+        for (std::string item; std::getline(entries, item, '\0');) {
+            if (item == display) {
+                pids.push_back(std::stoi(name));
+                break;
+            }
+        }
+    }
+    return pids;
+}
 
 std::string kestrova_session::wait_for_window(const std::string &title,
                                               std::chrono::milliseconds bound) {

@@ -21,6 +21,9 @@ public:
 
     child_process &process() { return program_; }
 
+    // Processes still running the program's binary on this display: none once it has ended.
+    std::vector<int> leftover_processes() const;
+
     // The id of the visible window with exactly this title, once it exists; empty if it does
     // not appear within `bound` or the program ends first.
     std::string wait_for_window(const std::string &title, std::chrono::milliseconds bound);
@@ -37,6 +40,7 @@ public:
 
 private:
     const x_display &display_;
+    std::string binary_;
     child_process program_;
 };
 

@@ -80,8 +80,8 @@ void view_model::compute() {
 
 void view_model::zoom_to_band(int left, int top, int right, int bottom) {
     status_baseline_ = 50;
-    master_.zoom_setstart(left + 5, top);
-    master_.zoom_setend(right + 5, bottom);
+    master_.zoom_setstart(left, top);
+    master_.zoom_setend(right, bottom);
     compute();
 }
 
@@ -97,10 +97,22 @@ void view_model::set_iterations(int n) {
 
 void view_model::set_palette(int palette) { palette_ = palette; }
 
-void view_model::set_contrast_position(int p) {
-    const double x = p / 100.0;
-    const double square = x * x;
-    master_.contrast = 128.0 * (square * square);
+void view_model::set_slider(slider which, int p) {
+    // The half range of the sliders' 0..200 is 100.
+    switch (which) {
+    case slider::morph:
+        master_.morph = p / 100.0;
+        break;
+    case slider::first_x:
+        master_.first_x = p / 200.0;
+        break;
+    case slider::contrast: {
+        const double x = p / 100.0;
+        const double square = x * x;
+        master_.contrast = 128.0 * (square * square);
+        break;
+    }
+    }
     compute();
 }
 

@@ -26,14 +26,15 @@ public:
     view_model(std::string render_binary, std::vector<int> cpus, int threads);
 
     // The zoom that a band dragged over image pixels left..right, top..bottom makes: the
-    // region narrowed to the band with its columns shifted 5 to the right, as the view does.
+    // region narrowed to the band as selected.
     void zoom_to_band(int left, int top, int right, int bottom);
     // A shift-click: twice the region about its centre.
     void zoom_out();
     void set_iterations(int n);
     void set_palette(int palette);
-    // The Contrast slider at position p (0..200).
-    void set_contrast_position(int p);
+    enum class slider { morph, first_x, contrast };
+    // A slider of the control window at position p (0..200).
+    void set_slider(slider which, int p);
 
     const JFRACTAL &master() const { return master_; }
     // The rows that the view's status line, the selection's corners, may cover. The view draws
