@@ -181,6 +181,14 @@ protected:
         return label;
     }
 
+    // Clicks the trough right of the bar's knob, which moves it a page (20) in one step.
+    void page_right(const std::string &bar) {
+        const std::optional<slider_facts> facts = slider(hands, panel_title, bar);
+        ASSERT_TRUE(facts.has_value()) << bar;
+        hands.click(panel_title, BPoint(facts->knob.right + 5, (facts->knob.top + facts->knob.bottom) / 2));
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
     float slider_value(const std::string &bar) {
         const std::optional<slider_facts> facts = slider(hands, panel_title, bar);
         EXPECT_TRUE(facts.has_value()) << bar;
@@ -266,13 +274,23 @@ TEST_F(explorer_test, bands_too_small_leave_the_image_and_only_a_flat_one_stays_
 }
 
 TEST_F(explorer_test, presses_while_computing_do_nothing) {
-    // Each press is queued right behind a command that starts a long computation, so it is
-    // handled long before that computation can end.
-    post(MSG_ITER_1024);
+    // With no fractal type a moved bar still starts a computation, and its end is never looked
+    // for: from then on the view counts as computing, however fast the machine is.
+    post(MSG_TYPE_NONE);
+    page_right(morph_bar);
+    render_options moved;
+    moved.morph = 1.2;
+    expect_shown(engine_image(moved));
+
     hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
-    post(MSG_ITER_768);
     hands.drag(main_title, in_window(96, 192), in_window(192, 288));
-    expect_shown(engine_image(iterations(768)));
+    settle();
+    EXPECT_EQ(difference(engine_image(moved)), "") << "a band was drawn";
+
+    // The next computation still shows the whole first region.
+    page_right(firstx_bar);
+    moved.first_x = 0.6;
+    expect_shown(engine_image(moved));
 }
 
 struct slider_case {
@@ -317,13 +335,10 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
     render_options moved = iterations(1024);
     moved.morph = 1.2;
     const image after_move = engine_image(moved);
-    const std::optional<slider_facts> morph = slider(hands, panel_title, morph_bar);
-    ASSERT_TRUE(morph.has_value());
 
     post(MSG_ITER_1024);
     ASSERT_TRUE(hands.wait_idle(main_title));
-    // A click in the trough right of the knob moves the bar by a page, 100 to 120, in one step.
-    hands.click(panel_title, BPoint(morph->knob.right + 5, (morph->knob.top + morph->knob.bottom) / 2));
+    page_right(morph_bar);
 
     // Every picture is a whole image: the start, the computation that was under way when the
     // bar moved, drawn once at its end, then the one for the moved bar.
