@@ -1,0 +1,525 @@
+// The display backend over SDL2: an OS window, renderer and texture each, SDL's events as input.
+#include "platform/display/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/interface/interface_defs.h"
+
+namespace platform::display {
+namespace {
+
+// What shows around the pixels when the OS window is larger than the framebuffer.
+constexpr std::uint8_t fill_grey = 216;
+
+struct os_window {
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *texture = nullptr;
+    int texture_width = 0;
+    int texture_height = 0;
+    // The size the core knows of, from its own requests or from the last resize reported to
+    // it; SDL's echo of a requested size is not a resize by the person.
+    int width = 0;
+    int height = 0;
+    bool texture_failure_reported = false;
+};
+
+std::uint32_t translate_modifiers(Uint16 mod) {
+    std::uint32_t result = 0;
+    if (mod & KMOD_SHIFT) result |= B_SHIFT_KEY;
+    if (mod & KMOD_ALT) result |= B_COMMAND_KEY;
+    if (mod & KMOD_CTRL) result |= B_CONTROL_KEY;
+    return result;
+}
+
+std::uint32_t button_bit(Uint8 sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT:
+            return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE:
+            return B_TERTIARY_MOUSE_BUTTON;
+        default:
+            return 0;
+    }
+}
+
+std::uint32_t buttons_from_state(Uint32 state) {
+    std::uint32_t result = 0;
+    if (state & SDL_BUTTON_LMASK) result |= B_PRIMARY_MOUSE_BUTTON;
+    if (state & SDL_BUTTON_RMASK) result |= B_SECONDARY_MOUSE_BUTTON;
+    if (state & SDL_BUTTON_MMASK) result |= B_TERTIARY_MOUSE_BUTTON;
+    return result;
+}
+
+// Keys that have no text of their own; printable characters come from SDL_TEXTINPUT, which
+// knows the keyboard layout and the shift state.
+std::int32_t key_character(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE:
+            return B_ESCAPE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return B_ENTER;
+        case SDLK_BACKSPACE:
+            return B_BACKSPACE;
+        case SDLK_LEFT:
+            return B_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return B_RIGHT_ARROW;
+        case SDLK_UP:
+            return B_UP_ARROW;
+        case SDLK_DOWN:
+            return B_DOWN_ARROW;
+        default:
+            return 0;
+    }
+}
+
+// Hands each code point of UTF-8 text to emit; malformed bytes are skipped.
+template <typename Emit>
+void for_each_code_point(const char *text, Emit emit) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        const unsigned char lead = *p;
+        int length = 0;
+        std::int32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if ((lead & 0xe0) == 0xc0) {
+            length = 2;
+            code = lead & 0x1f;
+        } else if ((lead & 0xf0) == 0xe0) {
+            length = 3;
+            code = lead & 0x0f;
+        } else if ((lead & 0xf8) == 0xf0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i < length && (p[i] & 0xc0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3f);
+        if (i == length) emit(code);
+        p += i;
+    }
+}
+
+void report(const char *what) { std::fprintf(stderr, "kestrova: %s: %s\n", what, SDL_GetError()); }
+
+class sdl_backend final : public backend {
+public:
+    ~sdl_backend() override { close(); }
+
+    bool open(std::string *error) override {
+        if (open_) return true;
+        // Plain hints give way to the same names set in the environment, so a person (or a
+        // test) can still choose another renderer.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+        // Without this SDL turns SIGINT and SIGTERM into SDL_QUIT, and the program would no
+        // longer stop on them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            if (error) *error = reason("SDL could not start its video subsystem");
+            return false;
+        }
+        const Uint32 wake_type = SDL_RegisterEvents(1);
+        if (wake_type == static_cast<Uint32>(-1)) {
+            if (error) *error = reason("SDL has no user event left");
+            SDL_Quit();
+            return false;
+        }
+        modifiers_ = translate_modifiers(static_cast<Uint16>(SDL_GetModState()));
+        buttons_ = 0;
+        drag_window_.reset();
+        capturing_ = false;
+        wake_pending_.store(false, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(wake_mutex_);
+            wake_type_ = wake_type;
+        }
+        open_ = true;
+        return true;
+    }
+
+    void close() override {
+        if (!open_) return;
+        {
+            // From here on wake() pushes nothing, so no thread is inside SDL_PushEvent while
+            // SDL shuts down.
+            std::lock_guard lock(wake_mutex_);
+            wake_type_ = 0;
+        }
+        for (auto &[id, win] : windows_) release(win);
+        windows_.clear();
+        by_sdl_id_.clear();
+        drag_window_.reset();
+        capturing_ = false;
+        SDL_Quit();
+        open_ = false;
+    }
+
+    void create_window(window_id id, const window_spec &spec) override {
+        assert(open_ && "create_window before open");
+        assert(!windows_.contains(id) && "a window id is created once");
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        switch (spec.kind) {
+            case window_kind::titled:
+                if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
+                break;
+            case window_kind::modal:
+                break;
+            case window_kind::popup:
+                flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR |
+                         SDL_WINDOW_ALWAYS_ON_TOP;
+                break;
+        }
+        os_window win;
+        win.width = std::max(1, spec.width);
+        win.height = std::max(1, spec.height);
+        win.window =
+            SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, win.width, win.height, flags);
+        if (!win.window) {
+            report("cannot create a window");
+            return;
+        }
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        if (!win.renderer) {
+            report("cannot draw in a window");
+            SDL_DestroyWindow(win.window);
+            return;
+        }
+        // A window manager puts its frame, not the content, where the window asked to be.
+        // Once SDL has read the frame's size (pumping queues the events, it drops none),
+        // moving the window puts the content there.
+        SDL_PumpEvents();
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(win.window, &x, &y);
+        if (x != spec.x || y != spec.y) SDL_SetWindowPosition(win.window, spec.x, spec.y);
+        const Uint32 sdl_id = SDL_GetWindowID(win.window);
+        auto &stored = windows_.emplace(id, win).first->second;
+        by_sdl_id_.emplace(sdl_id, id);
+        apply_size_limits(stored, spec.min_width, spec.max_width, spec.min_height,
+                          spec.max_height);
+        redraw(stored);
+    }
+
+    void destroy_window(window_id id) override {
+        const auto it = windows_.find(id);
+        if (it == windows_.end()) return;
+        by_sdl_id_.erase(SDL_GetWindowID(it->second.window));
+        release(it->second);
+        windows_.erase(it);
+        if (drag_window_ == id) end_drag();
+    }
+
+    void set_title(window_id id, const std::string &title) override {
+        if (os_window *win = find(id)) SDL_SetWindowTitle(win->window, title.c_str());
+    }
+
+    void set_size_limits(window_id id, int min_width, int max_width, int min_height,
+                         int max_height) override {
+        if (os_window *win = find(id))
+            apply_size_limits(*win, min_width, max_width, min_height, max_height);
+    }
+
+    void resize_window(window_id id, int width, int height) override {
+        os_window *win = find(id);
+        if (!win) return;
+        win->width = std::max(1, width);
+        win->height = std::max(1, height);
+        SDL_SetWindowSize(win->window, win->width, win->height);
+    }
+
+    void move_window(window_id id, int x, int y) override {
+        if (os_window *win = find(id)) SDL_SetWindowPosition(win->window, x, y);
+    }
+
+    void raise_window(window_id id) override {
+        if (os_window *win = find(id)) SDL_RaiseWindow(win->window);
+    }
+
+    void present(window_id id, const std::uint32_t *pixels, int width, int height) override {
+        os_window *win = find(id);
+        if (!win || !pixels || width <= 0 || height <= 0) return;
+        if (!win->texture || win->texture_width != width || win->texture_height != height) {
+            if (win->texture) SDL_DestroyTexture(win->texture);
+            win->texture_width = 0;
+            win->texture_height = 0;
+            win->texture = SDL_CreateTexture(win->renderer, SDL_PIXELFORMAT_XRGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (!win->texture) {
+                if (!win->texture_failure_reported) report("cannot show a window's pixels");
+                win->texture_failure_reported = true;
+                return;
+            }
+            SDL_SetTextureBlendMode(win->texture, SDL_BLENDMODE_NONE);
+            win->texture_width = width;
+            win->texture_height = height;
+        }
+        SDL_UpdateTexture(win->texture, nullptr, pixels, width * 4);
+        redraw(*win);
+    }
+
+    void screen_size(int *width, int *height) override {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (!open_ || SDL_GetDisplayBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+        if (width) *width = bounds.w;
+        if (height) *height = bounds.h;
+    }
+
+    void pump(input_sink &sink, int timeout_ms) override {
+        if (!open_) return;
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+        // SDL_PollEvent stops at the end of the events already read, so a flood of input
+        // cannot keep the display thread here.
+        do {
+            handle(event, sink);
+        } while (SDL_PollEvent(&event));
+    }
+
+    void wake() override {
+        // One wake event in the queue is enough however many threads ask.
+        if (wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
+        std::lock_guard lock(wake_mutex_);
+        SDL_Event event{};
+        event.type = wake_type_;
+        if (wake_type_ == 0 || SDL_PushEvent(&event) != 1)
+            wake_pending_.store(false, std::memory_order_release);
+    }
+
+private:
+    static std::string reason(const char *fallback) {
+        const char *text = SDL_GetError();
+        return text && *text ? std::string(text) : std::string(fallback);
+    }
+
+    static void release(os_window &win) {
+        if (win.texture) SDL_DestroyTexture(win.texture);
+        if (win.renderer) SDL_DestroyRenderer(win.renderer);
+        if (win.window) SDL_DestroyWindow(win.window);
+        win = os_window{};
+    }
+
+    os_window *find(window_id id) {
+        // Requests can still name a window that is gone: its last frame may have been queued
+        // while it closed.
+        const auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    std::optional<window_id> from_sdl(Uint32 sdl_id) const {
+        const auto it = by_sdl_id_.find(sdl_id);
+        if (it == by_sdl_id_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    static void apply_size_limits(os_window &win, int min_width, int max_width, int min_height,
+                                  int max_height) {
+        min_width = std::max(1, min_width);
+        min_height = std::max(1, min_height);
+        max_width = std::max(min_width, max_width);
+        max_height = std::max(min_height, max_height);
+        // SDL refuses a minimum above the current maximum and the reverse, so the maximum is
+        // lifted out of the way first.
+        SDL_SetWindowMaximumSize(win.window, std::max(max_width, 1 << 14),
+                                 std::max(max_height, 1 << 14));
+        SDL_SetWindowMinimumSize(win.window, min_width, min_height);
+        SDL_SetWindowMaximumSize(win.window, max_width, max_height);
+    }
+
+    // Shows the texture at 1:1 in the top-left corner, grey around it.
+    static void redraw(os_window &win) {
+        SDL_SetRenderDrawColor(win.renderer, fill_grey, fill_grey, fill_grey, 255);
+        SDL_RenderClear(win.renderer);
+        if (win.texture) {
+            const SDL_Rect target{0, 0, win.texture_width, win.texture_height};
+            SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
+        }
+        SDL_RenderPresent(win.renderer);
+    }
+
+    void handle(const SDL_Event &event, input_sink &sink) {
+        if (event.type == wake_type_) {
+            wake_pending_.exchange(false, std::memory_order_acq_rel);
+            return;
+        }
+        switch (event.type) {
+            case SDL_WINDOWEVENT:
+                handle_window_event(event.window, sink);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const std::uint32_t bit = button_bit(event.button.button);
+                if (bit == 0) break;
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                const std::uint32_t before = buttons_;
+                buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+                if (down && before == 0) begin_drag(event.button.windowID);
+                deliver_mouse(down ? input_event::type::mouse_down : input_event::type::mouse_up,
+                              event.button.windowID, event.button.x, event.button.y,
+                              event.button.clicks, sink);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                buttons_ = buttons_from_state(event.motion.state);
+                deliver_mouse(input_event::type::mouse_moved, event.motion.windowID,
+                              event.motion.x, event.motion.y, 1, sink);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                modifiers_ = translate_modifiers(event.key.keysym.mod);
+                const std::int32_t key = key_character(event.key.keysym.sym);
+                if (event.type == SDL_KEYDOWN && key != 0) deliver_key(event.key.windowID, key, sink);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                for_each_code_point(event.text.text, [&](std::int32_t code) {
+                    deliver_key(event.text.windowID, code, sink);
+                });
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handle_window_event(const SDL_WindowEvent &event, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(event.windowID);
+        if (!id) return;
+        os_window &win = windows_.at(*id);
+        input_event out;
+        out.window = *id;
+        out.modifiers = modifiers_;
+        out.buttons = buttons_;
+        switch (event.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+                redraw(win);
+                return;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                redraw(win);
+                if (event.data1 == win.width && event.data2 == win.height) return;
+                win.width = event.data1;
+                win.height = event.data2;
+                out.kind = input_event::type::resized;
+                out.width = event.data1;
+                out.height = event.data2;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                out.kind = input_event::type::close_requested;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (drag_window_ && !capturing_) capturing_ = SDL_CaptureMouse(SDL_TRUE) == 0;
+                out.kind = input_event::type::focus_gained;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                out.kind = input_event::type::focus_lost;
+                break;
+            default:
+                return;
+        }
+        sink.deliver(out);
+    }
+
+    // A drag belongs to the window it began in: X keeps sending its motion there (the
+    // implicit grab), relative to that window. SDL, though, marks as captured the window with
+    // the keyboard focus, which need not be the pressed one (a shift-click does not focus
+    // under openbox, nothing does without a window manager), and clamps the pressed window's
+    // motion to its edges, then drops it once it leaves. So the pressed window takes the
+    // focus; SDL lets go of its capture when the focus moves during a drag, so the capture is
+    // taken again when the focus arrives (see handle_window_event). Until then deliver_mouse
+    // brings whatever SDL reports relative to another window back to the pressed one.
+    void begin_drag(Uint32 sdl_window) {
+        drag_window_ = from_sdl(sdl_window);
+        if (!drag_window_) return;
+        SDL_Window *pressed = windows_.at(*drag_window_).window;
+        // Pop-up menus are no window manager's to focus.
+        if (SDL_GetKeyboardFocus() != pressed &&
+            !(SDL_GetWindowFlags(pressed) & SDL_WINDOW_POPUP_MENU))
+            SDL_SetWindowInputFocus(pressed);
+    }
+
+    void end_drag() {
+        drag_window_.reset();
+        if (capturing_) SDL_CaptureMouse(SDL_FALSE);
+        capturing_ = false;
+    }
+
+    void deliver_mouse(input_event::type kind, Uint32 sdl_window, int x, int y, int clicks,
+                       input_sink &sink) {
+        const std::optional<window_id> source = from_sdl(sdl_window);
+        const std::optional<window_id> target = drag_window_ ? drag_window_ : source;
+        if (buttons_ == 0) end_drag();
+        if (!target) return;
+        if (source != target) {
+            // Reported relative to another window, or to none: go through the screen.
+            int global_x = 0, global_y = 0;
+            if (source) {
+                SDL_GetWindowPosition(windows_.at(*source).window, &global_x, &global_y);
+                global_x += x;
+                global_y += y;
+            } else {
+                SDL_GetGlobalMouseState(&global_x, &global_y);
+            }
+            int left = 0, top = 0;
+            SDL_GetWindowPosition(windows_.at(*target).window, &left, &top);
+            x = global_x - left;
+            y = global_y - top;
+        }
+        input_event out;
+        out.kind = kind;
+        out.window = *target;
+        out.x = static_cast<float>(x);
+        out.y = static_cast<float>(y);
+        out.buttons = buttons_;
+        out.modifiers = modifiers_;
+        out.clicks = clicks;
+        sink.deliver(out);
+    }
+
+    void deliver_key(Uint32 sdl_window, std::int32_t key, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(sdl_window);
+        if (!id) return;
+        input_event out;
+        out.kind = input_event::type::key_down;
+        out.window = *id;
+        out.key = key;
+        out.buttons = buttons_;
+        out.modifiers = modifiers_;
+        sink.deliver(out);
+    }
+
+    bool open_ = false;
+    std::unordered_map<window_id, os_window> windows_;
+    std::unordered_map<Uint32, window_id> by_sdl_id_;
+    std::uint32_t buttons_ = 0;    // held, as the events read so far tell
+    std::uint32_t modifiers_ = 0;  // from the key events read so far, in their order
+    std::optional<window_id> drag_window_;  // where the buttons held went down
+    bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
+
+    // The registered event type that wakes pump(); 0 while closed. Written on the display
+    // thread under the mutex, read there freely and elsewhere under the mutex.
+    std::mutex wake_mutex_;
+    Uint32 wake_type_ = 0;
+    std::atomic<bool> wake_pending_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<backend> make_sdl_backend() { return std::make_unique<sdl_backend>(); }
+
+}  // namespace platform::display

@@ -1,0 +1,526 @@
+// The SDL2 display backend on Xvfb with openbox: exact pixels, xdotool's input, window limits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display/sdl/sdl_backend.h"
+#include "platform/interface/interface_defs.h"
+#include "tests/e2e/sdl_backend/x_session.h"
+
+namespace {
+
+using platform::display::backend;
+using platform::display::input_event;
+using platform::display::input_sink;
+using platform::display::window_id;
+using platform::display::window_kind;
+using platform::display::window_spec;
+using event_type = input_event::type;
+using steady = std::chrono::steady_clock;
+
+constexpr auto wait_bound = std::chrono::seconds(20);
+constexpr std::uint32_t grey = 0xd8d8d8;
+
+struct recorder final : input_sink {
+    std::vector<input_event> events;
+    void deliver(const input_event &event) override { events.push_back(event); }
+};
+
+// Neighbouring pixels differ in every channel, so a shifted row, swapped channels or a scaled
+// copy all show.
+std::vector<std::uint32_t> pattern(int width, int height, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                ((x * 7 + seed) & 0xff) << 16 | ((y * 5 + seed * 3) & 0xff) << 8 |
+                ((x + 3 * y + seed) & 0xff);
+    return pixels;
+}
+
+struct geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool override_redirect = false;
+};
+
+int field(const std::string &text, const std::string &label) {
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+}
+
+// A window spec with the fields that the tests vary.
+window_spec spec(const std::string &title, int x, int y, int width, int height,
+                 window_kind kind = window_kind::titled, bool resizable = true) {
+    window_spec result;
+    result.title = title;
+    result.x = x;
+    result.y = y;
+    result.width = width;
+    result.height = height;
+    result.kind = kind;
+    result.resizable = resizable;
+    return result;
+}
+
+class sdl_backend_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string missing = kestrova_test::x_session::missing_tools();
+        if (!missing.empty()) {
+            skip_reason_ = "the real-window test needs " + missing;
+            return;
+        }
+        // The backend must reach this display only, with SDL's software renderer.
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        session_ = std::make_unique<kestrova_test::x_session>();
+        start_error_.clear();
+        session_->start(KESTROVA_OPENBOX_CONFIG, &start_error_);
+    }
+
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        if (!skip_reason_.empty()) GTEST_SKIP() << "skipped: " << skip_reason_;
+        ASSERT_TRUE(start_error_.empty()) << start_error_;
+        std::string error;
+        ASSERT_TRUE(display_->open(&error)) << error;
+    }
+
+    void TearDown() override { display_->close(); }
+
+    // A title no earlier test used, so a search cannot find a window of another test.
+    static std::string title(const std::string &name) {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               " " + name;
+    }
+
+    // The X window that shows the titled window, once it is mapped.
+    std::string x_window(const std::string &window_title) {
+        std::string out, error;
+        EXPECT_TRUE(session_->run(
+            {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + window_title + "$"},
+            &out, &error))
+            << error;
+        return out.substr(0, out.find('\n'));
+    }
+
+    geometry where(const std::string &xid) {
+        std::string out, error;
+        EXPECT_TRUE(session_->run({"xwininfo", "-id", xid}, &out, &error)) << error;
+        return geometry{field(out, "Absolute upper-left X:"),
+                        field(out, "Absolute upper-left Y:"), field(out, "Width:"),
+                        field(out, "Height:"),
+                        out.find("Override Redirect State: yes") != std::string::npos};
+    }
+
+    void xdotool(const std::vector<std::string> &args) {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), args.begin(), args.end());
+        std::string error;
+        ASSERT_TRUE(session_->run(command, nullptr, &error)) << error;
+    }
+
+    // The window's pixels as the X server holds them, 0x00RRGGBB.
+    std::vector<std::uint32_t> screenshot(const std::string &xid, const geometry &size) {
+        std::string out;
+        if (!session_->run({"import", "-window", xid, "-depth", "8", "rgb:-"}, &out)) return {};
+        if (out.size() != static_cast<std::size_t>(size.width) * size.height * 3) return {};
+        std::vector<std::uint32_t> pixels(out.size() / 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const auto byte = [&](std::size_t k) {
+                return static_cast<std::uint32_t>(static_cast<unsigned char>(out[3 * i + k]));
+            };
+            pixels[i] = byte(0) << 16 | byte(1) << 8 | byte(2);
+        }
+        return pixels;
+    }
+
+    // Pumps until the window shows expected (size.width x size.height); on a timeout returns
+    // where the last screenshot differed.
+    std::string wait_for_pixels(const std::string &xid, const geometry &size,
+                                const std::vector<std::uint32_t> &expected) {
+        std::string mismatch = "no screenshot of " + xid;
+        const auto deadline = steady::now() + wait_bound;
+        while (steady::now() < deadline) {
+            display_->pump(events_, 20);
+            const std::vector<std::uint32_t> shot = screenshot(xid, size);
+            if (shot.size() != expected.size()) continue;
+            if (shot == expected) return "";
+            for (std::size_t i = 0; i < shot.size(); ++i) {
+                if (shot[i] == expected[i]) continue;
+                std::ostringstream text;
+                text << std::hex << "pixel (" << std::dec << i % size.width << ", "
+                     << i / size.width << std::hex << ") is 0x" << shot[i] << ", not 0x"
+                     << expected[i];
+                mismatch = text.str();
+                break;
+            }
+        }
+        return mismatch;
+    }
+
+    // Pumps until an event matches; returns it.
+    std::optional<input_event> wait_for(const std::function<bool(const input_event &)> &match) {
+        const auto deadline = steady::now() + wait_bound;
+        std::size_t seen = 0;
+        while (true) {
+            for (; seen < events_.events.size(); ++seen)
+                if (match(events_.events[seen])) return events_.events[seen];
+            if (steady::now() >= deadline) return std::nullopt;
+            display_->pump(events_, 20);
+        }
+    }
+
+    std::optional<input_event> wait_for(event_type kind, window_id window) {
+        return wait_for([=](const input_event &e) { return e.kind == kind && e.window == window; });
+    }
+
+    std::vector<input_event> of_kinds(std::initializer_list<event_type> kinds) const {
+        std::vector<input_event> result;
+        for (const input_event &e : events_.events)
+            for (event_type kind : kinds)
+                if (e.kind == kind) result.push_back(e);
+        return result;
+    }
+
+    inline static std::unique_ptr<kestrova_test::x_session> session_;
+    inline static std::string skip_reason_;
+    inline static std::string start_error_;
+    std::unique_ptr<backend> display_ = platform::display::make_sdl_backend();
+    recorder events_;
+};
+
+TEST_F(sdl_backend_test, windows_show_exact_pixels_where_they_were_asked_for) {
+    struct shown {
+        window_spec spec;
+        std::uint32_t seed;
+    };
+    const shown windows[] = {
+        {spec(title("one"), 40, 60, 160, 120), 1},
+        {spec(title("two"), 320, 60, 200, 90, window_kind::modal), 2},
+        {spec(title("menu"), 600, 400, 80, 60, window_kind::popup), 3},
+    };
+    for (std::size_t i = 0; i < std::size(windows); ++i) {
+        const window_spec &s = windows[i].spec;
+        display_->create_window(static_cast<window_id>(i + 1), s);
+        display_->present(static_cast<window_id>(i + 1),
+                          pattern(s.width, s.height, windows[i].seed).data(), s.width, s.height);
+    }
+    for (const shown &w : windows) {
+        SCOPED_TRACE(w.spec.title);
+        const std::string xid = x_window(w.spec.title);
+        const geometry at = where(xid);
+        EXPECT_EQ(at.x, w.spec.x);
+        EXPECT_EQ(at.y, w.spec.y);
+        ASSERT_EQ(at.width, w.spec.width);
+        ASSERT_EQ(at.height, w.spec.height);
+        // Pop-up menus stay out of the window manager's hands, so they appear exactly there.
+        EXPECT_EQ(at.override_redirect, w.spec.kind == window_kind::popup);
+        EXPECT_EQ(wait_for_pixels(xid, at, pattern(w.spec.width, w.spec.height, w.seed)), "");
+    }
+    int width = 0, height = 0;
+    display_->screen_size(&width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+}
+
+TEST_F(sdl_backend_test, pixels_stay_unscaled_when_the_window_and_their_size_change) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 50, 50, 160, 120));
+    const std::vector<std::uint32_t> small = pattern(160, 120, 5);
+    display_->present(1, small.data(), 160, 120);
+    const std::string xid = x_window(name);
+    ASSERT_EQ(wait_for_pixels(xid, where(xid), small), "");
+
+    // A larger window shows the same pixels at 1:1, light grey around them.
+    display_->resize_window(1, 240, 160);
+    display_->present(1, small.data(), 160, 120);
+    std::vector<std::uint32_t> framed(240 * 160, grey);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) framed[y * 240 + x] = small[y * 160 + x];
+    const geometry larger{0, 0, 240, 160, false};
+    EXPECT_EQ(wait_for_pixels(xid, larger, framed), "");
+
+    // Pixels of the new size replace the texture.
+    const std::vector<std::uint32_t> full = pattern(240, 160, 9);
+    display_->present(1, full.data(), 240, 160);
+    EXPECT_EQ(wait_for_pixels(xid, larger, full), "");
+
+    // The program's own resize is not reported back as the person's.
+    EXPECT_TRUE(of_kinds({event_type::resized}).empty());
+}
+
+TEST_F(sdl_backend_test, the_program_moves_and_retitles_its_windows) {
+    const std::string before = title("before"), after = title("after");
+    display_->create_window(1, spec(before, 40, 60, 160, 120));
+    const std::string xid = x_window(before);
+    display_->move_window(1, 300, 200);
+    display_->set_title(1, after);
+    display_->pump(events_, 0);
+    EXPECT_EQ(x_window(after), xid);
+    const auto deadline = steady::now() + wait_bound;
+    geometry at = where(xid);
+    while ((at.x != 300 || at.y != 200) && steady::now() < deadline) {
+        display_->pump(events_, 20);
+        at = where(xid);
+    }
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 200);
+}
+
+TEST_F(sdl_backend_test, a_drag_stays_with_the_window_it_began_in) {
+    const std::string one = title("one"), two = title("two");
+    display_->create_window(1, spec(one, 40, 60, 160, 120));
+    display_->create_window(2, spec(two, 320, 60, 200, 90));
+    const geometry a = where(x_window(one));
+    const geometry b = where(x_window(two));
+    const auto move = [&](int x, int y) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    };
+
+    // The other window has the keyboard focus, and a shift-click does not move it: SDL's
+    // capture starts out on the wrong window.
+    move(b.x + 20, b.y + 20);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(wait_for(event_type::focus_gained, 2));
+    move(a.x + 10, a.y + 20);
+    xdotool({"keydown", "shift"});
+    events_.events.clear();
+
+    // Each step waits for the backend to see the last, as a person's hand is slower than it.
+    struct step {
+        std::vector<std::string> action;
+        event_type kind;
+        int x, y;
+        std::uint32_t buttons;
+    };
+    const int over_x = b.x + 7 - a.x, over_y = b.y + 9 - a.y;
+    const step steps[] = {
+        {{"mousedown", "1"}, event_type::mouse_down, 10, 20, B_PRIMARY_MOUSE_BUTTON},
+        // left of the window, over no window
+        {{"mousemove", std::to_string(a.x - 25), std::to_string(a.y + 30)},
+         event_type::mouse_moved, -25, 30, B_PRIMARY_MOUSE_BUTTON},
+        // over the other window
+        {{"mousemove", std::to_string(b.x + 7), std::to_string(b.y + 9)}, event_type::mouse_moved,
+         over_x, over_y, B_PRIMARY_MOUSE_BUTTON},
+        {{"mouseup", "1"}, event_type::mouse_up, over_x, over_y, 0},
+    };
+    for (const step &s : steps) {
+        SCOPED_TRACE(s.action[0] + " to " + std::to_string(s.x) + ", " + std::to_string(s.y));
+        xdotool(s.action);
+        EXPECT_TRUE(wait_for([&](const input_event &e) {
+            return e.kind == s.kind && e.window == 1 && e.x == s.x && e.y == s.y &&
+                   e.buttons == s.buttons;
+        }));
+    }
+    xdotool({"keyup", "shift"});
+    bool pressed = false;
+    for (const input_event &e : events_.events) {
+        if (e.kind == event_type::mouse_down) pressed = true;
+        if (!pressed || (e.kind != event_type::mouse_down && e.kind != event_type::mouse_moved &&
+                         e.kind != event_type::mouse_up))
+            continue;
+        EXPECT_EQ(e.window, 1u) << "a drag reported to another window at " << e.x << ", " << e.y;
+        EXPECT_EQ(e.modifiers & B_SHIFT_KEY, B_SHIFT_KEY);
+        if (e.kind == event_type::mouse_up) pressed = false;
+    }
+
+    // Shift is up again for the next click.
+    events_.events.clear();
+    xdotool({"click", "1"});
+    const std::optional<input_event> down = wait_for(event_type::mouse_down, 2);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->modifiers & B_SHIFT_KEY, 0u);
+}
+
+TEST_F(sdl_backend_test, buttons_report_what_is_held_and_clicks_count) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
+    xdotool({"click", "--repeat", "2", "--delay", "100", "1"});
+    // In X, button 2 is the middle one and 3 the right one.
+    xdotool({"mousedown", "1", "mousedown", "3", "mouseup", "1", "mouseup", "3", "mousedown", "2",
+             "mouseup", "2"});
+    const auto deadline = steady::now() + wait_bound;
+    while (of_kinds({event_type::mouse_down, event_type::mouse_up}).size() < 10 &&
+           steady::now() < deadline)
+        display_->pump(events_, 20);
+
+    struct expected {
+        event_type kind;
+        std::uint32_t buttons;
+    };
+    const expected presses[] = {
+        {event_type::mouse_down, B_PRIMARY_MOUSE_BUTTON},
+        {event_type::mouse_up, 0},
+        {event_type::mouse_down, B_PRIMARY_MOUSE_BUTTON},
+        {event_type::mouse_up, 0},
+        {event_type::mouse_down, B_PRIMARY_MOUSE_BUTTON},
+        {event_type::mouse_down, B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON},
+        {event_type::mouse_up, B_SECONDARY_MOUSE_BUTTON},
+        {event_type::mouse_up, 0},
+        {event_type::mouse_down, B_TERTIARY_MOUSE_BUTTON},
+        {event_type::mouse_up, 0},
+    };
+    const std::vector<input_event> got = of_kinds({event_type::mouse_down, event_type::mouse_up});
+    ASSERT_EQ(got.size(), std::size(presses));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("press " + std::to_string(i));
+        EXPECT_EQ(got[i].kind, presses[i].kind);
+        EXPECT_EQ(got[i].buttons, presses[i].buttons);
+        EXPECT_EQ(got[i].window, 1u);
+        EXPECT_EQ(got[i].x, 30);
+        EXPECT_EQ(got[i].y, 40);
+    }
+    EXPECT_EQ(got[0].clicks, 1);
+    EXPECT_EQ(got[2].clicks, 2);
+}
+
+TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
+    const std::string one = title("one"), two = title("two");
+    display_->create_window(1, spec(one, 40, 60, 160, 120));
+    display_->create_window(2, spec(two, 320, 60, 200, 90));
+    const geometry a = where(x_window(one));
+    const geometry b = where(x_window(two));
+    // Focus follows the clicks, whichever window the window manager focused first.
+    xdotool({"mousemove", std::to_string(b.x + 5), std::to_string(b.y + 5), "click", "1"});
+    ASSERT_TRUE(wait_for(event_type::focus_gained, 2));
+    events_.events.clear();
+    xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
+    ASSERT_TRUE(wait_for(event_type::focus_lost, 2));
+    ASSERT_TRUE(wait_for(event_type::focus_gained, 1));
+
+    xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down",
+             "a", "shift+b", "space"});
+    const std::vector<std::int32_t> expected{B_ESCAPE,      B_ENTER,       B_ENTER,    B_BACKSPACE,
+                                             B_LEFT_ARROW,  B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
+                                             'a',           'B',           ' '};
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::key_down && e.key == ' ';
+    }));
+    std::vector<std::int32_t> keys;
+    for (const input_event &e : of_kinds({event_type::key_down})) {
+        keys.push_back(e.key);
+        EXPECT_EQ(e.window, 1u);
+        EXPECT_EQ(e.modifiers & B_SHIFT_KEY, e.key == 'B' ? B_SHIFT_KEY : 0u) << e.key;
+    }
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close) {
+    const std::string one = title("one"), fixed = title("fixed"), modal = title("modal");
+    window_spec limited = spec(one, 40, 60, 160, 120);
+    limited.min_width = 100;
+    limited.max_width = 300;
+    limited.min_height = 80;
+    limited.max_height = 200;
+    display_->create_window(1, limited);
+    display_->create_window(2, spec(fixed, 400, 60, 120, 90, window_kind::titled, false));
+    display_->create_window(3, spec(modal, 600, 60, 120, 90, window_kind::modal));
+    const std::string xid = x_window(one), fixed_xid = x_window(fixed),
+                      modal_xid = x_window(modal);
+
+    // The window manager handles requests in order: once the last one is seen, the others
+    // have been refused or granted.
+    xdotool({"windowsize", fixed_xid, "400", "300"});
+    xdotool({"windowsize", modal_xid, "400", "300"});
+    xdotool({"windowsize", xid, "250", "150"});
+    std::optional<input_event> resized = wait_for(event_type::resized, 1);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->width, 250);
+    EXPECT_EQ(resized->height, 150);
+    for (const std::string &other : {fixed_xid, modal_xid}) {
+        const geometry kept = where(other);
+        EXPECT_EQ(kept.width, 120);
+        EXPECT_EQ(kept.height, 90);
+    }
+    for (const input_event &e : of_kinds({event_type::resized})) EXPECT_EQ(e.window, 1u);
+
+    events_.events.clear();
+    xdotool({"windowsize", xid, "1000", "1000"});
+    resized = wait_for(event_type::resized, 1);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->width, 300);
+    EXPECT_EQ(resized->height, 200);
+
+    // Narrower limits from the program shrink the window, and the core hears of it.
+    events_.events.clear();
+    display_->set_size_limits(1, 100, 150, 80, 120);
+    resized = wait_for(event_type::resized, 1);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->width, 150);
+    EXPECT_EQ(resized->height, 120);
+
+    // The close button asks; the window stays until the core destroys it.
+    const geometry a = where(xid);
+    events_.events.clear();
+    xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
+    ASSERT_TRUE(wait_for(event_type::focus_gained, 1));
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(wait_for(event_type::close_requested, 1));
+    EXPECT_EQ(where(xid).width, 150);
+    display_->destroy_window(1);
+    display_->pump(events_, 0);
+    std::string out;
+    EXPECT_FALSE(session_->run({"xdotool", "search", "--name", "^" + one + "$"}, &out)) << out;
+}
+
+TEST_F(sdl_backend_test, wake_ends_a_waiting_pump_from_another_thread) {
+    display_->pump(events_, 0);  // what SDL queued at start
+    const auto start = steady::now();
+    std::thread waker([this] {
+        // Most likely the pump is waiting by then; if not, the wake is queued for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display_->wake();
+    });
+    display_->pump(events_, 120000);
+    waker.join();
+    EXPECT_LT(steady::now() - start, std::chrono::seconds(60));
+
+    // Closed, the backend ignores wakes; opened again, it wakes again.
+    display_->close();
+    display_->wake();
+    std::string error;
+    ASSERT_TRUE(display_->open(&error)) << error;
+    const auto again = steady::now();
+    std::thread second([this] {
+        for (int i = 0; i < 1000; ++i) display_->wake();
+    });
+    display_->pump(events_, 120000);
+    second.join();
+    EXPECT_LT(steady::now() - again, std::chrono::seconds(60));
+    EXPECT_TRUE(events_.events.empty());
+}
+
+TEST(sdl_backend_without_display, open_fails_with_a_reason_a_person_can_read) {
+    const char *display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<backend> b = platform::display::make_sdl_backend();
+    b->wake();
+    std::string error;
+    EXPECT_FALSE(b->open(&error));
+    EXPECT_FALSE(error.empty());
+    b->wake();
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
