@@ -6,7 +6,7 @@
 
 const char about_text[] =
     "Kestrova 0.10 for BeOS PPC.\n"
-    "Lyapunov exponents of the logistic map, its rate alternating between a and b.\n"
+    "Explores the Lyapunov exponents of the logistic map.\n"
     "Written by the Kestrova developers.";
 
 void dialog(const char *text) {
