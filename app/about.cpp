@@ -10,8 +10,8 @@ const char about_text[] =
     "Written by the Kestrova developers.";
 
 void dialog(const char *text) {
-    BAlert *alert = new BAlert("Info", text, "OK", nullptr, nullptr, B_WIDTH_FROM_WIDEST,
-                               B_INFO_ALERT);
+    BAlert *alert =
+        new BAlert("Info", text, "OK", nullptr, nullptr, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
     alert->SetShortcut(0, static_cast<char>(B_ESCAPE));
     alert->Go();
 }

@@ -87,50 +87,50 @@ TMainWindow::~TMainWindow() = default;
 void TMainWindow::MessageReceived(BMessage *message) {
     const std::uint32_t what = message->what;
     switch (what) {
-    case MSG_ITER_2:
-    case MSG_ITER_4:
-    case MSG_ITER_8:
-    case MSG_ITER_16:
-    case MSG_ITER_32:
-    case MSG_ITER_64:
-    case MSG_ITER_128:
-    case MSG_ITER_256:
-    case MSG_ITER_384:
-    case MSG_ITER_512:
-    case MSG_ITER_768:
-    case MSG_ITER_1024:
-        view->set_iter(static_cast<std::int32_t>(what));
-        break;
-    case MSG_PALETTE_0:
-    case MSG_PALETTE_1:
-    case MSG_PALETTE_2:
-    case MSG_PALETTE_3:
-        view->set_palette(static_cast<std::int32_t>(what - MSG_PALETTE_0));
-        break;
-    case MSG_TYPE_NONE:
-        view->stop();
-        view->master->fractal_type = 2;
-        view->redraw_fractal();
-        break;
-    case MSG_TYPE_LYAPUNOV:
-        view->stop();
-        view->master->fractal_type = 1;
-        view->master->reset();
-        // reset brings back 16 iterations; the menu and the view say so too.
-        view->iter = 16;
-        iter_menu_->FindItem("16")->SetMarked(true);
-        view->setcontrols();
-        view->redraw_fractal();
-        break;
-    case MSG_KILL_THREADS:
-        view->killthreads();
-        break;
-    case MSG_ABOUT:
-        dialog(about_text);
-        break;
-    default:
-        // Not a command of this window: ignored, not handed to the default handling.
-        break;
+        case MSG_ITER_2:
+        case MSG_ITER_4:
+        case MSG_ITER_8:
+        case MSG_ITER_16:
+        case MSG_ITER_32:
+        case MSG_ITER_64:
+        case MSG_ITER_128:
+        case MSG_ITER_256:
+        case MSG_ITER_384:
+        case MSG_ITER_512:
+        case MSG_ITER_768:
+        case MSG_ITER_1024:
+            view->set_iter(static_cast<std::int32_t>(what));
+            break;
+        case MSG_PALETTE_0:
+        case MSG_PALETTE_1:
+        case MSG_PALETTE_2:
+        case MSG_PALETTE_3:
+            view->set_palette(static_cast<std::int32_t>(what - MSG_PALETTE_0));
+            break;
+        case MSG_TYPE_NONE:
+            view->stop();
+            view->master->fractal_type = 2;
+            view->redraw_fractal();
+            break;
+        case MSG_TYPE_LYAPUNOV:
+            view->stop();
+            view->master->fractal_type = 1;
+            view->master->reset();
+            // reset brings back 16 iterations; the menu and the view say so too.
+            view->iter = 16;
+            iter_menu_->FindItem("16")->SetMarked(true);
+            view->setcontrols();
+            view->redraw_fractal();
+            break;
+        case MSG_KILL_THREADS:
+            view->killthreads();
+            break;
+        case MSG_ABOUT:
+            dialog(about_text);
+            break;
+        default:
+            // Not a command of this window: ignored, not handed to the default handling.
+            break;
     }
 }
 

@@ -11,7 +11,7 @@ class BMessage;
 class TShowBit;
 
 class TMainWindow : public BWindow {
-public:
+  public:
     // Builds the menus and the view, fits the window to the image below the bar and shows it.
     TMainWindow(BRect frame, const char *title, window_type type, std::uint32_t flags);
     ~TMainWindow() override;
@@ -23,7 +23,7 @@ public:
 
     TShowBit *view = nullptr;
 
-private:
+  private:
     // Kept so that "Lyapunov Space", which resets the count to 16, can mark "16" again.
     BMenu *iter_menu_ = nullptr;
 };

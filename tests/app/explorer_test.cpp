@@ -88,7 +88,7 @@ void invert_outline(image &picture, BRect r) {
 
 // The program started as a person starts it, with its first image computed and noticed.
 class explorer_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hands.start([] { return kestrova_main(0, nullptr); });
         ASSERT_TRUE(hands.wait_for_window(main_title));
@@ -185,7 +185,8 @@ protected:
     void page_right(const std::string &bar) {
         const std::optional<slider_facts> facts = slider(hands, panel_title, bar);
         ASSERT_TRUE(facts.has_value()) << bar;
-        hands.click(panel_title, BPoint(facts->knob.right + 5, (facts->knob.top + facts->knob.bottom) / 2));
+        hands.click(panel_title,
+                    BPoint(facts->knob.right + 5, (facts->knob.top + facts->knob.bottom) / 2));
         ASSERT_TRUE(hands.wait_idle(panel_title));
     }
 
@@ -317,15 +318,15 @@ TEST_P(slider_test, moving_a_slider_recomputes_with_its_parameter) {
 
 INSTANTIATE_TEST_SUITE_P(
     bars, slider_test,
-    ::testing::Values(slider_case{"morph_50", "scroll21", 50, &render_options::morph, 0.5},
-                      slider_case{"morph_200", "scroll21", 200, &render_options::morph, 2.0},
-                      slider_case{"first_x_20", "scroll22", 20, &render_options::first_x, 0.1},
-                      slider_case{"first_x_200", "scroll22", 200, &render_options::first_x, 1.0},
-                      slider_case{"contrast_0", "scroll23", 0, &render_options::contrast, 0.0},
-                      slider_case{"contrast_50", "scroll23", 50, &render_options::contrast, 8.0},
-                      slider_case{"contrast_150", "scroll23", 150, &render_options::contrast, 648.0},
-                      slider_case{"contrast_200", "scroll23", 200, &render_options::contrast,
-                                  2048.0}),
+    ::testing::Values(
+        slider_case{"morph_50", "scroll21", 50, &render_options::morph, 0.5},
+        slider_case{"morph_200", "scroll21", 200, &render_options::morph, 2.0},
+        slider_case{"first_x_20", "scroll22", 20, &render_options::first_x, 0.1},
+        slider_case{"first_x_200", "scroll22", 200, &render_options::first_x, 1.0},
+        slider_case{"contrast_0", "scroll23", 0, &render_options::contrast, 0.0},
+        slider_case{"contrast_50", "scroll23", 50, &render_options::contrast, 8.0},
+        slider_case{"contrast_150", "scroll23", 150, &render_options::contrast, 648.0},
+        slider_case{"contrast_200", "scroll23", 200, &render_options::contrast, 2048.0}),
     [](const ::testing::TestParamInfo<slider_case> &info) { return std::string(info.param.name); });
 
 TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_until_the_end) {
