@@ -19,15 +19,13 @@ double plain_logarithm(const JFRACTAL &f, double a) {
     return lyap_arithmetic::product_log(product.p, product.e, f.floor_value);
 }
 
-// The cadence of a row's range checks, and the threshold that vouches for a lazy block. With
-// every rate in (0, 4] and x0 in [0, 1], x stays in [0, 1] (rounding included), so no factor
-// exceeds 2^u, u being log2((|h| + 1) x the largest rate) rounded up, plus 1. A block of K steps
-// that starts with |P| in [2^-600, 2^600] and ends with |P| at least 2^(uK - 422) times its
-// start never left the normal doubles, and none of its factors was below 2^-421: the plain loop,
-// checking after every step, rounded each product exactly as the block did, up to powers of
-// two, so both end with the same P x 2^E. A pixel whose block fails the check is computed again
-// by the plain loop. Blocks of at most 128 / u steps leave the check enough room that it fails
-// only where the product truly collapses (x landing on h, as in column 0 of the default view).
+// The cadence of a row's range checks, and the threshold that vouches for a lazy block (the
+// argument is in docs/performance.md). With every rate in (0, 4] and x0 in [0, 1], x stays in
+// [0, 1], so no factor exceeds 2^u, u being log2((|h| + 1) x the largest rate) rounded up, plus
+// 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where it started gives
+// exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps leave the check room enough
+// that it fails only where the product truly collapses (x landing on h, as in column 0 of the
+// default view); such pixels are computed again by the plain loop.
 void choose_cadence(lyap_products::request &rq, double largest_rate) {
     rq.lazy_pairs = 0;
     if (!(rq.x0 >= 0.0 && rq.x0 <= 1.0 && largest_rate <= 4.0 && std::isfinite(rq.h))) {
@@ -55,7 +53,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     const lyap_products::kernel kernel = lyap_products::selected();
     std::vector<double> column_a;
     lyap_products::result products;
-    double logarithm[block];
+    double logarithm[block] = {};
     double slot[block];
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);

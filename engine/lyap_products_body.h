@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "engine/lyap_products.h"
 
@@ -47,7 +48,7 @@ inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument, vd &addend
     const vd m = magnitude(p);
     const vmask bits = reinterpret_cast<vmask>(m);
     const vmask biased = bits >> 52;
-    // The biased exponent as a double, exactly: 2^52 + biased, less 2^52.
+    // k = biased - 1022 as a double, exactly: the double 2^52 + biased, less 2^52 + 1022.
     const vd k = reinterpret_cast<vd>(biased | 0x4330000000000000LL) - splat<vd>(0x1p52 + 1022.0);
     const vd f = reinterpret_cast<vd>((bits & fraction) | (1022LL << 52));
     const vd exponent = k + e;
@@ -57,7 +58,7 @@ inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument, vd &addend
     const vmask use_value =
         (exponent >= splat<vd>(-1021.0)) & (exponent <= splat<vd>(1024.0)) & (value >= floor_value);
     argument = use_value ? value : f;
-    addend = use_value ? splat<vd>(0.0) : exponent * splat<vd>(0x1.62e42fefa39efp-1);
+    addend = use_value ? splat<vd>(0.0) : exponent * splat<vd>(std::numbers::ln2);
     const vmask zero = m == splat<vd>(0.0);
     const vmask special = biased == 0x7ff;
     argument = zero ? floor_value : (special ? m : argument);
