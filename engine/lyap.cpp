@@ -21,18 +21,18 @@ double plain_logarithm(const JFRACTAL &f, double a) {
 
 // The cadence of a row's range checks, and the threshold that vouches for a lazy block (the
 // argument is in docs/performance.md). With every rate in (0, 4] and x0 in [0, 1], x stays in
-// [0, 1], so no factor exceeds 2^u, u being log2((|h| + 1) x the largest rate) rounded up, plus
-// 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where it started gives
-// exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps leave the check room enough
-// that it fails only where the product truly collapses (x landing on h, as in column 0 of the
-// default view); such pixels are computed again by the plain loop.
+// [0, 1], so no factor exceeds 2^u, u being log2((|h| + 1) x the largest rate, or 1 if that is
+// larger) rounded up, plus 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where
+// it started gives exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps leave the
+// check room enough that it fails only where the product truly collapses (x landing on h, as in
+// column 0 of the default view); such pixels are computed again by the plain loop.
 void choose_cadence(lyap_products::request &rq, double largest_rate) {
     rq.lazy_pairs = 0;
     if (!(rq.x0 >= 0.0 && rq.x0 <= 1.0 && largest_rate <= 4.0 && std::isfinite(rq.h))) {
         return;
     }
     int exponent = 0;
-    std::frexp((std::fabs(rq.h) + 1.0) * largest_rate, &exponent);
+    std::frexp((std::fabs(rq.h) + 1.0) * std::max(largest_rate, 1.0), &exponent);
     const int u = std::max(exponent + 1, 1);
     rq.lazy_pairs = std::min(16, 64 / u);
     if (rq.lazy_pairs > 0) {
