@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "engine/jfractal.h"
 #include "engine/lyap_arithmetic.h"
@@ -51,24 +50,24 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     }
     constexpr int block = lyap_products::block_pixels;
     const lyap_products::kernel kernel = lyap_products::selected();
-    std::vector<double> column_a;
+    // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
+    // so the pass allocates nothing and owns nothing that would need releasing.
+    double block_a[block + 1];
     lyap_products::result products;
     double logarithm[block] = {};
     double slot[block];
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
-        // The rates of the columns, by the plain pass's repeated addition; the last entry is
-        // pixel_a after the last column, the rest pads the last block.
         const int columns = std::max(width, 0);
-        column_a.assign(static_cast<std::size_t>((columns + block) / block * block + 1), a_min);
-        double a = a_min;
+        // The largest rate a of the row, by the same repeated addition as the columns' rates.
         double largest_a = 0.0;
-        for (int c = 0; c < columns; ++c) {
-            column_a[c] = a;
-            largest_a = std::max(largest_a, a);
-            a += s.dx;
+        {
+            double a = a_min;
+            for (int c = 0; c < columns; ++c) {
+                largest_a = std::max(largest_a, a);
+                a += s.dx;
+            }
         }
-        column_a[columns] = a;
 
         lyap_products::request rq{};
         rq.h = half_morph;
@@ -84,20 +83,30 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             const lyap_products::slot_request srq{
                 log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
             char *pixel = lyap_pass::row_start(*this, row);
+            // The rates of a block's columns continue the row's chain of additions; entry count
+            // is the rate after the block's last column, and a short last block is padded.
+            double a = a_min;
             for (int first = 0; first < columns && !stopped; first += block) {
-                rq.a = column_a.data() + first;
-                kernel.compute(rq, products);
                 const int count = std::min(block, columns - first);
+                for (int i = 0; i < count; ++i) {
+                    block_a[i] = a;
+                    a += s.dx;
+                }
+                block_a[count] = a;
+                for (int i = count + 1; i <= block; ++i) {
+                    block_a[i] = a_min;
+                }
+                rq.a = block_a;
+                kernel.compute(rq, products);
                 for (int i = 0; i < count; ++i) {
                     logarithm[i] = products.verified[i] != 0
                                        ? std::log(products.log_argument[i]) + products.log_addend[i]
-                                       : plain_logarithm(*this, column_a[first + i]);
+                                       : plain_logarithm(*this, block_a[i]);
                 }
                 kernel.slots(srq, logarithm, slot);
                 for (int i = 0; i < count; ++i) {
-                    const int column = first + i;
-                    lyap_pass::store(pixel + column, palette[static_cast<int>(slot[i])]);
-                    pixel_a = column_a[column + 1];
+                    lyap_pass::store(pixel + first + i, palette[static_cast<int>(slot[i])]);
+                    pixel_a = block_a[i + 1];
                     if (lyap_pass::interrupted(*this)) {
                         stopped = true;
                         break;
