@@ -29,8 +29,9 @@ void JFRACTAL::zoom_setend(int x, int y) {
     const double p1 = zoom_x1 / w;
     const double q0 = zoom_y0 / h;
     const double q1 = zoom_y1 / h;
-    const double dp = (zoom_x1 - zoom_x0) / w;
-    const double dq = (zoom_y1 - zoom_y0) / h;
+    // Differences of whole numbers are exact in doubles, and cannot overflow there.
+    const double dp = (static_cast<double>(zoom_x1) - zoom_x0) / w;
+    const double dq = (static_cast<double>(zoom_y1) - zoom_y0) / h;
 
     morph = morph + p0 * morph_skew_x + q0 * morph_skew_y;
     first_x = first_x + p0 * first_x_skew_x + q0 * first_x_skew_y;
