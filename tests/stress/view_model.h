@@ -1,0 +1,61 @@
+// What a person has done to the explorer, kept as the parameters its view must end up with.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/jfractal.h"
+#include "platform/interface/geometry.h"
+#include "tools/render_options.h"
+
+// The three sliders of the control window, by their order there.
+enum class slider_bar { morph, first_x, contrast };
+
+// A mirror of the view's master record and of the choices around it, changed as the person's
+// actions change the program: the test applies each action here once the program has taken it.
+class view_model {
+  public:
+    view_model();
+
+    // The computed size, size_x by size_y.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int iterations() const { return iter_; }
+    int palette() const { return palette_; }
+    int position(slider_bar bar) const;
+    const JFRACTAL &record() const { return record_; }
+
+    // A computation has run to its end at the current size: the pass clamped the region and
+    // stored its spans, from which the next zoom works.
+    void computed();
+
+    // Each returns whether the program restarts its computation for the action.
+    bool set_iterations(int n);
+    bool set_palette(int p);
+    bool resize(int width, int height);
+    bool move_slider(slider_bar bar, int position);
+    // A press at anchor released at pointer (view coordinates): a zoom when the band is at least
+    // 4 pixels high. Presses count only while no computation runs, so the last one has ended;
+    // both zooms start from what its pass left.
+    bool drag(BPoint anchor, BPoint pointer);
+    bool zoom_out();
+    // "Lyapunov Space": the defaults, 16 iterations and the bars centred.
+    bool lyapunov_space();
+
+    // The band the view stores for a drag, ordered and inside the image, or no selection
+    // (all four -1000) when it is too small to keep.
+    BRect band(BPoint anchor, BPoint pointer) const;
+
+    // The view the program must show, for kestrova-render's renderer.
+    render_options expected() const;
+
+  private:
+    int limit_h(int x) const;
+    int limit_v(int y) const;
+
+    JFRACTAL record_;
+    int width_ = 384;
+    int height_ = 384;
+    int iter_ = 16;
+    int palette_ = 0;
+    int positions_[3] = {100, 100, 100};
+};
