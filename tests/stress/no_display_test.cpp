@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -90,15 +89,8 @@ outcome run_without(const std::vector<std::string> &removed, const std::vector<s
     return result;
 }
 
-// An X display number that no server serves.
-std::string missing_display() {
-    for (int n = 917;; ++n) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock))
-            return ":" + std::to_string(n);
-    }
-}
+// An X display that no server serves: Xvfb and desktops number theirs from 0 upwards.
+constexpr const char *missing_display = ":64999";
 
 struct no_display_case {
     const char *name;
@@ -112,7 +104,7 @@ class no_display : public ::testing::TestWithParam<no_display_case> {};
 TEST_P(no_display, says_so_once_and_exits_1) {
     const std::vector<std::string> removed = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     std::vector<std::string> added;
-    if (GetParam().names_a_display) added.push_back("DISPLAY=" + missing_display());
+    if (GetParam().names_a_display) added.push_back(std::string("DISPLAY=") + missing_display);
     const outcome o = run_without(removed, added, 20s);
     ASSERT_TRUE(o.ended) << "kestrova did not end; it wrote: " << o.output;
     EXPECT_EQ(o.status, 1) << o.output;

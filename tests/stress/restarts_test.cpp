@@ -186,6 +186,7 @@ class person {
 
 TEST(restarts, from_every_path_at_random_moments_end_in_the_engines_image) {
     constexpr std::uint32_t seed = 20240610;
+    const int threads_before = baseline_threads();
     program_run run;
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_computed(120s));
@@ -234,6 +235,8 @@ TEST(restarts, from_every_path_at_random_moments_end_in_the_engines_image) {
     for (const auto &[path, n] : by_path) std::printf(" %s %d,", path.c_str(), n);
     std::printf("\n");
     EXPECT_EQ(run.quit(), "");
+    EXPECT_TRUE(wait_process_threads(threads_before, 10s))
+        << process_threads() << " threads, " << threads_before << " before the program";
 }
 
 }  // namespace

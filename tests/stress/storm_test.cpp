@@ -3,6 +3,7 @@
 // window; then the program must still compute the right image and quit normally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -201,6 +202,16 @@ TEST(storm, of_random_input_and_codes_leaves_a_program_that_computes_and_quits) 
         ASSERT_TRUE(run.wait_computed(120s));
         EXPECT_EQ(run.image_difference(expected), "");
         EXPECT_EQ(run.screen_difference(expected), "");
+
+        // Every other code from 0 to 10,000 is ignored: nothing restarts, the image stays.
+        const std::int32_t worker = run.worker_zero();
+        for (std::uint32_t code = 0; code <= 10000; ++code) {
+            const bool known = std::find(std::begin(known_codes), std::end(known_codes), code) !=
+                               std::end(known_codes);
+            if (!known && code != MSG_KILL_THREADS) run.post(code);
+        }
+        EXPECT_EQ(run.worker_zero(), worker);
+        EXPECT_EQ(run.image_difference(expected), "");
 
         std::printf("%d events (seed %u):", counts.storm_events, seed);
         for (const auto &[kind, n] : s.seen) std::printf(" %s %d,", kind.c_str(), n);

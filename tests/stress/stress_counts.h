@@ -21,7 +21,7 @@ struct stress_counts {
 // A stop request that reaches workers before they have begun their pass is overwritten, and the
 // stop then waits out its 100 polls (1 s): the bursts and the kills cost a second each.
 #if defined(KESTROVA_STRESS_SANITIZED)
-inline constexpr stress_counts counts{2000, 4, 1500, 4, 60};
+inline constexpr stress_counts counts{4000, 4, 2000, 4, 100};
 #else
 inline constexpr stress_counts counts{10000, 10, 4000, 8, 300};
 #endif
