@@ -77,9 +77,12 @@ outcome run_without(const std::vector<std::string> &removed, const std::vector<s
     }
     close(pipe_fds[0]);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+    pid_t reaped = waitpid(pid, &status, WNOHANG);
+    while (reaped == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = waitpid(pid, &status, WNOHANG);
+    }
+    if (reaped == pid) {
         result.ended = WIFEXITED(status);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;

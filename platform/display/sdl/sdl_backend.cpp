@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -127,12 +128,20 @@ public:
         // Plain hints give way to the same names set in the environment, so a person (or a
         // test) can still choose another renderer.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // The software renderer draws into the window's surface; SDL would otherwise put that
+        // surface on an OpenGL texture, loading Mesa and its threads to copy pixels.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
         // Without this SDL turns SIGINT and SIGTERM into SDL_QUIT, and the program would no
         // longer stop on them.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Only a desktop display will do: without one SDL falls back to drawing off screen and
+        // the program would run where nobody sees it. SDL_VIDEODRIVER in the environment wins.
+        const char *wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool has_wayland = wayland != nullptr && *wayland != '\0';
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, has_wayland ? "x11,wayland" : "x11");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             if (error) *error = reason("SDL could not start its video subsystem");
             return false;
