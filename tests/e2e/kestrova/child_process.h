@@ -27,7 +27,7 @@ struct launch_options {
 // A started child. Its destructor ends it by its pid (SIGTERM, then SIGKILL) and reaps it. It
 // also dies if the test process does.
 class child_process {
-public:
+  public:
     explicit child_process(const launch_options &options);
     child_process(const child_process &) = delete;
     child_process &operator=(const child_process &) = delete;
@@ -40,13 +40,11 @@ public:
     bool exited();
     // Waits up to `bound` for the child to exit; its wait status, or nothing if it still runs.
     std::optional<int> wait_for_exit(std::chrono::milliseconds bound);
-    // The wait status once the child has exited.
-    std::optional<int> status() const { return status_; }
 
     // Ends the child by its pid: SIGTERM, then SIGKILL after a grace period.
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     std::optional<int> status_;
 };

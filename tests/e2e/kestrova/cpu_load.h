@@ -9,7 +9,7 @@
 namespace kestrova_e2e {
 
 class cpu_load {
-public:
+  public:
     // Starts `per_cpu` spinning threads on each of `cpus`, at this process's priority.
     cpu_load(const std::vector<int> &cpus, int per_cpu);
     cpu_load(const cpu_load &) = delete;
@@ -17,7 +17,7 @@ public:
     // Stops and joins them.
     ~cpu_load();
 
-private:
+  private:
     std::atomic<bool> stop_{false};
     std::vector<std::thread> spinners_;
 };

@@ -1,7 +1,6 @@
 // The real kestrova on a real X display: started, looked at and used as a person would, its
 // image compared pixel for pixel with what kestrova-render gives for the same view.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -54,14 +53,13 @@ std::vector<int> chosen_cpus() {
 }
 
 std::string make_work_dir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrova-e2e-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
 
 class KestrovaE2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string missing = x_display::missing_tools();
         if (!missing.empty())
@@ -194,8 +192,7 @@ protected:
         keep(what + "-expected", expected);
         if (last) keep(what + "-seen", *last);
         ADD_FAILURE() << what << ": the view did not settle on the expected image: "
-                      << (last ? last->describe_differences(expected, status)
-                               : "no screenshot");
+                      << (last ? last->describe_differences(expected, status) : "no screenshot");
         return false;
     }
 
@@ -219,8 +216,10 @@ protected:
         bool reached = false;
         const std::optional<rgb_image> seen = look_until(main_, [&](const rgb_image &s) {
             reached = s.height() >= image_top_ + image_size;
-            for (const auto &[x, y] : {std::pair{band.left, band.top}, {band.right, band.top},
-                                       {band.left, band.bottom}, {band.right, band.bottom}})
+            for (const auto &[x, y] : {std::pair{band.left, band.top},
+                                       {band.right, band.top},
+                                       {band.left, band.bottom},
+                                       {band.right, band.bottom}})
                 reached = reached && s.at(x, window_y(y)) != image.at(x, y);
             return reached;
         });
@@ -283,8 +282,8 @@ protected:
         const pixel_rect box = *controls_layout_.box;
         ASSERT_TRUE(app_->move_pointer(controls_, box.centre_x(), box.centre_y()));
         ASSERT_TRUE(app_->xdotool({"click", "1"}));
-        const std::optional<rgb_image> shot = look_until(
-            controls_, [&](const rgb_image &s) { return box_ticked(s, box); });
+        const std::optional<rgb_image> shot =
+            look_until(controls_, [&](const rgb_image &s) { return box_ticked(s, box); });
         ASSERT_TRUE(shot && box_ticked(*shot, box)) << "\"Buffered update\" shows no tick";
     }
 

@@ -14,7 +14,7 @@
 namespace kestrova_e2e {
 
 class kestrova_session {
-public:
+  public:
     // Starts the program on `display`, allowed to run on `cpus`, its output in work_dir.
     kestrova_session(const x_display &display, const std::string &binary, std::vector<int> cpus,
                      const std::string &work_dir);
@@ -38,7 +38,7 @@ public:
     bool xdotool(const std::vector<std::string> &args) const;
     bool move_pointer(const std::string &window, int x, int y) const;
 
-private:
+  private:
     const x_display &display_;
     std::string binary_;
     child_process program_;

@@ -25,9 +25,10 @@ struct row_band {
 };
 
 class rgb_image {
-public:
+  public:
     rgb_image() = default;
-    rgb_image(int width, int height) : width_(width), height_(height), pixels_(size(width, height)) {}
+    rgb_image(int width, int height)
+        : width_(width), height_(height), pixels_(size(width, height)) {}
 
     // A binary PPM (P6) with 8-bit samples, as `import ... ppm:-` prints it.
     static std::optional<rgb_image> from_ppm(const std::string &bytes);
@@ -52,7 +53,7 @@ public:
 
     friend bool operator==(const rgb_image &, const rgb_image &) = default;
 
-private:
+  private:
     static std::size_t size(int w, int h) { return static_cast<std::size_t>(w) * h; }
     std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
 

@@ -100,18 +100,18 @@ void view_model::set_palette(int palette) { palette_ = palette; }
 void view_model::set_slider(slider which, int p) {
     // The half range of the sliders' 0..200 is 100.
     switch (which) {
-    case slider::morph:
-        master_.morph = p / 100.0;
-        break;
-    case slider::first_x:
-        master_.first_x = p / 200.0;
-        break;
-    case slider::contrast: {
-        const double x = p / 100.0;
-        const double square = x * x;
-        master_.contrast = 128.0 * (square * square);
-        break;
-    }
+        case slider::morph:
+            master_.morph = p / 100.0;
+            break;
+        case slider::first_x:
+            master_.first_x = p / 200.0;
+            break;
+        case slider::contrast: {
+            const double x = p / 100.0;
+            const double square = x * x;
+            master_.contrast = 128.0 * (square * square);
+            break;
+        }
     }
     compute();
 }

@@ -19,7 +19,7 @@ rgb screen_colour(int palette, int slot);
 int worker_count(const std::vector<int> &cpus);
 
 class view_model {
-public:
+  public:
     static constexpr int image_size = 384;
 
     // A model of the program at start; kestrova-render is run on `cpus` with `threads` workers.
@@ -36,18 +36,17 @@ public:
     // A slider of the control window at position p (0..200).
     void set_slider(slider which, int p);
 
-    const JFRACTAL &master() const { return master_; }
     // The rows that the view's status line, the selection's corners, may cover. The view draws
     // it over the image at its pen: on the view's top edge at start, where only descenders
     // show, and with its baseline on row 50 once a zoom has moved the pen there.
     row_band status_rows() const;
-    // The options kestrova-render takes for this view, without the output.
-    std::vector<std::string> render_arguments() const;
     // The image as the screen should show it; empty, with the reason in *error, if
     // kestrova-render failed.
     rgb_image expected(std::string *error) const;
 
-private:
+  private:
+    // The options kestrova-render takes for this view, without the output.
+    std::vector<std::string> render_arguments() const;
     // Runs one pass over a scratch image, as the program's next computation does, so that the
     // record holds the clamped region and the spans that the next zoom starts from.
     void compute();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -30,7 +31,15 @@ std::string x_display::missing_tools() {
 }
 
 x_display::x_display(const std::string &work_dir) {
-    if (start_server(work_dir)) start_window_manager(work_dir);
+    // Now and then, with other servers starting and ending beside it, a server reports a
+    // display that its clients then cannot open; a new server gets another one.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        error_.clear();
+        if (start_server(work_dir) && start_window_manager(work_dir) && prime_keyboard()) return;
+        window_manager_.reset();
+        server_.reset();
+    }
 }
 
 x_display::~x_display() {
@@ -38,9 +47,7 @@ x_display::~x_display() {
     server_.reset();
 }
 
-std::vector<std::string> x_display::client_environment() const {
-    return {"DISPLAY=" + name_};
-}
+std::vector<std::string> x_display::client_environment() const { return {"DISPLAY=" + name_}; }
 
 tool_result x_display::run(const std::vector<std::string> &args) const {
     return run_tool({args, client_environment(), {}, {}});
@@ -105,6 +112,38 @@ bool x_display::start_window_manager(const std::string &work_dir) {
     }
     error_ = "openbox did not start on " + name_;
     return false;
+}
+
+// The first key that xdotool sends makes the server switch to its test keyboard and tell every
+// client that the keyboard mapping changed; openbox then drops and grabs again its key
+// bindings, and a binding pressed meanwhile (Alt+F4) can be lost. So one harmless key goes
+// first, and then a request that openbox handles only after that change: a desktop more, and
+// back.
+bool x_display::prime_keyboard() {
+    const auto desktops = [this] {
+        const tool_result count = run({"xdotool", "get_num_desktops"});
+        return count.ok ? std::atoi(count.out.c_str()) : 0;
+    };
+    // Waits until openbox shows `wanted` desktops, or any number if `wanted` is 0.
+    const auto wait_for_desktops = [&](int wanted) {
+        const auto deadline = steady::now() + start_bound;
+        while (steady::now() < deadline) {
+            const int count = desktops();
+            if (wanted == 0 ? count > 0 : count == wanted) return count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    };
+    const int count = wait_for_desktops(0);
+    if (count == 0 || !run({"xdotool", "key", "shift"}).ok ||
+        !run({"xdotool", "set_num_desktops", std::to_string(count + 1)}).ok ||
+        wait_for_desktops(count + 1) == 0 ||
+        !run({"xdotool", "set_num_desktops", std::to_string(count)}).ok ||
+        wait_for_desktops(count) == 0) {
+        error_ = "openbox on " + name_ + " did not take the test keyboard";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrova_e2e

@@ -11,7 +11,7 @@
 namespace kestrova_e2e {
 
 class x_display {
-public:
+  public:
     // The programs the display and the test's hands and eyes need that are not on PATH,
     // separated by spaces; empty when all are there.
     static std::string missing_tools();
@@ -35,9 +35,10 @@ public:
     // Runs an X tool against this display.
     tool_result run(const std::vector<std::string> &args) const;
 
-private:
+  private:
     bool start_server(const std::string &work_dir);
     bool start_window_manager(const std::string &work_dir);
+    bool prime_keyboard();
 
     std::string name_;
     std::string error_;
