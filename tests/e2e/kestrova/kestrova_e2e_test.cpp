@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +91,10 @@ class KestrovaE2E : public ::testing::Test {
         if (work_dir_.empty()) return;
         if (HasFailure()) {
             std::printf("screenshots and logs kept in %s\n", work_dir_.c_str());
+            // What the program said, an X error that ended it for one, belongs with the failure.
+            std::ifstream log(work_dir_ + "/kestrova.log");
+            for (std::string line; std::getline(log, line);)
+                std::printf("kestrova: %s\n", line.c_str());
         } else {
             std::error_code ignored;
             std::filesystem::remove_all(work_dir_, ignored);
