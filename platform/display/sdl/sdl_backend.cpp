@@ -8,7 +8,6 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -146,33 +145,17 @@ public:
             if (error) *error = reason("SDL could not start its video subsystem");
             return false;
         }
-        const Uint32 wake_type = SDL_RegisterEvents(1);
-        if (wake_type == static_cast<Uint32>(-1)) {
-            if (error) *error = reason("SDL has no user event left");
-            SDL_Quit();
-            return false;
-        }
         modifiers_ = translate_modifiers(static_cast<Uint16>(SDL_GetModState()));
         buttons_ = 0;
         drag_window_.reset();
         capturing_ = false;
         wake_pending_.store(false, std::memory_order_relaxed);
-        {
-            std::lock_guard lock(wake_mutex_);
-            wake_type_ = wake_type;
-        }
         open_ = true;
         return true;
     }
 
     void close() override {
         if (!open_) return;
-        {
-            // From here on wake() pushes nothing, so no thread is inside SDL_PushEvent while
-            // SDL shuts down.
-            std::lock_guard lock(wake_mutex_);
-            wake_type_ = 0;
-        }
         for (auto &[id, win] : windows_) release(win);
         windows_.clear();
         by_sdl_id_.clear();
@@ -291,10 +274,21 @@ public:
         if (height) *height = bounds.h;
     }
 
+    // Input ends the wait at once; a wake() within one slice of the wait. No other thread calls
+    // into SDL: an event pushed from another thread makes SDL send an X event to one of our
+    // windows, which the display thread may be destroying at that moment, and the X error that
+    // follows ends the program.
     void pump(input_sink &sink, int timeout_ms) override {
         if (!open_) return;
         SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+        int left = std::max(timeout_ms, 0);
+        for (;;) {
+            if (wake_pending_.exchange(false, std::memory_order_acq_rel)) return;
+            const int slice = std::min(left, wake_slice_ms);
+            if (SDL_WaitEventTimeout(&event, slice)) break;
+            left -= slice;
+            if (left <= 0) return;
+        }
         // SDL_PollEvent stops at the end of the events already read, so a flood of input
         // cannot keep the display thread here.
         do {
@@ -302,15 +296,7 @@ public:
         } while (SDL_PollEvent(&event));
     }
 
-    void wake() override {
-        // One wake event in the queue is enough however many threads ask.
-        if (wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
-        std::lock_guard lock(wake_mutex_);
-        SDL_Event event{};
-        event.type = wake_type_;
-        if (wake_type_ == 0 || SDL_PushEvent(&event) != 1)
-            wake_pending_.store(false, std::memory_order_release);
-    }
+    void wake() override { wake_pending_.store(true, std::memory_order_release); }
 
 private:
     static std::string reason(const char *fallback) {
@@ -364,10 +350,6 @@ private:
     }
 
     void handle(const SDL_Event &event, input_sink &sink) {
-        if (event.type == wake_type_) {
-            wake_pending_.exchange(false, std::memory_order_acq_rel);
-            return;
-        }
         switch (event.type) {
             case SDL_WINDOWEVENT:
                 handle_window_event(event.window, sink);
@@ -520,10 +502,9 @@ private:
     std::optional<window_id> drag_window_;  // where the buttons held went down
     bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
 
-    // The registered event type that wakes pump(); 0 while closed. Written on the display
-    // thread under the mutex, read there freely and elsewhere under the mutex.
-    std::mutex wake_mutex_;
-    Uint32 wake_type_ = 0;
+    // The longest a wake() waits for pump() to notice it.
+    static constexpr int wake_slice_ms = 4;
+    // Set by wake() from any thread, taken by pump().
     std::atomic<bool> wake_pending_{false};
 };
 
