@@ -3,35 +3,50 @@
 
 KESTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Everything a fresh Debian 12 machine needs to build, test and show the program.
+# What a fresh Debian 12 machine needs to build and test the program.
 KESTROVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
-    clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+# What only some tests need: the real-window tests (an X server, a window manager, xdotool and
+# ImageMagick), the fuzzers (clang with its libFuzzer runtime) and the install test. Without
+# them those tests skip themselves.
+KESTROVA_OPTIONAL_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev
     desktop-file-utils man-db
 )
 
-# Installs whichever of KESTROVA_PACKAGES are missing, through apt-get as root or sudo otherwise.
+# Installs whichever packages are missing, through apt-get as root or sudo otherwise. Without
+# either, missing optional packages only skip the tests that need them.
 ensure_packages() {
-    local missing=() p
+    local missing=() optional=() p
     for p in "${KESTROVA_PACKAGES[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing missing packages: ${missing[*]}"
+    for p in "${KESTROVA_OPTIONAL_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || optional+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && return 0
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
-        if command -v sudo >/dev/null 2>&1; then
+        # sudo may ask for a password only where a person can answer it.
+        if command -v sudo >/dev/null 2>&1 && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
             sudo=(sudo)
         else
-            echo "error: these packages are missing and there is neither root nor sudo: ${missing[*]}" >&2
-            return 1
+            if [ ${#missing[@]} -ne 0 ]; then
+                echo "error: these packages are missing and there is neither root nor sudo: ${missing[*]}" >&2
+                return 1
+            fi
+            echo "skipped: installing ${optional[*]} needs root or sudo; the tests that need them skip themselves"
+            return 0
         fi
     fi
+    echo "Installing missing packages: ${missing[*]} ${optional[*]}"
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" "${optional[@]}"
 }
 
 # The number of parallel build and test jobs: every processor this process may use.
