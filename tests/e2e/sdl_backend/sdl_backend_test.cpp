@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -33,7 +34,31 @@ constexpr std::uint32_t grey = 0xd8d8d8;
 
 struct recorder final : input_sink {
     std::vector<input_event> events;
-    void deliver(const input_event &event) override { events.push_back(event); }
+    std::map<window_id, bool> focused;  // as the focus events so far tell
+
+    void deliver(const input_event &event) override {
+        events.push_back(event);
+        if (event.kind == event_type::focus_gained) focused[event.window] = true;
+        if (event.kind == event_type::focus_lost) focused[event.window] = false;
+    }
+
+    bool has_focus(window_id window) const {
+        const auto it = focused.find(window);
+        return it != focused.end() && it->second;
+    }
+
+    // The events so far, for the message of a failed wait.
+    std::string history() const {
+        static const char *const names[] = {"down",    "up",    "moved",  "key",
+                                            "resized", "close", "gained", "lost"};
+        std::ostringstream text;
+        text << "events:";
+        for (const input_event &e : events)
+            text << " " << names[static_cast<int>(e.kind)] << "@" << e.window << "(" << e.x
+                 << "," << e.y << " b" << e.buttons << " m" << e.modifiers << " k" << e.key
+                 << " " << e.width << "x" << e.height << ")";
+        return text.str();
+    }
 };
 
 // Neighbouring pixels differ in every channel, so a shifted row, swapped channels or a scaled
@@ -89,7 +114,8 @@ protected:
         setenv("SDL_RENDER_DRIVER", "software", 1);
         session_ = std::make_unique<kestrova_test::x_session>();
         start_error_.clear();
-        session_->start(KESTROVA_OPENBOX_CONFIG, &start_error_);
+        if (!session_->start(KESTROVA_OPENBOX_CONFIG, &start_error_) && start_error_.empty())
+            start_error_ = "the X session did not start";
     }
 
     static void TearDownTestSuite() { session_.reset(); }
@@ -184,6 +210,12 @@ protected:
             if (steady::now() >= deadline) return std::nullopt;
             display_->pump(events_, 20);
         }
+    }
+
+    bool wait_for_focus(window_id window) {
+        const auto deadline = steady::now() + wait_bound;
+        while (!events_.has_focus(window) && steady::now() < deadline) display_->pump(events_, 20);
+        return events_.has_focus(window);
     }
 
     std::optional<input_event> wait_for(event_type kind, window_id window) {
@@ -297,7 +329,7 @@ TEST_F(sdl_backend_test, a_drag_stays_with_the_window_it_began_in) {
     // capture starts out on the wrong window.
     move(b.x + 20, b.y + 20);
     xdotool({"click", "1"});
-    ASSERT_TRUE(wait_for(event_type::focus_gained, 2));
+    ASSERT_TRUE(wait_for_focus(2)) << events_.history();
     move(a.x + 10, a.y + 20);
     xdotool({"keydown", "shift"});
     events_.events.clear();
@@ -326,7 +358,7 @@ TEST_F(sdl_backend_test, a_drag_stays_with_the_window_it_began_in) {
         EXPECT_TRUE(wait_for([&](const input_event &e) {
             return e.kind == s.kind && e.window == 1 && e.x == s.x && e.y == s.y &&
                    e.buttons == s.buttons;
-        }));
+        })) << events_.history();
     }
     xdotool({"keyup", "shift"});
     bool pressed = false;
@@ -400,11 +432,11 @@ TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
     const geometry b = where(x_window(two));
     // Focus follows the clicks, whichever window the window manager focused first.
     xdotool({"mousemove", std::to_string(b.x + 5), std::to_string(b.y + 5), "click", "1"});
-    ASSERT_TRUE(wait_for(event_type::focus_gained, 2));
-    events_.events.clear();
+    ASSERT_TRUE(wait_for_focus(2)) << events_.history();
     xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
-    ASSERT_TRUE(wait_for(event_type::focus_lost, 2));
-    ASSERT_TRUE(wait_for(event_type::focus_gained, 1));
+    ASSERT_TRUE(wait_for_focus(1)) << events_.history();
+    EXPECT_FALSE(events_.has_focus(2));
+    events_.events.clear();
 
     xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down",
              "a", "shift+b", "space"});
@@ -442,7 +474,7 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     xdotool({"windowsize", modal_xid, "400", "300"});
     xdotool({"windowsize", xid, "250", "150"});
     std::optional<input_event> resized = wait_for(event_type::resized, 1);
-    ASSERT_TRUE(resized);
+    ASSERT_TRUE(resized) << events_.history();
     EXPECT_EQ(resized->width, 250);
     EXPECT_EQ(resized->height, 150);
     for (const std::string &other : {fixed_xid, modal_xid}) {
@@ -455,7 +487,7 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     events_.events.clear();
     xdotool({"windowsize", xid, "1000", "1000"});
     resized = wait_for(event_type::resized, 1);
-    ASSERT_TRUE(resized);
+    ASSERT_TRUE(resized) << events_.history();
     EXPECT_EQ(resized->width, 300);
     EXPECT_EQ(resized->height, 200);
 
@@ -463,17 +495,25 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     events_.events.clear();
     display_->set_size_limits(1, 100, 150, 80, 120);
     resized = wait_for(event_type::resized, 1);
-    ASSERT_TRUE(resized);
+    ASSERT_TRUE(resized) << events_.history();
     EXPECT_EQ(resized->width, 150);
     EXPECT_EQ(resized->height, 120);
 
     // The close button asks; the window stays until the core destroys it.
     const geometry a = where(xid);
-    events_.events.clear();
     xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
-    ASSERT_TRUE(wait_for(event_type::focus_gained, 1));
+    ASSERT_TRUE(wait_for_focus(1)) << events_.history();
+    // The window manager closes the window it has focused, which it may learn later.
+    const auto deadline = steady::now() + wait_bound;
+    std::string focused;
+    while (focused != xid && steady::now() < deadline) {
+        display_->pump(events_, 20);
+        session_->run({"xdotool", "getwindowfocus"}, &focused);
+        focused = focused.substr(0, focused.find('\n'));
+    }
+    ASSERT_EQ(focused, xid);
     xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(wait_for(event_type::close_requested, 1));
+    ASSERT_TRUE(wait_for(event_type::close_requested, 1)) << events_.history();
     EXPECT_EQ(where(xid).width, 150);
     display_->destroy_window(1);
     display_->pump(events_, 0);

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -37,12 +40,18 @@ bool on_path(const std::string &name) {
     return false;
 }
 
-// Starts args[0] with stdin and, unless mapped, stdout and stderr on /dev/null, and each
-// (parent fd, child fd) pair of fds in place. The child dies with this process.
-pid_t spawn(const std::vector<std::string> &args, const std::vector<std::pair<int, int>> &fds) {
+// Starts args[0] with stdin and, unless mapped, stdout and stderr on /dev/null, each
+// (parent fd, child fd) pair of fds in place, and the extra "NAME=value" settings in its
+// environment. The child dies with this process.
+pid_t spawn(const std::vector<std::string> &args, const std::vector<std::pair<int, int>> &fds,
+            const std::vector<std::string> &settings = {}) {
     std::vector<char *> argv;
     for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &setting : settings) envp.push_back(const_cast<char *>(setting.c_str()));
+    for (char **entry = environ; *entry; ++entry) envp.push_back(*entry);
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -60,13 +69,16 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::pair<in
         else
             dup2(from, to);
     }
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
-bool exited(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
+// True, with pid forgotten, once the child has ended (and is reaped).
+bool reap(pid_t &pid) {
+    if (pid <= 0) return true;
+    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
+    pid = -1;
+    return true;
 }
 
 }  // namespace
@@ -74,6 +86,10 @@ bool exited(pid_t pid) {
 x_session::~x_session() {
     stop(window_manager_);
     stop(xvfb_);
+    if (!home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
 }
 
 std::string x_session::missing_tools() {
@@ -87,15 +103,46 @@ std::string x_session::missing_tools() {
 }
 
 bool x_session::start(const std::string &openbox_config, std::string *error) {
+    // Under a heavy load openbox was seen, rarely, to find no display at the number Xvfb had
+    // just reported, which answered a moment later; the session then starts over.
+    constexpr int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (start_once(openbox_config, error)) {
+            error->clear();
+            return true;
+        }
+        stop(window_manager_);
+        stop(xvfb_);
+    }
+    *error = "after " + std::to_string(attempts) + " tries: " + *error;
+    return false;
+}
+
+bool x_session::start_once(const std::string &openbox_config, std::string *error) {
+    // The session's own directory: Xvfb's log, and openbox's configuration, cache and log,
+    // apart from the user's and from other sessions running at the same time.
+    if (home_.empty()) {
+        std::string home_template =
+            (std::filesystem::temp_directory_path() / "kestrova-x-session-XXXXXX").string();
+        if (!mkdtemp(home_template.data())) {
+            *error = "cannot make a directory for the X session";
+            return false;
+        }
+        home_ = home_template;
+    }
+
     // Xvfb picks a free display and writes its number, then a line feed, to fd 3.
     int number_pipe[2];
     if (pipe2(number_pipe, O_CLOEXEC) != 0) {
         *error = "cannot make a pipe";
         return false;
     }
+    const int xvfb_log =
+        open((home_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  {{number_pipe[1], 3}});
+                  {{number_pipe[1], 3}, {xvfb_log, 2}});
     ::close(number_pipe[1]);
+    ::close(xvfb_log);
     std::string number;
     const auto deadline = steady::now() + start_bound;
     while (number.find('\n') == std::string::npos && steady::now() < deadline) {
@@ -108,7 +155,7 @@ bool x_session::start(const std::string &openbox_config, std::string *error) {
     }
     ::close(number_pipe[0]);
     if (xvfb_ < 0 || number.find('\n') == std::string::npos) {
-        *error = "Xvfb did not report a display";
+        *error = "Xvfb did not report a display. " + logs();
         return false;
     }
     display_ = ":" + number.substr(0, number.find('\n'));
@@ -120,11 +167,16 @@ bool x_session::start(const std::string &openbox_config, std::string *error) {
     window_manager_ =
         spawn({"openbox", "--sm-disable", "--config-file", openbox_config, "--startup",
                "xprop -root -f _KESTROVA_WM_READY 8s -set _KESTROVA_WM_READY yes"},
-              {});
+              {},
+              {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config",
+               "XDG_CACHE_HOME=" + home_ + "/cache", "XDG_DATA_HOME=" + home_ + "/data"});
     while (steady::now() < deadline) {
-        if (window_manager_ < 0 || exited(window_manager_)) {
-            window_manager_ = -1;
-            *error = "openbox exited at start";
+        if (reap(window_manager_)) {
+            std::string out;
+            const bool answers = run({"xprop", "-root", "_NET_SUPPORTED"}, &out);
+            *error = "openbox exited at start on " + display_ + " (Xvfb " +
+                     (reap(xvfb_) ? "has exited" : "runs") + ", the display " +
+                     (answers ? "answers" : "does not answer") + "). " + logs();
             return false;
         }
         std::string out;
@@ -133,7 +185,7 @@ bool x_session::start(const std::string &openbox_config, std::string *error) {
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    *error = "openbox did not start on " + display_;
+    *error = "openbox did not start on " + display_ + ". " + logs();
     return false;
 }
 
@@ -189,15 +241,21 @@ bool x_session::run(const std::vector<std::string> &args, std::string *out, std:
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string x_session::logs() const {
+    std::ostringstream text;
+    for (const char *name : {"xvfb.log", "cache/openbox/openbox.log"}) {
+        std::ifstream log(home_ + "/" + name);
+        text << name << ": " << log.rdbuf() << "\n";
+    }
+    return text.str();
+}
+
 void x_session::stop(pid_t &pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     const auto deadline = steady::now() + stop_bound;
     while (steady::now() < deadline) {
-        if (exited(pid)) {
-            pid = -1;
-            return;
-        }
+        if (reap(pid)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);

@@ -32,11 +32,14 @@ public:
     const std::string &display() const { return display_; }
 
 private:
+    bool start_once(const std::string &openbox_config, std::string *error);
     void stop(pid_t &pid);
+    std::string logs() const;  // what Xvfb and openbox said, for a failure's message
 
     pid_t xvfb_ = -1;
     pid_t window_manager_ = -1;
     std::string display_;
+    std::string home_;  // the session's own directory, removed at the end
 };
 
 }  // namespace kestrova_test
