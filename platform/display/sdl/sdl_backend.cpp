@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -149,7 +151,10 @@ public:
         buttons_ = 0;
         drag_window_.reset();
         capturing_ = false;
-        wake_pending_.store(false, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(wake_mutex_);
+            wake_pending_ = false;
+        }
         open_ = true;
         return true;
     }
@@ -274,20 +279,24 @@ public:
         if (height) *height = bounds.h;
     }
 
-    // Input ends the wait at once; a wake() within one slice of the wait. No other thread calls
-    // into SDL: an event pushed from another thread makes SDL send an X event to one of our
-    // windows, which the display thread may be destroying at that moment, and the X error that
-    // follows ends the program.
+    // A wake() ends the wait at once, input within one slice of it. The wait is our own, never
+    // SDL's: while SDL waits for events it wakes itself by sending an X event to one of our
+    // windows over a second connection, which can reach the server after that window was
+    // destroyed, and the X error that follows ends the program.
     void pump(input_sink &sink, int timeout_ms) override {
         if (!open_) return;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
         SDL_Event event;
-        int left = std::max(timeout_ms, 0);
-        for (;;) {
-            if (wake_pending_.exchange(false, std::memory_order_acq_rel)) return;
-            const int slice = std::min(left, wake_slice_ms);
-            if (SDL_WaitEventTimeout(&event, slice)) break;
-            left -= slice;
-            if (left <= 0) return;
+        while (!SDL_PollEvent(&event)) {
+            std::unique_lock lock(wake_mutex_);
+            if (wake_pending_) {
+                wake_pending_ = false;
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return;
+            wake_signal_.wait_until(lock, std::min(deadline, now + input_slice));
         }
         // SDL_PollEvent stops at the end of the events already read, so a flood of input
         // cannot keep the display thread here.
@@ -296,7 +305,13 @@ public:
         } while (SDL_PollEvent(&event));
     }
 
-    void wake() override { wake_pending_.store(true, std::memory_order_release); }
+    void wake() override {
+        {
+            std::lock_guard lock(wake_mutex_);
+            wake_pending_ = true;
+        }
+        wake_signal_.notify_one();
+    }
 
 private:
     static std::string reason(const char *fallback) {
@@ -502,10 +517,12 @@ private:
     std::optional<window_id> drag_window_;  // where the buttons held went down
     bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
 
-    // The longest a wake() waits for pump() to notice it.
-    static constexpr int wake_slice_ms = 4;
+    // How often a waiting pump() looks for input.
+    static constexpr std::chrono::milliseconds input_slice{4};
     // Set by wake() from any thread, taken by pump().
-    std::atomic<bool> wake_pending_{false};
+    std::mutex wake_mutex_;
+    std::condition_variable wake_signal_;
+    bool wake_pending_ = false;
 };
 
 }  // namespace
