@@ -167,10 +167,10 @@ BRect driver::frame(const std::string &title) const {
             static_cast<float>(s.y + s.height - 1)};
 }
 
-void driver::press(const std::string &title, BPoint where, std::uint32_t modifiers,
-                   std::uint32_t buttons) {
+void driver::send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
+                        std::uint32_t modifiers) {
     input_event e;
-    e.kind = input_event::type::mouse_down;
+    e.kind = static_cast<input_event::type>(kind);
     e.window = state_->id(title);
     e.x = where.x;
     e.y = where.y;
@@ -180,27 +180,19 @@ void driver::press(const std::string &title, BPoint where, std::uint32_t modifie
     state_->send(e);
 }
 
+void driver::press(const std::string &title, BPoint where, std::uint32_t modifiers,
+                   std::uint32_t buttons) {
+    send_mouse(title, static_cast<int>(input_event::type::mouse_down), where, buttons, modifiers);
+}
+
 void driver::move(const std::string &title, BPoint where) {
-    input_event e;
-    e.kind = input_event::type::mouse_moved;
-    e.window = state_->id(title);
-    e.x = where.x;
-    e.y = where.y;
-    e.buttons = state_->held;
-    e.modifiers = display_server::instance().modifiers;
-    state_->send(e);
+    send_mouse(title, static_cast<int>(input_event::type::mouse_moved), where, state_->held,
+               display_server::instance().modifiers);
 }
 
 void driver::release(const std::string &title, BPoint where) {
-    input_event e;
-    e.kind = input_event::type::mouse_up;
-    e.window = state_->id(title);
-    e.x = where.x;
-    e.y = where.y;
-    e.buttons = 0;
-    e.modifiers = display_server::instance().modifiers;
-    state_->held = 0;
-    state_->send(e);
+    send_mouse(title, static_cast<int>(input_event::type::mouse_up), where, 0,
+               display_server::instance().modifiers);
 }
 
 void driver::click(const std::string &title, BPoint where, std::uint32_t modifiers) {

@@ -84,6 +84,10 @@ public:
     display::headless::screen &display() const;
 
 private:
+    // Queues a mouse event of the backend's kind (input_event::type) and records the buttons held.
+    void send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
+                    std::uint32_t modifiers);
+
     struct state;
     state *state_;
 };
