@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/kestrova/child_process.h"
+#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/kestrova/cpu_load.h"
 #include "tests/e2e/kestrova/kestrova_session.h"
 #include "tests/e2e/kestrova/rgb_image.h"
 #include "tests/e2e/kestrova/view_model.h"
 #include "tests/e2e/kestrova/window_reading.h"
-#include "tests/e2e/kestrova/x_display.h"
+#include "tests/e2e/x_harness/x_display.h"
 
 namespace kestrova_e2e {
 namespace {

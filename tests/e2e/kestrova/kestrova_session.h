@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/kestrova/child_process.h"
+#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/kestrova/rgb_image.h"
-#include "tests/e2e/kestrova/x_display.h"
+#include "tests/e2e/x_harness/x_display.h"
 
 namespace kestrova_e2e {
 

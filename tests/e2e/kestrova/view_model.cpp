@@ -15,7 +15,7 @@
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
-#include "tests/e2e/kestrova/child_process.h"
+#include "tests/e2e/x_harness/child_process.h"
 
 namespace kestrova_e2e {
 namespace {

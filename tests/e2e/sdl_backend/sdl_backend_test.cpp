@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@
 
 #include "platform/display/sdl/sdl_backend.h"
 #include "platform/interface/interface_defs.h"
-#include "tests/e2e/sdl_backend/x_session.h"
+#include "tests/e2e/x_harness/x_display.h"
 
 namespace {
 
@@ -103,22 +104,33 @@ window_spec spec(const std::string &title, int x, int y, int width, int height,
 class sdl_backend_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string missing = kestrova_test::x_session::missing_tools();
+        const std::string missing = kestrova_e2e::x_display::missing_tools();
         if (!missing.empty()) {
             skip_reason_ = "the real-window test needs " + missing;
             return;
         }
+        std::string work_dir =
+            (std::filesystem::temp_directory_path() / "kestrova-sdl-backend-XXXXXX").string();
+        if (!mkdtemp(work_dir.data())) {
+            start_error_ = "cannot make a work directory";
+            return;
+        }
+        work_dir_ = work_dir;
+        x_ = std::make_unique<kestrova_e2e::x_display>(work_dir_, KESTROVA_OPENBOX_CONFIG);
+        start_error_ = x_->error();
         // The backend must reach this display only, with SDL's software renderer.
+        setenv("DISPLAY", x_->name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        session_ = std::make_unique<kestrova_test::x_session>();
-        start_error_.clear();
-        if (!session_->start(KESTROVA_OPENBOX_CONFIG, &start_error_) && start_error_.empty())
-            start_error_ = "the X session did not start";
     }
 
-    static void TearDownTestSuite() { session_.reset(); }
+    static void TearDownTestSuite() {
+        x_.reset();
+        if (work_dir_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(work_dir_, ignored);
+    }
 
     void SetUp() override {
         if (!skip_reason_.empty()) GTEST_SKIP() << "skipped: " << skip_reason_;
@@ -137,17 +149,16 @@ protected:
 
     // The X window that shows the titled window, once it is mapped.
     std::string x_window(const std::string &window_title) {
-        std::string out, error;
-        EXPECT_TRUE(session_->run(
-            {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + window_title + "$"},
-            &out, &error))
-            << error;
-        return out.substr(0, out.find('\n'));
+        const kestrova_e2e::tool_result found = x_->run(
+            {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + window_title + "$"});
+        EXPECT_TRUE(found.ok) << found.err;
+        return found.out.substr(0, found.out.find('\n'));
     }
 
     geometry where(const std::string &xid) {
-        std::string out, error;
-        EXPECT_TRUE(session_->run({"xwininfo", "-id", xid}, &out, &error)) << error;
+        const kestrova_e2e::tool_result info = x_->run({"xwininfo", "-id", xid});
+        EXPECT_TRUE(info.ok) << info.err;
+        const std::string &out = info.out;
         return geometry{field(out, "Absolute upper-left X:"),
                         field(out, "Absolute upper-left Y:"), field(out, "Width:"),
                         field(out, "Height:"),
@@ -157,14 +168,16 @@ protected:
     void xdotool(const std::vector<std::string> &args) {
         std::vector<std::string> command{"xdotool"};
         command.insert(command.end(), args.begin(), args.end());
-        std::string error;
-        ASSERT_TRUE(session_->run(command, nullptr, &error)) << error;
+        const kestrova_e2e::tool_result done = x_->run(command);
+        ASSERT_TRUE(done.ok) << done.err;
     }
 
     // The window's pixels as the X server holds them, 0x00RRGGBB.
     std::vector<std::uint32_t> screenshot(const std::string &xid, const geometry &size) {
-        std::string out;
-        if (!session_->run({"import", "-window", xid, "-depth", "8", "rgb:-"}, &out)) return {};
+        const kestrova_e2e::tool_result shot =
+            x_->run({"import", "-window", xid, "-depth", "8", "rgb:-"});
+        if (!shot.ok) return {};
+        const std::string &out = shot.out;
         if (out.size() != static_cast<std::size_t>(size.width) * size.height * 3) return {};
         std::vector<std::uint32_t> pixels(out.size() / 3);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -230,7 +243,8 @@ protected:
         return result;
     }
 
-    inline static std::unique_ptr<kestrova_test::x_session> session_;
+    inline static std::unique_ptr<kestrova_e2e::x_display> x_;
+    inline static std::string work_dir_;
     inline static std::string skip_reason_;
     inline static std::string start_error_;
     std::unique_ptr<backend> display_ = platform::display::make_sdl_backend();
@@ -508,7 +522,7 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     std::string focused;
     while (focused != xid && steady::now() < deadline) {
         display_->pump(events_, 20);
-        session_->run({"xdotool", "getwindowfocus"}, &focused);
+        focused = x_->run({"xdotool", "getwindowfocus"}).out;
         focused = focused.substr(0, focused.find('\n'));
     }
     ASSERT_EQ(focused, xid);
@@ -517,8 +531,9 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     EXPECT_EQ(where(xid).width, 150);
     display_->destroy_window(1);
     display_->pump(events_, 0);
-    std::string out;
-    EXPECT_FALSE(session_->run({"xdotool", "search", "--name", "^" + one + "$"}, &out)) << out;
+    const kestrova_e2e::tool_result left =
+        x_->run({"xdotool", "search", "--name", "^" + one + "$"});
+    EXPECT_FALSE(left.ok) << left.out;
 }
 
 TEST_F(sdl_backend_test, wake_ends_a_waiting_pump_from_another_thread) {

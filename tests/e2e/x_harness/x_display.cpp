@@ -1,5 +1,5 @@
 // Starting Xvfb on a free display with openbox, and running X tools against it.
-#include "tests/e2e/kestrova/x_display.h"
+#include "tests/e2e/x_harness/x_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,13 +30,15 @@ std::string x_display::missing_tools() {
     return missing;
 }
 
-x_display::x_display(const std::string &work_dir) {
+x_display::x_display(const std::string &work_dir, const std::string &openbox_config) {
     // Now and then, with other servers starting and ending beside it, a server reports a
     // display that its clients then cannot open; a new server gets another one.
     constexpr int attempts = 3;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         error_.clear();
-        if (start_server(work_dir) && start_window_manager(work_dir) && prime_keyboard()) return;
+        if (start_server(work_dir) && start_window_manager(work_dir, openbox_config) &&
+            prime_keyboard())
+            return;
         window_manager_.reset();
         server_.reset();
     }
@@ -86,13 +88,16 @@ bool x_display::start_server(const std::string &work_dir) {
     return true;
 }
 
-bool x_display::start_window_manager(const std::string &work_dir) {
-    // openbox's own settings, the system's defaults, and none of the user's: its per-user
+bool x_display::start_window_manager(const std::string &work_dir,
+                                     const std::string &openbox_config) {
+    // The named settings or the system's defaults, and none of the user's: openbox's per-user
     // directories point into the work directory, which holds no configuration.
     const std::string home = work_dir + "/openbox-home";
     std::filesystem::create_directories(home);
     launch_options manager;
     manager.args = {"openbox", "--sm-disable"};
+    if (!openbox_config.empty())
+        manager.args.insert(manager.args.end(), {"--config-file", openbox_config});
     manager.environment = client_environment();
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         manager.environment.push_back(std::string(name) + "=" + home);

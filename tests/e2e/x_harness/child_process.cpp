@@ -1,5 +1,5 @@
-// Starting, waiting for and ending the child processes of the real-window test.
-#include "tests/e2e/kestrova/child_process.h"
+// Starting, waiting for and ending the child processes of the real-window tests.
+#include "tests/e2e/x_harness/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

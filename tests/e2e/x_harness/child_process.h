@@ -1,4 +1,4 @@
-// Child processes of the real-window test: long-running ones ended by their pid, and tools run
+// Child processes of the real-window tests: long-running ones ended by their pid, and tools run
 // to their end with their output captured.
 #pragma once
 

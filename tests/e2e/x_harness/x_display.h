@@ -1,4 +1,4 @@
-// A private X display for the real-window test: Xvfb on a free display number with openbox as
+// A private X display for the real-window tests: Xvfb on a free display number with openbox as
 // its window manager, ended with the object.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/kestrova/child_process.h"
+#include "tests/e2e/x_harness/child_process.h"
 
 namespace kestrova_e2e {
 
@@ -16,9 +16,10 @@ class x_display {
     // separated by spaces; empty when all are there.
     static std::string missing_tools();
 
-    // Starts Xvfb and openbox; their logs and openbox's settings go into `work_dir`. On failure
-    // error() says why.
-    explicit x_display(const std::string &work_dir);
+    // Starts Xvfb and openbox; their logs and openbox's settings go into `work_dir`. openbox
+    // reads `openbox_config` if one is named, its own defaults otherwise. On failure error()
+    // says why.
+    explicit x_display(const std::string &work_dir, const std::string &openbox_config = {});
     x_display(const x_display &) = delete;
     x_display &operator=(const x_display &) = delete;
     // Ends openbox, then Xvfb, by their pids.
@@ -37,7 +38,7 @@ class x_display {
 
   private:
     bool start_server(const std::string &work_dir);
-    bool start_window_manager(const std::string &work_dir);
+    bool start_window_manager(const std::string &work_dir, const std::string &openbox_config);
     bool prime_keyboard();
 
     std::string name_;
