@@ -14,6 +14,7 @@ inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;        // '_KYD'
 inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;  // '_WRS'
 inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;    // '_WMV'
 inline constexpr std::uint32_t B_PULSE = 0x5f50554c;           // '_PUL'
+inline constexpr std::uint32_t B_WINDOW_ACTIVATED = 0x5f574143;  // '_WAC'
 
 class BMessage {
 public:
@@ -30,4 +31,5 @@ public:
     std::int32_t key = 0;          // the key's character for B_KEY_DOWN (B_ESCAPE, ...)
     float width = 0.0f;            // new window size for B_WINDOW_RESIZED
     float height = 0.0f;
+    bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
 };

@@ -11,14 +11,10 @@ namespace platform {
 
 void input_router::deliver(const display::input_event &event) {
     using type = display::input_event::type;
-    if (event.kind == type::focus_gained) {
-        display_.front = event.window;
-        return;
-    }
+    if (event.kind == type::focus_gained) display_.front = event.window;
     if (event.kind == type::focus_lost) {
         display::window_id was = event.window;
         display_.front.compare_exchange_strong(was, 0);
-        return;
     }
     const std::shared_ptr<window_link> link = display_.find_window(event.window);
     if (!link) return;
@@ -62,7 +58,10 @@ void input_router::deliver(const display::input_event &event) {
             break;
         case type::focus_gained:
         case type::focus_lost:
-            return;
+            // What a window shows while it is open, such as its menu, may end with its focus.
+            message.what = B_WINDOW_ACTIVATED;
+            message.active = event.kind == type::focus_gained;
+            break;
     }
     queue_entry entry;
     entry.message = message;

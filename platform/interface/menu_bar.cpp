@@ -315,6 +315,11 @@ bool BMenuBar::filter_input(BMessage *message) {
         close_menu();
         return true;
     }
+    // The person went to another window, of this program or another: the menu is done with.
+    if (message->what == B_WINDOW_ACTIVATED && !message->active) {
+        close_menu();
+        return true;
+    }
     if (message->what == B_MOUSE_DOWN) {
         // A press on the bar is the bar's own: it switches or closes the menu.
         if (Bounds().Contains(ConvertFromWindow(message->where))) return false;

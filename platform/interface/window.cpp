@@ -394,7 +394,8 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
         case B_WINDOW_RESIZED:
-        case B_WINDOW_MOVED: window_->route(message); break;
+        case B_WINDOW_MOVED:
+        case B_WINDOW_ACTIVATED: window_->route(message); break;
         default: MessageReceived(message); break;
     }
 }

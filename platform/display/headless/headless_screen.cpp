@@ -136,7 +136,16 @@ void screen::present(window_id id, const std::uint32_t *pixels, int width, int h
         w.height = height;
         ++w.presents;
     }
+    {
+        const std::lock_guard lock(watcher_mutex_);
+        if (watcher_) watcher_(id, pixels, width, height);
+    }
     changed_.notify_all();
+}
+
+void screen::watch_presents(present_watcher watcher) {
+    const std::lock_guard lock(watcher_mutex_);
+    watcher_ = std::move(watcher);
 }
 
 void screen::pump(input_sink &sink, int timeout_ms) {
@@ -178,6 +187,16 @@ std::uint64_t screen::inject(const input_event &event) {
             focus_locked(event.window);
     }
     return queue_locked(event);
+}
+
+std::uint64_t screen::focus_another_program() {
+    const std::lock_guard lock(mutex_);
+    if (!focus_) return queued_;
+    input_event lost;
+    lost.kind = input_event::type::focus_lost;
+    lost.window = *focus_;
+    focus_.reset();
+    return queue_locked(lost);
 }
 
 std::uint64_t screen::resize_by_person(window_id id, int width, int height) {

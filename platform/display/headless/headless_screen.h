@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,15 @@ public:
     bool wait_delivered(std::uint64_t number, std::chrono::milliseconds timeout);
     // Resizes as a person dragging the border would: within the limits, if resizable at all.
     std::uint64_t resize_by_person(window_id id, int width, int height);
+    // The person turns to another program: the focused window loses the focus, and no window
+    // of this display gets it.
+    std::uint64_t focus_another_program();
+
+    // Calls the watcher with every picture presented from now on, on the display thread. An
+    // empty watcher stops it; this returns once no call of the old one is under way.
+    using present_watcher =
+        std::function<void(window_id id, const std::uint32_t *pixels, int width, int height)>;
+    void watch_presents(present_watcher watcher);
 
     // Makes open() fail with the reason, as a machine without a display would.
     void refuse_open(const std::string &reason);
@@ -82,6 +92,8 @@ private:
     std::uint64_t delivered_ = 0;
     bool woken_ = false;
     std::string refusal_;
+    std::mutex watcher_mutex_;  // held while the watcher runs, apart from mutex_
+    present_watcher watcher_;
 };
 
 }  // namespace platform::display::headless

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/display/headless/headless_screen.h"
 #include "platform/interface/look.h"
 #include "platform/interface/menu_bar.h"
 #include "platform/interface/menu_item.h"
@@ -28,9 +30,14 @@ class press_counter : public BView {
     int presses = 0;
 };
 
+constexpr const char *other_title = "Other";
+
 // The main window's menus: "File" with one plain item, then "Palette", "Iterations" (ten items,
-// "16" marked) and "Fractal type" in radio mode.
+// "16" marked) and "Fractal type" in radio mode. Another window of the program stands beside
+// it, behind it in the focus.
 void build_menus(BRect frame) {
+    auto *other = new BWindow(BRect(600, 100, 699, 199), other_title, B_TITLED_WINDOW, 0);
+    other->Show();
     auto *window = new recording_window(frame, title);
     window->Lock();
     auto *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB");
@@ -137,6 +144,12 @@ const dismissal dismissals[] = {
     {"ClickOnTheTitleAgain",
      [](driver &d, BRect t) {
          d.click(title, BPoint((t.left + t.right) / 2, (t.top + t.bottom) / 2));
+     }},
+    {"ClickInAnotherWindow", [](driver &d, BRect) { d.click(other_title, BPoint(10, 10)); }},
+    {"FocusToAnotherProgram",
+     [](driver &d, BRect) {
+         d.display().wait_delivered(d.display().focus_another_program(),
+                                    std::chrono::seconds(10));
      }},
 };
 
