@@ -110,6 +110,7 @@ driver::~driver() {
         }
     }
     if (state_->program.joinable()) state_->program.join();
+    stop_watching();
     display::set_backend_factory(nullptr);
     delete state_;
 }
@@ -327,6 +328,21 @@ picture driver::screenshot(const std::string &title) const {
     p.pixels = w->pixels;
     return p;
 }
+
+void driver::watch(const std::string &title, std::function<void(const picture &)> see) {
+    state_->screen->watch_presents([watched = state_->id(title), see = std::move(see)](
+                                       display::window_id id, const std::uint32_t *pixels,
+                                       int width, int height) {
+        if (id != watched) return;
+        picture p;
+        p.width = width;
+        p.height = height;
+        p.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+        see(p);
+    });
+}
+
+void driver::stop_watching() { state_->screen->watch_presents(nullptr); }
 
 display::headless::screen &driver::display() const { return *state_->screen; }
 

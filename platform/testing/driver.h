@@ -79,6 +79,10 @@ public:
 
     // The pixels the window last showed.
     picture screenshot(const std::string &title) const;
+    // Calls see with every picture the window presents from now on, on the display thread,
+    // until stop_watching returns: what the window showed between two looks at it.
+    void watch(const std::string &title, std::function<void(const picture &)> see);
+    void stop_watching();
 
     // The headless display itself: window specs, focus, and a display that refuses to open.
     display::headless::screen &display() const;

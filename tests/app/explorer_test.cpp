@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -337,32 +339,49 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
     moved.morph = 1.2;
     const image after_move = engine_image(moved);
 
+    // Every picture is a whole image: the start, the 1024 iterations drawn once at their end
+    // (the move waits for them if they are still under way), then the image of the moved bar.
+    // Each picture presented is named as it comes, so a short-lived one cannot slip by.
+    int first = 0, last = 0;
+    status_rows(&first, &last);
+    struct sequence {
+        std::mutex mutex;
+        std::vector<std::string> names;  // a name once for each run of equal pictures
+    };
+    const auto seen = std::make_shared<sequence>();
+    hands.watch(main_title, [this, seen, start, computing, after_move, first,
+                             last](const picture &shown) {
+        const std::string from_start = difference(shown, start, first, last);
+        std::string name = from_start.empty() ? "start" : "a partial image: " + from_start;
+        if (difference(shown, computing, first, last).empty()) name = "computing";
+        if (difference(shown, after_move, first, last).empty()) name = "after the move";
+        const std::lock_guard lock(seen->mutex);
+        if (seen->names.empty() || seen->names.back() != name) seen->names.push_back(name);
+    });
+    // However the test ends, the watcher goes before what it uses.
+    struct watching {
+        driver &hands;
+        ~watching() { hands.stop_watching(); }
+    } stop_at_the_end{hands};
+    const auto names = [seen] {
+        const std::lock_guard lock(seen->mutex);
+        return seen->names;
+    };
+
     post(MSG_ITER_1024);
     ASSERT_TRUE(hands.wait_idle(main_title));
     page_right(morph_bar);
-
-    // Every picture is a whole image: the start, the computation that was under way when the
-    // bar moved, drawn once at its end, then the one for the moved bar.
-    int first = 0, last = 0;
-    status_rows(&first, &last);
-    bool saw_computing = false;
-    std::string other;
     const bool ended = hands.wait_until(
         [&] {
-            const picture now = hands.screenshot(main_title);
-            if (difference(now, after_move, first, last).empty()) return true;
-            if (difference(now, computing, first, last).empty()) {
-                saw_computing = true;
-            } else if (std::string d = difference(now, start, first, last); !d.empty()) {
-                other = d;
-                return true;
-            }
-            return false;
+            const std::vector<std::string> now = names();
+            return !now.empty() && now.back() == "after the move";
         },
         120s);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(other, "") << "a partial image was drawn";
-    EXPECT_TRUE(saw_computing) << "the move did not wait for the computation under way";
+    std::vector<std::string> shown = names();
+    if (!shown.empty() && shown.front() == "start") shown.erase(shown.begin());
+    EXPECT_EQ(shown, (std::vector<std::string>{"computing", "after the move"}))
+        << "the move did not wait for the computation under way, or a partial image was drawn";
     EXPECT_EQ(slider_value(morph_bar), 120.0f);
 }
 

@@ -176,3 +176,34 @@ TEST_F(view_test, setcontrols_centres_the_bars_and_the_next_poll_applies_the_cen
     }));
     with_view([](TShowBit &v) { EXPECT_EQ(v.master->morph, 1.0); });
 }
+
+// In buffered mode a move waits for the computation under way: the poll in the same turn of the
+// view's thread as the restart applies nothing, and a pulse after the computation's end does.
+// Unbuffered, the same poll applies the move at once.
+TEST_F(view_test, buffered_update_holds_a_move_back_until_the_computation_ends) {
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "buffered" : "unbuffered");
+        const float position = buffered ? 120.0f : 80.0f;
+        ASSERT_TRUE(wait_computed());
+        with_panel([&](TShowBit &v) {
+            v.buffered_box->SetValue(buffered ? B_CONTROL_ON : B_CONTROL_OFF);
+        });
+        double morph_during = 0;
+        with_view([&](TShowBit &v) {
+            v.restart();
+            ASSERT_TRUE(v.running);
+            v.morph_bar->SetValue(position);
+            v.shouldweredraw();
+            morph_during = v.master->morph;
+        });
+        EXPECT_EQ(morph_during, buffered ? 1.0 : 0.8);
+        ASSERT_TRUE(hands.wait_until([&] {
+            bool applied = false;
+            with_view([&](TShowBit &v) { applied = v.last_morph == position && !v.running; });
+            return applied;
+        }));
+        render_options options;
+        options.morph = position / 100.0;
+        expect_image(options);
+    }
+}
