@@ -27,6 +27,7 @@ struct window_spec {
     window_kind kind = window_kind::titled;
     bool closable = true;
     bool resizable = true;
+    window_id owner = 0;  // for a modal window, the window it belongs to and stays above; 0: none
 };
 
 // What the person did, in the window's pixel coordinates (also outside it during a drag).

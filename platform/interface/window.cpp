@@ -245,6 +245,9 @@ void BWindow::Show() {
     r.type = display_request::kind::create;
     r.id = w.link->id;
     r.spec = w.spec();
+    // A modal window belongs to the window the person was using when it opened.
+    if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
+        r.spec.owner = platform::server().front;
     platform::server().request(std::move(r));
     if (!state().started) {
         w.link->has_thread = true;

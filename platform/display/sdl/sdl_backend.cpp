@@ -200,6 +200,11 @@ public:
             SDL_DestroyWindow(win.window);
             return;
         }
+        // The window manager keeps a modal window above the window it belongs to.
+        if (spec.kind == window_kind::modal && spec.owner != 0) {
+            if (os_window *owner = find(spec.owner))
+                SDL_SetWindowModalFor(win.window, owner->window);
+        }
         // A window manager puts its frame, not the content, where the window asked to be.
         // Once SDL has read the frame's size (pumping queues the events, it drops none),
         // moving the window puts the content there.

@@ -311,6 +311,41 @@ TEST_F(sdl_backend_test, pixels_stay_unscaled_when_the_window_and_their_size_cha
     EXPECT_TRUE(of_kinds({event_type::resized}).empty());
 }
 
+TEST_F(sdl_backend_test, a_modal_window_stays_above_the_window_it_belongs_to) {
+    const std::string owner = title("owner"), modal = title("modal");
+    display_->create_window(1, spec(owner, 40, 60, 300, 200));
+    window_spec belongs = spec(modal, 100, 100, 160, 90, window_kind::modal);
+    belongs.owner = 1;
+    display_->create_window(2, belongs);
+    const std::string owner_xid = x_window(owner), modal_xid = x_window(modal);
+
+    const kestrova_e2e::tool_result hint =
+        x_->run({"xprop", "-id", modal_xid, "WM_TRANSIENT_FOR"});
+    ASSERT_TRUE(hint.ok) << hint.err;
+    std::ostringstream owner_hex;
+    owner_hex << "0x" << std::hex << std::stoul(owner_xid);
+    EXPECT_NE(hint.out.find(owner_hex.str()), std::string::npos) << hint.out;
+
+    // A click on the window it belongs to leaves the modal window above it.
+    xdotool({"mousemove", "--window", owner_xid, "250", "180", "click", "1"});
+    ASSERT_TRUE(wait_for_focus(1)) << events_.history();
+    std::ostringstream modal_hex;
+    modal_hex << "0x" << std::hex << std::stoul(modal_xid);
+    // The window manager restacks in its own time: the order, bottom to top, must settle so.
+    const auto deadline = steady::now() + wait_bound;
+    std::string order;
+    bool above = false;
+    while (!above && steady::now() < deadline) {
+        display_->pump(events_, 20);
+        order = x_->run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
+        const std::size_t at_owner = order.find(owner_hex.str());
+        const std::size_t at_modal = order.find(modal_hex.str());
+        above = at_owner != std::string::npos && at_modal != std::string::npos &&
+                at_owner < at_modal;
+    }
+    EXPECT_TRUE(above) << "bottom to top: " << order;
+}
+
 TEST_F(sdl_backend_test, the_program_moves_and_retitles_its_windows) {
     const std::string before = title("before"), after = title("after");
     display_->create_window(1, spec(before, 40, 60, 160, 120));

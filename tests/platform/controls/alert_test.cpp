@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/display/headless/headless_screen.h"
 #include "platform/interface/look.h"
 #include "platform/interface/view.h"
 #include "platform/testing/control_driver.h"
@@ -94,9 +95,13 @@ TEST_F(alert_test, EnterPressesTheLastButtonAndEscapeWithoutAShortcutNothing) {
     EXPECT_EQ(finish(), 2);
 }
 
-TEST_F(alert_test, GoFromAWindowsThreadReturnsThereOnceDismissed) {
+TEST_F(alert_test, GoFromAWindowsThreadBelongsToThatWindowAndReturnsThereOnceDismissed) {
     hands.with_window(caller_title, [](BWindow &w) { w.PostMessage(show_alert); });
     ASSERT_TRUE(hands.wait_for_window("Info"));
+    // The window manager is to keep the alert above the window it came from.
+    const auto alert = hands.display().snapshot(*hands.display().find("Info"));
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->spec.owner, *hands.display().find(caller_title));
     ASSERT_TRUE(press_alert_button(hands, "Info", 0));
     ASSERT_TRUE(hands.wait_idle(caller_title));
     std::int32_t got = not_yet;
