@@ -41,6 +41,11 @@ struct popup_entry {
     std::optional<BMessage> message;  // what the item sends, if anything
 };
 
+bool is_menu_key(std::int32_t key) {
+    return key == B_UP_ARROW || key == B_DOWN_ARROW || key == B_LEFT_ARROW ||
+           key == B_RIGHT_ARROW || key == B_ENTER || key == B_SPACE;
+}
+
 void post_task(const std::shared_ptr<message_queue> &queue, std::function<void()> task) {
     queue_entry entry;
     entry.type = queue_entry::kind::task;
@@ -81,7 +86,13 @@ class popup_view : public BView {
 
     void MouseUp(BPoint where) override;
 
+    // The keys of an open menu: the arrows move the highlight through the enabled items,
+    // wrapping at either end; Enter or Space picks the highlighted item.
+    void navigate(std::int32_t key);
+
   private:
+    void choose(std::int32_t index);
+
     void highlight(std::int32_t index) {
         if (index >= 0 && !entries_[static_cast<std::size_t>(index)].enabled) index = -1;
         if (index == highlighted_) return;
@@ -124,8 +135,9 @@ class popup_window : public BWindow {
         : BWindow(frame, title, B_BORDERED_WINDOW,
                   B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
                       B_NOT_MINIMIZABLE | B_WILL_ACCEPT_FIRST_CLICK),
-          session_(std::move(session)) {
-        AddChild(new popup_view(Bounds(), std::move(entries)));
+          session_(std::move(session)),
+          view_(new popup_view(Bounds(), std::move(entries))) {
+        AddChild(view_);
         session_->popup = this;
     }
 
@@ -152,10 +164,28 @@ class popup_window : public BWindow {
         }
     }
 
+    // A menu key, on the pop-up's thread: the left and right arrows go to the bar, which opens
+    // the neighbouring menu; the others move through this menu.
+    void navigate(std::int32_t key) {
+        if (key == B_LEFT_ARROW || key == B_RIGHT_ARROW) {
+            std::shared_ptr<menu_session> session = session_;
+            const std::int32_t step = key == B_LEFT_ARROW ? -1 : 1;
+            post_task(session->bar_queue, [session, step] {
+                if (session->bar != nullptr) session->bar->step_menu(session.get(), step);
+            });
+            return;
+        }
+        view_->navigate(key);
+    }
+
     void DispatchMessage(BMessage *message) override {
         if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
             finish(-1);
             Quit();
+            return;
+        }
+        if (message->what == B_KEY_DOWN && is_menu_key(message->key)) {
+            navigate(message->key);
             return;
         }
         BWindow::DispatchMessage(message);
@@ -163,6 +193,7 @@ class popup_window : public BWindow {
 
   private:
     std::shared_ptr<menu_session> session_;
+    popup_view *view_;  // the pop-up's one view, deleted with the window
     bool finished_ = false;
 };
 
@@ -170,7 +201,28 @@ void popup_view::MouseUp(BPoint where) {
     // A release over an item picks it, whether the press began on it or elsewhere in the menu.
     if (!pressed_) return;
     pressed_ = false;
-    const std::int32_t index = item_at(where);
+    choose(item_at(where));
+}
+
+void popup_view::navigate(std::int32_t key) {
+    if (key == B_ENTER || key == B_SPACE) {
+        choose(highlighted_);
+        return;
+    }
+    const auto count = static_cast<std::int32_t>(entries_.size());
+    const std::int32_t step = key == B_UP_ARROW ? -1 : 1;
+    // From no highlight, down starts at the first item and up at the last.
+    std::int32_t index = highlighted_ >= 0 ? highlighted_ : (step > 0 ? -1 : count);
+    for (std::int32_t tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (entries_[static_cast<std::size_t>(index)].enabled) {
+            highlight(index);
+            return;
+        }
+    }
+}
+
+void popup_view::choose(std::int32_t index) {
     if (index < 0 || !entries_[static_cast<std::size_t>(index)].enabled) return;
     auto *window = static_cast<popup_window *>(Window());
     window->finish(index, entries_[static_cast<std::size_t>(index)].message);
@@ -304,7 +356,7 @@ void BMenuBar::MouseDown(BPoint where) {
 }
 
 void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
-    // Escape reaches an open menu through the window's input filter, before any view; the bar
+    // An open menu's keys reach it through the window's input filter, before any view; the bar
     // itself has no keys of its own.
     BMenu::KeyDown(key, modifiers);
 }
@@ -313,6 +365,23 @@ bool BMenuBar::filter_input(BMessage *message) {
     if (!open_) return false;
     if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
         close_menu();
+        return true;
+    }
+    // The window keeps the keyboard while its menu is open. Left and right move along the bar
+    // at once, so that the keys after them reach the menu they opened; the others go to the
+    // pop-up.
+    if (message->what == B_KEY_DOWN &&
+        (message->key == B_LEFT_ARROW || message->key == B_RIGHT_ARROW)) {
+        step_menu(open_.get(), message->key == B_LEFT_ARROW ? -1 : 1);
+        return true;
+    }
+    if (message->what == B_KEY_DOWN && platform::is_menu_key(message->key)) {
+        std::shared_ptr<platform::menu_session> session = open_;
+        const std::int32_t key = message->key;
+        platform::post_task(session->popup_queue, [session, key] {
+            if (BWindow *popup = session->popup.load())
+                static_cast<platform::popup_window *>(popup)->navigate(key);
+        });
         return true;
     }
     // The person went to another window, of this program or another: the menu is done with.
@@ -383,6 +452,17 @@ void BMenuBar::close_menu() {
     open_.reset();
     open_index_ = -1;
     Invalidate();
+}
+
+void BMenuBar::step_menu(const platform::menu_session *session, std::int32_t step) {
+    if (session != open_.get() || CountItems() == 0) return;
+    const std::int32_t count = CountItems();
+    // The overflow list stands just before the first menu it lists.
+    const std::int32_t from =
+        open_index_ == overflow_index ? first_hidden() - (step > 0 ? 1 : 0) : open_index_;
+    const std::int32_t next = ((from + step) % count + count) % count;
+    close_menu();
+    open_menu(next);
 }
 
 void BMenuBar::menu_finished(const platform::menu_session *session, std::int32_t chosen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,7 @@ const dismissal dismissals[] = {
     {"ClickInAnotherWindow", [](driver &d, BRect) { d.click(other_title, BPoint(10, 10)); }},
     {"FocusToAnotherProgram",
      [](driver &d, BRect) {
-         d.display().wait_delivered(d.display().focus_another_program(),
-                                    std::chrono::seconds(10));
+         d.display().wait_delivered(d.display().focus_another_program(), std::chrono::seconds(10));
      }},
 };
 
@@ -177,6 +177,88 @@ TEST_P(menu_dismissal_test, ClosesTheMenuWithNoMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, menu_dismissal_test, ::testing::ValuesIn(dismissals),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Keys pressed with the "Iterations" menu open ("16" marked, nothing highlighted), sent to the
+// main window, which keeps the keyboard, or to the pop-up itself.
+struct key_walk {
+    const char *name;
+    bool to_popup;
+    std::vector<std::int32_t> keys;
+    std::vector<std::uint32_t> sent;  // the message that reaches the window, or none
+};
+
+const key_walk key_walks[] = {
+    {"DownStartsAtTheFirstItem", false, {B_DOWN_ARROW, B_ENTER}, {2}},
+    {"UpStartsAtTheLastItem", false, {B_UP_ARROW, B_ENTER}, {512}},
+    {"DownWrapsToTheFirstItem", false, {B_UP_ARROW, B_DOWN_ARROW, B_SPACE}, {2}},
+    {"UpAndDownMoveOneItem",
+     false,
+     {B_DOWN_ARROW, B_DOWN_ARROW, B_DOWN_ARROW, B_UP_ARROW, B_ENTER},
+     {4}},
+    {"RightOpensTheNextMenu", false, {B_RIGHT_ARROW, B_DOWN_ARROW, B_ENTER}, {2049}},
+    {"LeftWrapsPastTheFirstMenu",
+     false,
+     {B_LEFT_ARROW, B_LEFT_ARROW, B_LEFT_ARROW, B_DOWN_ARROW, B_ENTER},
+     {2049}},
+    {"KeysInThePopUp", true, {B_DOWN_ARROW, B_DOWN_ARROW, B_ENTER}, {4}},
+    {"EnterWithNothingHighlighted", false, {B_ENTER}, {}},
+};
+
+void PrintTo(const key_walk &w, std::ostream *out) { *out << w.name; }
+
+class menu_key_test : public menu_test, public ::testing::WithParamInterface<key_walk> {
+  protected:
+    bool any_popup() {
+        for (const char *menu : {"File", "Palette", "Iterations", "Fractal type"}) {
+            if (hands.has_window(menu)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(menu_key_test, ArrowsMoveThroughTheMenusAndEnterPicks) {
+    open(BRect(100, 100, 379, 299));
+    ASSERT_TRUE(open_menu(hands, title, "Iterations"));
+    for (std::int32_t key : GetParam().keys)
+        hands.key(GetParam().to_popup ? "Iterations" : title, key);
+    if (GetParam().sent.empty()) {
+        // The key went from the window to the pop-up, and nothing came back.
+        ASSERT_TRUE(hands.wait_idle(title));
+        ASSERT_TRUE(hands.wait_idle("Iterations"));
+        ASSERT_TRUE(hands.wait_idle(title));
+        EXPECT_TRUE(bar_has_open_menu());
+        hands.key(title, B_ESCAPE);
+    }
+    ASSERT_TRUE(hands.wait_until([&] { return !any_popup() && !bar_has_open_menu(); }));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), GetParam().sent);
+    EXPECT_EQ(pad_presses(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, menu_key_test, ::testing::ValuesIn(key_walks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(menu_test, TheHighlightFollowsTheArrows) {
+    open(BRect(100, 100, 379, 299));
+    ASSERT_TRUE(open_menu(hands, title, "Iterations"));
+    for (int i = 0; i < 3; ++i) hands.key(title, B_DOWN_ARROW);
+    ASSERT_TRUE(hands.wait_idle(title));
+    ASSERT_TRUE(hands.wait_idle("Iterations"));
+    const picture shown = hands.screenshot("Iterations");
+    // A highlighted item's row is filled with the accent colour out to its right end.
+    const auto lit = [&](const std::string &label) {
+        const std::optional<BRect> r = menu_item_frame(hands, title, "Iterations", label);
+        const rgb_color a = platform::look::accent;
+        const std::uint32_t c =
+            shown.at(static_cast<int>(r->right) - 1, static_cast<int>((r->top + r->bottom) / 2));
+        return c == (std::uint32_t{a.red} << 16 | std::uint32_t{a.green} << 8 | a.blue);
+    };
+    EXPECT_TRUE(lit("8"));
+    EXPECT_FALSE(lit("4"));
+    EXPECT_FALSE(lit("16"));
+    hands.key(title, B_ESCAPE);
+    EXPECT_TRUE(hands.wait_window_gone("Iterations"));
+}
 
 TEST_F(menu_test, ClicksReachTheViewsAgainOnceTheMenuIsClosed) {
     open(BRect(100, 100, 379, 299));
