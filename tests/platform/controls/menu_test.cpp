@@ -248,6 +248,10 @@ TEST_F(menu_test, TheHighlightFollowsTheArrows) {
     // A highlighted item's row is filled with the accent colour out to its right end.
     const auto lit = [&](const std::string &label) {
         const std::optional<BRect> r = menu_item_frame(hands, title, "Iterations", label);
+        if (!r) {
+            ADD_FAILURE() << "no item " << label;
+            return false;
+        }
         const rgb_color a = platform::look::accent;
         const std::uint32_t c =
             shown.at(static_cast<int>(r->right) - 1, static_cast<int>((r->top + r->bottom) / 2));
