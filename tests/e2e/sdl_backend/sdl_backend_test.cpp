@@ -322,15 +322,18 @@ TEST_F(sdl_backend_test, a_modal_window_stays_above_the_window_it_belongs_to) {
     const kestrova_e2e::tool_result hint =
         x_->run({"xprop", "-id", modal_xid, "WM_TRANSIENT_FOR"});
     ASSERT_TRUE(hint.ok) << hint.err;
-    std::ostringstream owner_hex;
-    owner_hex << "0x" << std::hex << std::stoul(owner_xid);
-    EXPECT_NE(hint.out.find(owner_hex.str()), std::string::npos) << hint.out;
+    // xprop names windows in hexadecimal, xdotool in decimal.
+    const auto hex = [](const std::string &xid) {
+        std::ostringstream out;
+        out << "0x" << std::hex << std::stoul(xid);
+        return out.str();
+    };
+    const std::string owner_hex = hex(owner_xid), modal_hex = hex(modal_xid);
+    EXPECT_NE(hint.out.find(owner_hex), std::string::npos) << hint.out;
 
     // A click on the window it belongs to leaves the modal window above it.
     xdotool({"mousemove", "--window", owner_xid, "250", "180", "click", "1"});
     ASSERT_TRUE(wait_for_focus(1)) << events_.history();
-    std::ostringstream modal_hex;
-    modal_hex << "0x" << std::hex << std::stoul(modal_xid);
     // The window manager restacks in its own time: the order, bottom to top, must settle so.
     const auto deadline = steady::now() + wait_bound;
     std::string order;
@@ -338,8 +341,8 @@ TEST_F(sdl_backend_test, a_modal_window_stays_above_the_window_it_belongs_to) {
     while (!above && steady::now() < deadline) {
         display_->pump(events_, 20);
         order = x_->run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
-        const std::size_t at_owner = order.find(owner_hex.str());
-        const std::size_t at_modal = order.find(modal_hex.str());
+        const std::size_t at_owner = order.find(owner_hex);
+        const std::size_t at_modal = order.find(modal_hex);
         above = at_owner != std::string::npos && at_modal != std::string::npos &&
                 at_owner < at_modal;
     }
