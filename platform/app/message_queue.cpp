@@ -18,8 +18,10 @@ bool message_queue::post(queue_entry entry) {
         else
             entries_.push_back(std::move(entry));
         on_post = on_post_;
+        // Notified under the lock: once it is released, the looper may take the entry and
+        // delete itself, queue and all, so nothing of the queue is touched after that.
+        changed_.notify_one();
     }
-    changed_.notify_one();
     if (on_post) on_post();
     return true;
 }
@@ -58,8 +60,8 @@ void message_queue::wake() {
     {
         const std::lock_guard lock(mutex_);
         woken_ = true;
+        changed_.notify_one();  // under the lock, as in post
     }
-    changed_.notify_one();
 }
 
 void message_queue::close() {

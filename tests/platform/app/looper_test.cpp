@@ -101,6 +101,19 @@ TEST(Looper, LockHoldsHandlingOffUntilUnlocked) {
     platform::looper_threads::join_all();
 }
 
+// The looper may take a posted B_QUIT_REQUESTED and delete itself, queue and all, while the
+// posting call is still returning: the poster must touch nothing of it by then.
+TEST(Looper, APostedQuitRacesTheDeletionWithoutTouchingAFreedQueue) {
+    for (int cycle = 0; cycle < 5000; ++cycle) {
+        journal j;
+        auto *looper = new recording_looper(j);
+        looper->Run();
+        ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+        ASSERT_TRUE(j.wait([&] { return j.deleted_on != -1; }));
+        platform::looper_threads::join_all();
+    }
+}
+
 TEST(Looper, QuitWithoutAThreadDeletesAtOnce) {
     journal j;
     auto *looper = new recording_looper(j);
