@@ -11,7 +11,7 @@ struct menu_session;
 }
 
 class BMenuBar : public BMenu {
-  public:
+public:
     // With resize_to_fit the bar takes its window's width and its font's height when added.
     BMenuBar(BRect frame, const char *name,
              std::uint32_t resizing_mode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
@@ -40,9 +40,9 @@ class BMenuBar : public BMenu {
     // wrapping around the bar, on the bar's window's thread.
     void step_menu(const platform::menu_session *session, std::int32_t step);
 
-  private:
+private:
     void open_menu(std::int32_t index);  // a menu's index, or overflow_index for the list
-    void close_menu();                   // without a message
+    void close_menu();  // without a message
     std::int32_t title_at(BPoint where) const;
     // Sees the window's input before its views: while a menu is open, Escape or a press outside
     // the bar closes it, and that press reaches no view; the arrows, Enter and Space move
@@ -54,6 +54,6 @@ class BMenuBar : public BMenu {
 
     bool resize_to_fit_;
     std::int32_t open_index_ = -1;  // the menu that is open, or overflow_index: the list
-    std::shared_ptr<platform::menu_session> open_;           // that opening, shared with its pop-up
+    std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it
 };
