@@ -54,10 +54,19 @@ jobs() {
     nproc 2>/dev/null || echo 2
 }
 
-# build_tree DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.
-build_tree() {
+# Extra CMake arguments for every tree a script configures; scripts/test turns warnings into
+# errors with them.
+KESTROVA_CMAKE_ARGS=()
+
+# configure_tree DIR [CMAKE ARGS...]: configures the tree in DIR (once; later calls only update it).
+configure_tree() {
     local dir=$1
     shift
-    cmake -S "$KESTROVA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null &&
-        cmake --build "$dir" -j "$(jobs)"
+    cmake -S "$KESTROVA_ROOT" -B "$dir" -G Ninja "$@" "${KESTROVA_CMAKE_ARGS[@]}" >/dev/null
+}
+
+# build_tree DIR [CMAKE ARGS...]: configures and builds the whole tree in DIR.
+build_tree() {
+    local dir=$1
+    configure_tree "$@" && cmake --build "$dir" -j "$(jobs)"
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace kestrova_e2e {
 namespace {
@@ -84,7 +85,9 @@ bool x_display::start_server(const std::string &work_dir) {
         error_ = "Xvfb reported no display number (its log: " + server.log_file + ")";
         return false;
     }
-    name_ = ":" + number.substr(0, number.find('\n'));
+    number.resize(number.find('\n'));
+    number.insert(number.begin(), ':');
+    name_ = std::move(number);
     return true;
 }
 
