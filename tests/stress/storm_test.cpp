@@ -133,6 +133,10 @@ class storm {
 
     // A pop-up menu left open by a click on the bar takes the next click; a person closes it.
     void close_popups() {
+        // A click on the bar opens its pop-up on the window's thread, later than the click: the
+        // pop-ups are listed once both windows have handled what they were sent.
+        run_.hands().wait_idle(main_title);
+        run_.hands().wait_idle(panel_title);
         for (const std::string &title : run_.hands().window_titles()) {
             if (title == main_title || title == panel_title) continue;
             run_.hands().key(title, B_ESCAPE);
