@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/colour_ramp.h"
@@ -70,29 +72,13 @@ std::string write_image(const render_options &o, const std::vector<unsigned char
     return write_png_rgb(out, rgb.data(), o.width, o.height, view);
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const parse_outcome parsed = parse_render_options(args, available_processors());
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kestrova-render: %s (see --help)\n", parsed.error.c_str());
-        return bad_arguments;
-    }
-    const render_options &o = parsed.options;
-    if (o.help) {
-        std::fputs(render_usage().c_str(), stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::printf("kestrova-render %s\n", KESTROVA_VERSION);
-        return 0;
-    }
-
+// Renders the view and writes it to the output, which is opened first so that an output that
+// cannot be written is refused before the render.
+int render_to_output(const render_options &o) {
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
-        return bad_arguments;
+        return write_failed;
     }
     std::vector<unsigned char> slots;
     if (isatty(STDERR_FILENO)) {
@@ -112,4 +98,36 @@ int main(int argc, char **argv) {
         return write_failed;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const parse_outcome parsed = parse_render_options(args, available_processors());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "kestrova-render: %s (see --help)\n", parsed.error.c_str());
+        return bad_arguments;
+    }
+    const render_options &o = parsed.options;
+    if (o.help) {
+        std::fputs(render_usage().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("kestrova-render %s\n", KESTROVA_VERSION);
+        return 0;
+    }
+    remove_temporary_on_signals();
+    // The output, with its temporary file, is closed and removed before these report.
+    try {
+        return render_to_output(o);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "kestrova-render: out of memory for a %dx%d image\n", o.width,
+                     o.height);
+    } catch (const std::system_error &e) {
+        std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
+                     e.code().message().c_str());
+    }
+    return write_failed;
 }
