@@ -161,7 +161,10 @@ TEST(RenderOutput, SpecialFilesAreWrittenThroughNotReplaced) {
             c.args.back()[0] == '/' ? fs::path(c.args.back()) : dir.path() / c.args.back();
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(written))) << line;
     }
-    EXPECT_EQ(sorted_entries(dir), (std::vector<std::string>{"f.png", "full", "null"}));
+    // Nothing beside them: no temporary file, no replacement of a system node.
+    for (const std::string &name : sorted_entries(dir)) {
+        EXPECT_TRUE(name == "f.png" || name == full || name == null) << name;
+    }
 }
 
 TEST(RenderOutput, LinksKeepPointingWhereTheyDidAndTheirTargetIsReplaced) {
