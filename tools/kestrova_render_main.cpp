@@ -81,11 +81,17 @@ int render_to_output(const render_options &o) {
         return write_failed;
     }
     std::vector<unsigned char> slots;
-    if (isatty(STDERR_FILENO)) {
-        progress_line line;
-        slots = render_slots(o, [&line](double done) { line(done); });
-    } else {
-        slots = render_slots(o);
+    try {
+        if (isatty(STDERR_FILENO)) {
+            progress_line line;
+            slots = render_slots(o, [&line](double done) { line(done); });
+        } else {
+            slots = render_slots(o);
+        }
+    } catch (const std::system_error &e) {
+        std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
+                     e.code().message().c_str());
+        return write_failed;
     }
     const std::string error = write_image(o, slots, out.stream());
     if (!error.empty()) {
@@ -100,10 +106,7 @@ int render_to_output(const render_options &o) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string> &args) {
     const parse_outcome parsed = parse_render_options(args, available_processors());
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "kestrova-render: %s (see --help)\n", parsed.error.c_str());
@@ -119,15 +122,17 @@ int main(int argc, char **argv) {
         return 0;
     }
     remove_temporary_on_signals();
-    // The output, with its temporary file, is closed and removed before these report.
+    return render_to_output(o);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // The output, with its temporary file, is closed and removed before this reports.
     try {
-        return render_to_output(o);
+        return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "kestrova-render: out of memory for a %dx%d image\n", o.width,
-                     o.height);
-    } catch (const std::system_error &e) {
-        std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
-                     e.code().message().c_str());
+        std::fputs("kestrova-render: out of memory\n", stderr);
+        return write_failed;
     }
-    return write_failed;
 }

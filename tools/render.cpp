@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -93,9 +92,10 @@ std::vector<unsigned char> render_slots(const render_options &options,
                 running.fetch_sub(1, std::memory_order_release);
             });
         }
-    } catch (const std::system_error &) {
-        // The system refused a thread: stop the workers already started before their records
-        // go. A pass clears a stop when it begins, so the stop is given until each has ended.
+    } catch (...) {
+        // The system refused a thread or its memory: stop the workers already started before
+        // their records go. A pass clears a stop when it begins, so the stop is given until each
+        // has ended.
         const int started = static_cast<int>(threads.size());
         while (running.load(std::memory_order_acquire) > workers - started) {
             for (int i = 0; i < started; ++i) {

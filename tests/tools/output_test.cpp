@@ -340,8 +340,11 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
     const starved_case cases[] = {
         // The image buffer alone, 256 MiB, is more than the limit.
         {{"--size", "16384x16384", "x.png"}, 192u << 20, "out of memory"},
-        // 64 worker threads' stacks do not fit.
-        {{"--size", "64x64", "--threads", "64", "x.png"}, 192u << 20, "worker threads"},
+        // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
+        // a render that would take hours.
+        {{"--size", "4096x4096", "--iterations", "65536", "--threads", "64", "x.png"},
+         192u << 20,
+         "cannot start the worker threads"},
     };
     for (const starved_case &c : cases) {
         scratch_directory dir;
