@@ -12,6 +12,23 @@
 
 namespace {
 
+// libpng's own output calls say only "Write Error"; these keep the system's reason for the
+// message.
+void write_to_stream(png_structp png, png_bytep data, std::size_t length) {
+    auto *out = static_cast<std::FILE *>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, out) != length) {
+        static_cast<png_failure *>(png_get_error_ptr(png))->system_error = errno;
+        png_error(png, "Write Error");
+    }
+}
+
+void flush_stream(png_structp png) {
+    if (std::fflush(static_cast<std::FILE *>(png_get_io_ptr(png))) != 0) {
+        static_cast<png_failure *>(png_get_error_ptr(png))->system_error = errno;
+        png_error(png, "Write Error");
+    }
+}
+
 // Encodes the image after its text chunks, or returns false with `failure` set. `failure` and
 // `chunks` live in the caller, and no local here changes after setjmp, so the jump back finds
 // every value as it was and skips no destructor.
@@ -29,7 +46,7 @@ bool encode_png(std::FILE *out, const unsigned char *pixels, int width, int heig
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, out);
+    png_set_write_fn(png, out, write_to_stream, flush_stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -59,7 +76,8 @@ std::string write_png(std::FILE *out, const unsigned char *pixels, int width, in
     png_failure failure;
     if (!encode_png(out, pixels, width, height, colour_type, bytes_per_pixel, chunks.data(),
                     static_cast<int>(chunks.size()), failure)) {
-        return std::string("PNG: ") + failure.message;
+        return std::string("PNG: ") +
+               (failure.system_error != 0 ? std::strerror(failure.system_error) : failure.message);
     }
     return {};
 }

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/colour_ramp.h"
@@ -70,10 +72,41 @@ std::string write_image(const render_options &o, const std::vector<unsigned char
     return write_png_rgb(out, rgb.data(), o.width, o.height, view);
 }
 
-}  // namespace
+// Renders the view and writes it to the output, which is opened first so that an output that
+// cannot be written is refused before the render.
+int render_to_output(const render_options &o) {
+    output_file out(o.output);
+    if (!out.is_open()) {
+        std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
+        return write_failed;
+    }
+    std::vector<unsigned char> slots;
+    try {
+        if (isatty(STDERR_FILENO)) {
+            progress_line line;
+            slots = render_slots(o, [&line](double done) { line(done); });
+        } else {
+            slots = render_slots(o);
+        }
+    } catch (const std::system_error &e) {
+        std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
+                     e.code().message().c_str());
+        return write_failed;
+    }
+    const std::string error = write_image(o, slots, out.stream());
+    if (!error.empty()) {
+        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.output.c_str(),
+                     error.c_str());
+        return write_failed;
+    }
+    if (!out.commit()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", out.error().c_str());
+        return write_failed;
+    }
+    return 0;
+}
 
-int main(int argc, char **argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string> &args) {
     const parse_outcome parsed = parse_render_options(args, available_processors());
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "kestrova-render: %s (see --help)\n", parsed.error.c_str());
@@ -88,28 +121,18 @@ int main(int argc, char **argv) {
         std::printf("kestrova-render %s\n", KESTROVA_VERSION);
         return 0;
     }
+    remove_temporary_on_signals();
+    return render_to_output(o);
+}
 
-    output_file out(o.output);
-    if (!out.is_open()) {
-        std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
-        return bad_arguments;
-    }
-    std::vector<unsigned char> slots;
-    if (isatty(STDERR_FILENO)) {
-        progress_line line;
-        slots = render_slots(o, [&line](double done) { line(done); });
-    } else {
-        slots = render_slots(o);
-    }
-    const std::string error = write_image(o, slots, out.stream());
-    if (!error.empty()) {
-        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.output.c_str(),
-                     error.c_str());
+}  // namespace
+
+int main(int argc, char **argv) {
+    // The output, with its temporary file, is closed and removed before this reports.
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc &) {
+        std::fputs("kestrova-render: out of memory\n", stderr);
         return write_failed;
     }
-    if (!out.commit()) {
-        std::fprintf(stderr, "kestrova-render: %s\n", out.error().c_str());
-        return write_failed;
-    }
-    return 0;
 }

@@ -1,15 +1,60 @@
-// The temporary-file-then-rename output of kestrova-render.
+// The temporary-file-then-rename output of kestrova-render, and the removal of its temporary file
+// when a signal stops the run.
 #include "tools/output_file.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
+
+// Levels of symbolic links followed before giving up, as the system does.
+constexpr int max_link_depth = 40;
+// What a temporary name adds to the target's: a dot before it, and a dot and six letters after.
+constexpr std::size_t temporary_extra = 8;
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The temporary file a stopping signal removes, set while one exists. The handler reads it, so
+// it is a fixed buffer and a lock-free flag.
+char pending_temporary[PATH_MAX];
+std::atomic<bool> temporary_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void remove_temporary_and_exit(int signal_number) {
+    if (temporary_pending.load(std::memory_order_acquire)) {
+        unlink(pending_temporary);
+    }
+    _exit(128 + signal_number);
+}
+
+// Holds back the stopping signals in this thread for its scope, so that a temporary file and its
+// record for the handler come and go together.
+class signals_held {
+  public:
+    signals_held() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int s : stop_signals) {
+            sigaddset(&set, s);
+        }
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~signals_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    signals_held(const signals_held &) = delete;
+    signals_held &operator=(const signals_held &) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 std::string directory_of(const std::string &path) {
     const std::size_t slash = path.rfind('/');
@@ -31,9 +76,33 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+// Follows symbolic links from `path` to the name they end at, which need not exist. Returns
+// false, with errno set, for a loop or a link that cannot be read.
+bool follow_links(std::string &path) {
+    for (int depth = 0; depth < max_link_depth; ++depth) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof(target));
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(length) == sizeof(target)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(target, static_cast<std::size_t>(length));
+        path = next.front() == '/' ? next : directory_of(path) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
-output_file::output_file(const std::string &path) : path_(path) {
+output_file::output_file(const std::string &path) : path_(path), target_(path) {
     if (path == "-") {
         stream_ = stdout;
         return;
@@ -42,26 +111,75 @@ output_file::output_file(const std::string &path) : path_(path) {
         error_ = "'" + path + "' is not a file name";
         return;
     }
-    std::string name = directory_of(path) + "/." + base_name(path) + ".XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
-    if (fd < 0) {
-        error_ = "cannot write '" + path + "': " + std::strerror(errno);
+    if (!follow_links(target_)) {
+        fail(errno);
         return;
     }
-    temporary_ = buffer.data();
-    fchmod(fd, new_file_mode());
+    struct stat st;
+    if (stat(target_.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            open_temporary(new_file_mode());
+        } else {
+            fail(errno);
+        }
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fail(EISDIR);
+    } else if (S_ISREG(st.st_mode)) {
+        open_temporary(st.st_mode & 0777);
+    } else {
+        // A FIFO or a device is written into; replacing it would break what reads from it.
+        const int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (stream_ == nullptr) {
+            const int error_number = errno;
+            if (fd >= 0) {
+                close(fd);
+            }
+            fail(error_number);
+        }
+    }
+}
+
+void output_file::open_temporary(mode_t mode) {
+    std::string stem = base_name(target_);
+    if (stem.size() + temporary_extra > NAME_MAX) {
+        // Cut at the start of a character, so that a UTF-8 name keeps whole characters.
+        std::size_t cut = NAME_MAX - temporary_extra;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        stem.resize(cut);
+    }
+    std::string name = directory_of(target_) + "/." + stem + ".XXXXXX";
+    if (name.size() >= sizeof(pending_temporary)) {
+        fail(ENAMETOOLONG);
+        return;
+    }
+    const signals_held held;
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        fail(errno);
+        return;
+    }
+    std::memcpy(pending_temporary, name.c_str(), name.size() + 1);
+    temporary_pending.store(true, std::memory_order_release);
+    temporary_ = name;
+    fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
-        error_ = "cannot write '" + path + "': " + std::strerror(errno);
+        fail(errno);
         close(fd);
-        unlink(temporary_.c_str());
-        temporary_.clear();
+        discard();
     }
 }
 
 output_file::~output_file() { discard(); }
+
+void output_file::fail(int error_number) {
+    error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
+}
 
 void output_file::discard() {
     if (stream_ != nullptr && stream_ != stdout) {
@@ -69,9 +187,18 @@ void output_file::discard() {
     }
     stream_ = nullptr;
     if (!temporary_.empty()) {
+        const signals_held held;
         unlink(temporary_.c_str());
-        temporary_.clear();
+        forget_temporary();
     }
+}
+
+void output_file::forget_temporary() {
+    if (temporary_pending.load(std::memory_order_relaxed) &&
+        temporary_ == static_cast<const char *>(pending_temporary)) {
+        temporary_pending.store(false, std::memory_order_release);
+    }
+    temporary_.clear();
 }
 
 bool output_file::commit() {
@@ -83,20 +210,41 @@ bool output_file::commit() {
         }
         return true;
     }
-    const bool flushed = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+    // A FIFO or a device has nothing to sync and no temporary to rename.
+    const bool direct = temporary_.empty();
+    const bool flushed = std::fflush(stream_) == 0 && (direct || fsync(fileno(stream_)) == 0);
     const int flush_error = errno;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
     if (!flushed || !closed) {
-        error_ = "cannot write '" + path_ + "': " + std::strerror(flushed ? errno : flush_error);
+        fail(flushed ? errno : flush_error);
         discard();
         return false;
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error_ = "cannot write '" + path_ + "': " + std::strerror(errno);
+    if (direct) {
+        return true;
+    }
+    const signals_held held;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        fail(errno);
         discard();
         return false;
     }
-    temporary_.clear();
+    forget_temporary();
     return true;
+}
+
+void remove_temporary_on_signals() {
+    struct sigaction action = {};
+    action.sa_handler = remove_temporary_and_exit;
+    sigemptyset(&action.sa_mask);
+    for (const int s : stop_signals) {
+        sigaddset(&action.sa_mask, s);
+    }
+    for (const int s : stop_signals) {
+        struct sigaction previous = {};
+        if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            sigaction(s, &action, nullptr);
+        }
+    }
 }

@@ -2,13 +2,19 @@
 // complete.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
 class output_file {
   public:
-    // "-" writes to standard output directly; any other path gets a temporary file in its
-    // directory. On failure, is_open() is false and error() says why.
+    // "-" writes to standard output directly. A symbolic link is followed to the file it names.
+    // An existing file that is not a regular one (a FIFO, a device) is written through directly;
+    // any other gets a temporary file in its directory, which an existing file's permissions
+    // carry over to. A folder, a missing or unwritable directory and a name the system refuses
+    // are found here, before anything is written. On failure, is_open() is false and error() says
+    // why.
     explicit output_file(const std::string &path);
     ~output_file();
     output_file(const output_file &) = delete;
@@ -23,10 +29,19 @@ class output_file {
     bool commit();
 
   private:
+    void open_temporary(mode_t mode);
+    void fail(int error_number);
     void discard();
+    void forget_temporary();
 
     std::string path_;
+    std::string target_;
     std::string temporary_;
     std::FILE *stream_ = nullptr;
     std::string error_;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written, if any,
+// and end the process with status 128 + the signal's number. A signal ignored when the process
+// started stays ignored.
+void remove_temporary_on_signals();

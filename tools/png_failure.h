@@ -8,6 +8,8 @@
 
 struct png_failure {
     char message[256] = "";
+    // The system's error number when reading or writing the file failed, or 0.
+    int system_error = 0;
 };
 
 // libpng's error callback must not return: it keeps the message in the png_failure given as the

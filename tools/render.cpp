@@ -82,12 +82,31 @@ std::vector<unsigned char> render_slots(const render_options &options,
 
     std::atomic<int> running{workers};
     std::vector<std::thread> threads;
-    for (int i = 0; i < workers; ++i) {
-        JFRACTAL &record = i == 0 ? master : *copies[i - 1];
-        threads.emplace_back([&record, &identity, &running, workers, i] {
-            record.lyap(identity, workers, i);
-            running.fetch_sub(1, std::memory_order_release);
-        });
+    threads.reserve(workers);
+    auto record_of = [&](int i) -> JFRACTAL & { return i == 0 ? master : *copies[i - 1]; };
+    try {
+        for (int i = 0; i < workers; ++i) {
+            JFRACTAL &record = record_of(i);
+            threads.emplace_back([&record, &identity, &running, workers, i] {
+                record.lyap(identity, workers, i);
+                running.fetch_sub(1, std::memory_order_release);
+            });
+        }
+    } catch (...) {
+        // The system refused a thread or its memory: stop the workers already started before
+        // their records go. A pass clears a stop when it begins, so the stop is given until each
+        // has ended.
+        const int started = static_cast<int>(threads.size());
+        while (running.load(std::memory_order_acquire) > workers - started) {
+            for (int i = 0; i < started; ++i) {
+                record_of(i).run_state.store(3, std::memory_order_relaxed);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (std::thread &t : threads) {
+            t.join();
+        }
+        throw;
     }
     if (progress) {
         auto next_report = std::chrono::steady_clock::now();

@@ -19,6 +19,8 @@ using render_progress = std::function<void(double done)>;
 
 // Renders the options' view with options.threads workers and returns its exponent slots, row by
 // row, width x height bytes. Worker i renders rows i, i + T, ... on its own copy of the master,
-// worker 0 on the master itself, as the program's workers do.
+// worker 0 on the master itself, as the program's workers do. Throws std::bad_alloc if the image
+// does not fit in memory, and std::system_error, with no worker left running, if the system
+// refuses a thread.
 std::vector<unsigned char> render_slots(const render_options &options,
                                         const render_progress &progress = {});

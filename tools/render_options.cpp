@@ -279,7 +279,11 @@ Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard 
 
 Options may also be written --option=value, and apply in order. A PNG holds every
 parameter of its view in text chunks, so --from renders it again byte for byte. A file
-OUTPUT is written under a temporary name in its directory and renamed when complete.
-Exit status: 0 done, 1 the image could not be written, 2 bad arguments or a bad IMAGE.
+OUTPUT is written under a temporary name in its directory and renamed when complete; a
+symbolic link is followed to its target, and a FIFO or a device is written into directly.
+Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory or
+in a directory that cannot be written, refused before the render; a failed write; not
+enough memory), 2 bad arguments or a bad IMAGE, 129, 130 or 143 stopped by SIGHUP,
+SIGINT or SIGTERM.
 )";
 }

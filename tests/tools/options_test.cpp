@@ -64,6 +64,25 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
     }
 }
 
+// Each side has its own limits: a fault that checks one side twice must show on the other.
+TEST(RenderOptions, SizeIsLimitedOnEachSide) {
+    const struct {
+        std::string size;
+        int width, height;
+    } accepted[] = {{"1x1", 1, 1}, {"16384x1", 16384, 1}, {"1x16384", 1, 16384}};
+    for (const auto &c : accepted) {
+        const parse_outcome p = parse_render_options({"--size", c.size, "out.png"}, 1);
+        EXPECT_EQ(p.error, "") << c.size;
+        EXPECT_EQ(p.options.width, c.width) << c.size;
+        EXPECT_EQ(p.options.height, c.height) << c.size;
+    }
+    for (const std::string size :
+         {"0x5", "5x0", "16385x2", "2x16385", "-1x5", "5x-1", "x5", "5x", "5x5x5", "5", "5X5"}) {
+        EXPECT_EQ(parse_render_options({"--size", size, "out.png"}, 1).error,
+                  "--size: expected WxH with W and H from 1 to 16384, got '" + size + "'");
+    }
+}
+
 TEST(RenderOptions, FormatFollowsTheOutputUnlessGiven) {
     struct format_case {
         std::vector<std::string> args;

@@ -115,7 +115,6 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--palette", "2", "out.pgm"}, "--format pgm"},
         {{"out.jpg"}, "OUTPUT 'out.jpg'"},
         {{}, "OUTPUT"},
-        {{"no-such-directory/out.png"}, "OUTPUT"},
         {{"--from"}, "--from needs a value"},
         {{"--from", "none.png", "out.png"}, "--from: cannot read 'none.png'"},
         {{"--from", "v.pgm", "out.png"},

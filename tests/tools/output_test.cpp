@@ -1,0 +1,364 @@
+// Tests of where kestrova-render's image goes: special files written through, links followed,
+// outputs refused before the render, and no temporary file left by a failed, stopped or starved
+// run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tools/render_process.h"
+#include "tools/output_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sanitizers reserve far more address space than any limit a test could set, and stop the
+// program on a refused allocation instead of throwing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A kestrova-render running in `directory`, its standard output thrown away and its standard
+// error kept apart from the directory, whose listing the tests check. `prepare` runs in the child
+// before the program starts, to set its limits; it may only make async-signal-safe calls.
+class render_run {
+  public:
+    render_run(const std::vector<std::string> &args, const fs::path &directory,
+               const std::function<void()> &prepare = {}) {
+        std::vector<std::string> strings{KESTROVA_RENDER_PATH};
+        strings.insert(strings.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &s : strings) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        const std::string err = (errors_.path() / "stderr").string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(directory.c_str()) != 0 || null < 0 || err_fd < 0 ||
+                dup2(null, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
+                _exit(127);
+            }
+            if (prepare) {
+                prepare();
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+
+    ~render_run() {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // The exit status, or -1 if the program was killed by a signal.
+    int wait() {
+        int status = 0;
+        waited_ = true;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
+    std::string errors() const { return read_file(errors_.path() / "stderr"); }
+
+  private:
+    scratch_directory errors_;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+};
+
+std::vector<std::string> sorted_entries(const scratch_directory &dir) {
+    std::vector<std::string> names = dir.entries();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool is_png(const std::string &bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+bool one_line(const std::string &text) { return text.find('\n') == text.size() - 1; }
+
+// A device node like the system's own (1,3 is the null device, 1,7 the full one), made in the
+// scratch directory so that a fault in the program cannot replace the system's node. Only root
+// may make one; others use the system's, which they cannot replace either.
+std::string device(const scratch_directory &dir, const std::string &name, unsigned minor) {
+    const fs::path node = dir.path() / name;
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) {
+        return name;
+    }
+    return geteuid() == 0 ? "" : "/dev/" + name;
+}
+
+TEST(RenderOutput, SpecialFilesAreWrittenThroughNotReplaced) {
+    scratch_directory dir;
+    // A FIFO with its reader already open: the image must come through it.
+    const fs::path fifo = dir.path() / "f.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    render_run into_fifo({"--size", "8x8", "f.png"}, dir.path());
+    EXPECT_EQ(into_fifo.wait(), 0) << into_fifo.errors();
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof(buffer))) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(reader);
+    EXPECT_TRUE(is_png(bytes)) << bytes.size() << " bytes came through the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    const std::string null = device(dir, "null", 3);
+    const std::string full = device(dir, "full", 7);
+    if (null.empty() || full.empty()) {
+        GTEST_SKIP() << "root here, yet cannot make a device node to write into";
+    }
+    struct device_case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    // Small images fail when the stream is flushed, large ones inside the writers.
+    const device_case cases[] = {
+        {{"--size", "8x8", "--format", "png", null}, 0, ""},
+        {{"--size", "8x8", "--format", "png", full}, 1, "No space left on device"},
+        {{"--size", "400x400", "--format", "png", full}, 1, "PNG: No space left on device"},
+        {{"--size", "400x400", "--format", "pgm", full}, 1, "PGM: No space left on device"},
+    };
+    for (const device_case &c : cases) {
+        render_run run(c.args, dir.path());
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.wait(), c.status) << line << ": " << run.errors();
+        if (c.status != 0) {
+            EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << run.errors();
+            EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
+        }
+        const fs::path written =
+            c.args.back()[0] == '/' ? fs::path(c.args.back()) : dir.path() / c.args.back();
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(written))) << line;
+    }
+    // Nothing beside them: no temporary file, no replacement of a system node.
+    for (const std::string &name : sorted_entries(dir)) {
+        EXPECT_TRUE(name == "f.png" || name == full || name == null) << name;
+    }
+}
+
+TEST(RenderOutput, LinksKeepPointingWhereTheyDidAndTheirTargetIsReplaced) {
+    scratch_directory dir;
+    const fs::path &d = dir.path();
+    fs::create_directory(d / "sub");
+    std::ofstream(d / "kept.png") << "old";
+    fs::permissions(d / "kept.png", fs::perms(0640));
+    fs::create_symlink("kept.png", d / "link.png");
+    fs::create_symlink("../kept.png", d / "sub" / "up.png");
+    fs::create_symlink("link.png", d / "chain.png");
+    fs::create_symlink("sub/made.png", d / "dangling.png");
+
+    for (const char *output : {"kept.png", "link.png", "sub/up.png", "chain.png"}) {
+        std::ofstream(d / "kept.png", std::ios::trunc) << "old";
+        render_run run({"--size", "8x8", output}, d);
+        ASSERT_EQ(run.wait(), 0) << output << ": " << run.errors();
+        EXPECT_TRUE(is_png(read_file(d / "kept.png"))) << output;
+        EXPECT_EQ(fs::status(d / "kept.png").permissions(), fs::perms(0640)) << output;
+    }
+    render_run run({"--size", "8x8", "dangling.png"}, d);
+    ASSERT_EQ(run.wait(), 0) << run.errors();
+    EXPECT_TRUE(is_png(read_file(d / "sub" / "made.png")));
+
+    EXPECT_EQ(fs::read_symlink(d / "link.png"), "kept.png");
+    EXPECT_EQ(fs::read_symlink(d / "sub" / "up.png"), "../kept.png");
+    EXPECT_EQ(fs::read_symlink(d / "chain.png"), "link.png");
+    EXPECT_EQ(fs::read_symlink(d / "dangling.png"), "sub/made.png");
+    EXPECT_EQ(sorted_entries(dir), (std::vector<std::string>{"chain.png", "dangling.png",
+                                                             "kept.png", "link.png", "sub"}));
+}
+
+// Names up to the system's limit of 255 bytes work, though the temporary name beside them is
+// longer than the name itself would allow.
+TEST(RenderOutput, NamesUpToTheLongestTheSystemAllowsAreWritten) {
+    for (std::size_t length : {248u, 251u, 255u}) {
+        scratch_directory dir;
+        const std::string name = std::string(length - 4, 'n') + ".png";
+        render_run run({"--size", "8x8", name}, dir.path());
+        ASSERT_EQ(run.wait(), 0) << length << " bytes: " << run.errors();
+        EXPECT_TRUE(is_png(read_file(dir.path() / name))) << length;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{name}) << length;
+    }
+    // The same with a name cut inside a character of two bytes.
+    scratch_directory dir;
+    std::string name;
+    while (name.size() < 250) {
+        name += "\xc3\xa9";
+    }
+    name += "e.png";
+    render_run run({"--size", "8x8", name}, dir.path());
+    ASSERT_EQ(run.wait(), 0) << run.errors();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
+TEST(RenderOutput, OutputsThatCannotBeWrittenAreRefusedWithStatusOne) {
+    struct refused_case {
+        std::string output;
+        std::string reason;
+    };
+    const refused_case cases[] = {
+        {"folder", "Is a directory"},
+        {"folder/", "is not a file name"},
+        {"missing/out.png", "No such file or directory"},
+        {"plain/out.png", "Not a directory"},
+        {"to-missing.png", "No such file or directory"},
+        {"loop.png", "Too many levels of symbolic links"},
+        {std::string(252, 'n') + ".png", "File name too long"},
+    };
+    for (const refused_case &c : cases) {
+        scratch_directory dir;
+        fs::create_directory(dir.path() / "folder");
+        std::ofstream(dir.path() / "plain") << "text";
+        fs::create_symlink("missing/out.png", dir.path() / "to-missing.png");
+        fs::create_symlink("loop.png", dir.path() / "loop.png");
+        const std::vector<std::string> before = sorted_entries(dir);
+        render_run run({"--format", "png", c.output}, dir.path());
+        EXPECT_EQ(run.wait(), 1) << c.output << ": " << run.errors();
+        EXPECT_NE(run.errors().find(c.reason), std::string::npos) << c.output << run.errors();
+        EXPECT_TRUE(one_line(run.errors())) << c.output << ": " << run.errors();
+        EXPECT_EQ(sorted_entries(dir), before) << c.output;
+        EXPECT_TRUE(fs::is_empty(dir.path() / "folder")) << c.output;
+    }
+}
+
+// The refusal comes when the output is opened, which the program does before it renders.
+TEST(OutputFile, RefusesAFolderOrAMissingOneWhenOpened) {
+    scratch_directory dir;
+    fs::create_directory(dir.path() / "folder");
+    for (const fs::path &path : {dir.path() / "folder", dir.path() / "missing" / "out.png"}) {
+        const output_file out(path.string());
+        EXPECT_FALSE(out.is_open()) << path;
+        EXPECT_NE(out.error().find(path.string()), std::string::npos) << out.error();
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder"});
+}
+
+TEST(RenderOutput, AFolderWithoutWritePermissionIsRefused) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into any folder, whatever its permissions";
+    }
+    scratch_directory dir;
+    fs::create_directory(dir.path() / "locked");
+    fs::permissions(dir.path() / "locked", fs::perms(0555));
+    render_run run({"locked/out.png"}, dir.path());
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_NE(run.errors().find("Permission denied"), std::string::npos) << run.errors();
+    EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
+    fs::permissions(dir.path() / "locked", fs::perms(0755));
+}
+
+// A write that fails part way (here at a file size limit) says why, leaves the file it was to
+// replace as it was, and removes its temporary file.
+TEST(RenderOutput, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    for (const char *name : {"big.png", "big.pgm"}) {
+        scratch_directory dir;
+        std::ofstream(dir.path() / name) << "old";
+        render_run run({"--size", "300x300", name}, dir.path(), [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10000, 10000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(run.wait(), 1) << name;
+        EXPECT_NE(run.errors().find(": File too large"), std::string::npos) << run.errors();
+        EXPECT_TRUE(one_line(run.errors())) << run.errors();
+        EXPECT_EQ(read_file(dir.path() / name), "old");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+    }
+}
+
+TEST(OutputFile, AFailedRenameRemovesTheTemporary) {
+    scratch_directory dir;
+    const fs::path path = dir.path() / "out.png";
+    output_file out(path.string());
+    ASSERT_TRUE(out.is_open()) << out.error();
+    ASSERT_EQ(std::fputs("image", out.stream()), 1);
+    ASSERT_EQ(dir.entries().size(), 1u);
+    // Something else takes the name meanwhile, as a folder, which a file cannot replace.
+    fs::create_directory(path);
+    EXPECT_FALSE(out.commit());
+    EXPECT_NE(out.error().find("Is a directory"), std::string::npos) << out.error();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.png"});
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST(RenderOutput, AStoppedRunRemovesItsTemporaryAndExitsWithTheSignalsStatus) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        scratch_directory dir;
+        // Far too long to finish while the test waits.
+        render_run run({"--size", "4096x4096", "--iterations", "65536", "--threads", "2", "x.png"},
+                       dir.path());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (dir.entries().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(dir.entries().size(), 1u) << "no temporary file appeared";
+        EXPECT_EQ(dir.entries().front().rfind(".x.png.", 0), 0u) << dir.entries().front();
+        ASSERT_EQ(kill(run.pid(), signal_number), 0);
+        EXPECT_EQ(run.wait(), 128 + signal_number) << strsignal(signal_number);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << strsignal(signal_number);
+    }
+}
+
+TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
+    if (sanitized) {
+        GTEST_SKIP() << "a sanitizer needs more address space than the limit tested here";
+    }
+    struct starved_case {
+        std::vector<std::string> args;
+        rlim_t address_space;
+        std::string message;
+    };
+    const starved_case cases[] = {
+        // The image buffer alone, 256 MiB, is more than the limit.
+        {{"--size", "16384x16384", "x.png"}, 192u << 20, "out of memory"},
+        // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
+        // a render that would take hours.
+        {{"--size", "4096x4096", "--iterations", "65536", "--threads", "64", "x.png"},
+         192u << 20,
+         "cannot start the worker threads"},
+    };
+    for (const starved_case &c : cases) {
+        scratch_directory dir;
+        const rlim_t bytes = c.address_space;
+        render_run run(c.args, dir.path(), [bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.wait(), 1) << line << ": " << run.errors();
+        EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << run.errors();
+        EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << line;
+    }
+}
+
+}  // namespace
