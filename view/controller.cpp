@@ -19,6 +19,7 @@ std::int32_t cpucount = 1;
 JFRACTAL *jfracg[max_workers] = {};
 std::atomic<std::int32_t> jfracdone[max_workers];
 thread_id threads[max_workers];
+std::atomic<std::int32_t> workers_killed{0};
 unsigned char palette[256] = {};
 unsigned char *palette2 = palette;
 
@@ -127,7 +128,11 @@ void TShowBit::stop() {
 
 void TShowBit::killthreads() {
     for (std::int32_t i = 0; i < cpucount; ++i) {
-        if (threads[i] > 0) kill_thread(threads[i]);
+        if (threads[i] > 0) {
+            if (jfracdone[i].load(std::memory_order_acquire) >= 0)
+                workers_killed.fetch_add(1, std::memory_order_relaxed);
+            kill_thread(threads[i]);
+        }
         threads[i] = -1;
     }
 }

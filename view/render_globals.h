@@ -23,6 +23,9 @@ extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the m
 // rendered its last pixel, -1 when idle. The worker's -1 is a release store, readers acquire.
 extern std::atomic<std::int32_t> jfracdone[max_workers];
 extern thread_id threads[max_workers];  // each slot's worker thread, -1 for none
+// Workers that killthreads ended before their pass was done, since the program started: the
+// one sign, for tests, of a worker that did not stop by itself.
+extern std::atomic<std::int32_t> workers_killed;
 
 extern unsigned char palette[256];  // colour-map index of each exponent slot
 extern unsigned char *palette2;     // the table the workers read, always palette

@@ -13,14 +13,14 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
-#include "engine/colour_ramp.h"
 #include "platform/interface/menu.h"
 #include "platform/interface/menu_item.h"
-#include "platform/interface/screen.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
-#include "tools/render.h"
+#include "tests/model/screen_colours.h"
+#include "tests/model/view_model.h"
+#include "view/render_globals.h"
 #include "view/show_bit.h"
 
 namespace {
@@ -47,25 +47,11 @@ struct image {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-std::uint32_t packed(rgb_color c) {
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
-
-// What the engine computes for the options, as kestrova-render does with one worker per
-// processor, shown through the palette's colour-map entries as the screen shows them.
-image engine_image(render_options options) {
-    options.threads = available_processors();
-    const std::vector<unsigned char> slots = render_slots(options);
-    BScreen screen;
-    std::uint32_t colour[256];
-    for (int slot = 0; slot < 256; ++slot) {
-        const rgb_colour c = ramp_colour(options.palette, slot);
-        colour[slot] = packed(screen.ColorForIndex(screen.IndexForColor(c.red, c.green, c.blue)));
-    }
-    image result{options.width, options.height, {}};
-    result.pixels.reserve(slots.size());
-    for (unsigned char slot : slots) result.pixels.push_back(colour[slot]);
-    return result;
+// What the engine computes for the options, with the program's own worker count, shown through
+// the palette's colour-map entries as the screen shows them.
+image engine_image(const render_options &options) {
+    return {options.width, options.height,
+            test_model::shown_image(test_model::expected_indices(options, cpucount))};
 }
 
 render_options iterations(int n) {
@@ -171,16 +157,17 @@ class explorer_test : public ::testing::Test {
         ASSERT_TRUE(hands.wait_idle(main_title));
     }
 
-    // The label of the menu's marked item, empty when none is marked.
-    std::string marked(const std::string &menu) {
-        std::string label;
+    // The labels of every marked item of the menu, in menu order: a stale mark shows as a
+    // second label.
+    std::vector<std::string> marked(const std::string &menu) {
+        std::vector<std::string> labels;
         hands.with_window(main_title, [&](BWindow &w) {
             auto *bar = static_cast<BMenu *>(w.FindView("MB"));
-            const BMenuItem *title = bar->FindItem(menu.c_str());
-            const BMenuItem *item = title->Submenu()->FindMarked();
-            if (item != nullptr) label = item->Label();
+            const BMenu *items = bar->FindItem(menu.c_str())->Submenu();
+            for (std::int32_t i = 0; i < items->CountItems(); ++i)
+                if (items->ItemAt(i)->IsMarked()) labels.emplace_back(items->ItemAt(i)->Label());
         });
-        return label;
+        return labels;
     }
 
     // Clicks the trough right of the bar's knob, which moves it a page (20) in one step.
@@ -216,22 +203,22 @@ TEST_F(explorer_test, starts_with_the_menus_marked_and_the_image_below_the_bar) 
     EXPECT_EQ(shown.width, 385);
     EXPECT_EQ(shown.height, view_top + 385);
 
-    EXPECT_EQ(marked("File"), "");
-    EXPECT_EQ(marked("Palette"), "Palette1");
-    EXPECT_EQ(marked("Iterations"), "16");
-    EXPECT_EQ(marked("Fractal type"), "Lyapunov Space");
+    EXPECT_EQ(marked("File"), std::vector<std::string>{});
+    EXPECT_EQ(marked("Palette"), std::vector<std::string>{"Palette1"});
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"16"});
+    EXPECT_EQ(marked("Fractal type"), std::vector<std::string>{"Lyapunov Space"});
     for (const std::string &bar : {morph_bar, firstx_bar, contrast_bar})
         EXPECT_EQ(slider_value(bar), 100.0f) << bar;
 }
 
 TEST_F(explorer_test, menu_choices_move_the_marks_and_recompute_the_image) {
     pick("Iterations", "256");
-    EXPECT_EQ(marked("Iterations"), "256");
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"256"});
     expect_shown(engine_image(iterations(256)));
 
     pick("Palette", "Palette3");
-    EXPECT_EQ(marked("Palette"), "Palette3");
-    EXPECT_EQ(marked("Iterations"), "256");
+    EXPECT_EQ(marked("Palette"), std::vector<std::string>{"Palette3"});
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"256"});
     render_options options = iterations(256);
     options.palette = 2;
     expect_shown(engine_image(options));
@@ -402,29 +389,137 @@ TEST_F(explorer_test, the_about_box_holds_the_main_window_until_escape_closes_it
     expect_shown(engine_image(iterations(256)));
 }
 
+// What a main-window command code leads to, from the start view.
 struct code_case {
     std::uint32_t code;
-    int iterations;
+    enum { iterations, palette, no_fractal, lyapunov, about, nothing } effect;
+    int value;  // the iteration count or palette number
 };
 
 void PrintTo(const code_case &c, std::ostream *out) { *out << "code " << c.code; }
 
 class command_code_test : public explorer_test, public ::testing::WithParamInterface<code_case> {};
 
-TEST_P(command_code_test, codes_without_menu_items) {
-    post(GetParam().code);
+TEST_P(command_code_test, posted_codes_do_what_the_command_table_says) {
+    const code_case &c = GetParam();
+    post(c.code);
+    render_options expected;
+    switch (c.effect) {
+        case code_case::iterations:
+            expected.iterations = c.value;
+            break;
+        case code_case::palette:
+            expected.palette = c.value;
+            break;
+        case code_case::no_fractal:
+            // Stopped, and nothing starts again: not even a new iteration count.
+            settle();
+            post(MSG_ITER_256);
+            settle();
+            hands.with_window(main_title, [&](BWindow &) { EXPECT_FALSE(view->running); });
+            break;
+        case code_case::about:
+            ASSERT_TRUE(hands.wait_for_window(about_title));
+            hands.key(about_title, B_ESCAPE);
+            ASSERT_TRUE(hands.wait_window_gone(about_title));
+            break;
+        case code_case::lyapunov:
+        case code_case::nothing:
+            break;
+    }
     settle();
-    expect_shown(engine_image(iterations(GetParam().iterations)));
+    expect_shown(engine_image(expected));
+    // Only About opens a window; MSG_KILL_THREADS after the end leaves nothing to kill.
+    EXPECT_EQ(hands.window_titles().size(), 2u);
 }
 
-// 768 and 1024 set their counts; 95 and 100, just outside the palette codes, do nothing.
-INSTANTIATE_TEST_SUITE_P(codes, command_code_test,
-                         ::testing::Values(code_case{MSG_ITER_768, 768},
-                                           code_case{MSG_ITER_1024, 1024}, code_case{95, 16},
-                                           code_case{100, 16}),
+constexpr code_case command_codes[] = {
+    {MSG_ITER_2, code_case::iterations, 2},
+    {MSG_ITER_4, code_case::iterations, 4},
+    {MSG_ITER_8, code_case::iterations, 8},
+    {MSG_ITER_16, code_case::iterations, 16},
+    {MSG_ITER_32, code_case::iterations, 32},
+    {MSG_ITER_64, code_case::iterations, 64},
+    {MSG_ITER_128, code_case::iterations, 128},
+    {MSG_ITER_256, code_case::iterations, 256},
+    {MSG_ITER_384, code_case::iterations, 384},
+    {MSG_ITER_512, code_case::iterations, 512},
+    {MSG_ITER_768, code_case::iterations, 768},
+    {MSG_ITER_1024, code_case::iterations, 1024},
+    {MSG_PALETTE_0, code_case::palette, 0},
+    {MSG_PALETTE_1, code_case::palette, 1},
+    {MSG_PALETTE_2, code_case::palette, 2},
+    {MSG_PALETTE_3, code_case::palette, 3},
+    {MSG_TYPE_NONE, code_case::no_fractal, 0},
+    {MSG_TYPE_LYAPUNOV, code_case::lyapunov, 0},
+    {MSG_KILL_THREADS, code_case::nothing, 0},
+    {MSG_ABOUT, code_case::about, 0},
+    // Codes next to the real ones, and none at all, are ignored.
+    {0, code_case::nothing, 0},
+    {1, code_case::nothing, 0},
+    {3, code_case::nothing, 0},
+    {95, code_case::nothing, 0},
+    {100, code_case::nothing, 0},
+    {1023, code_case::nothing, 0},
+    {2050, code_case::nothing, 0},
+    {4097, code_case::nothing, 0},
+    {8193, code_case::nothing, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(codes, command_code_test, ::testing::ValuesIn(command_codes),
                          [](const ::testing::TestParamInfo<code_case> &info) {
                              return "code_" + std::to_string(info.param.code);
                          });
+
+// On a window that is not square the two axes shrink by different factors, and the second zoom
+// moves First X along the skew terms that the first one scaled.
+TEST_F(explorer_test, zooms_on_a_wide_image_follow_the_zoom_rule) {
+    view_model model;
+    model.resize(300, 200);
+    hands.resize(main_title, 301, view_top + 201);
+    expect_shown(engine_image(model.expected()));
+    const BPoint bands[][2] = {{{30, 40}, {150, 160}}, {{60, 100}, {110, 150}}};
+    for (const auto &band : bands) {
+        hands.drag(main_title, in_window(band[0].x, band[0].y), in_window(band[1].x, band[1].y));
+        ASSERT_TRUE(model.drag(band[0], band[1]));
+        expect_shown(engine_image(model.expected()));
+    }
+}
+
+// Every image comparison skips the status text's rows: here its text is held up against the
+// band's corners drawn at the same place by the test.
+TEST_F(explorer_test, a_zoom_writes_the_bands_corners_at_50_50) {
+    // With no fractal type the zoom starts nothing, so its text stays on screen.
+    post(MSG_TYPE_NONE);
+    settle();
+    hands.drag(main_title, in_window(96, 192), in_window(192, 288));
+    settle();
+    int first = 0, last = 0;
+    status_rows(&first, &last);
+    ASSERT_LE(last, 191) << "the text would cross the band's outline";
+    const picture shown = hands.screenshot(main_title);
+    const image start = engine_image({});
+    const auto differing_rows_pixels = [&](const picture &other) {
+        int count = 0;
+        for (int y = first; y <= last; ++y)
+            for (int x = 0; x < start.width; ++x)
+                count += shown.at(x, view_top + y) != other.at(x, view_top + y);
+        return count;
+    };
+    int text = 0;
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < start.width; ++x) text += shown.at(x, view_top + y) != start.at(x, y);
+    EXPECT_GT(text, 0) << "no status text on screen";
+    hands.with_window(main_title, [&](BWindow &) {
+        view->Draw(view->Bounds());
+        view->MovePenTo(50, 50);
+        view->DrawString("96,192 - 192,288\n", nullptr);
+        view->Flush();
+    });
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    EXPECT_EQ(differing_rows_pixels(hands.screenshot(main_title)), 0)
+        << "the status text is not the band's corners";
+}
 
 TEST_F(explorer_test, fractal_type_commands_stop_and_restore_the_defaults) {
     pick("Iterations", "256");
@@ -442,7 +537,7 @@ TEST_F(explorer_test, fractal_type_commands_stop_and_restore_the_defaults) {
 
     // Lyapunov Space: the defaults, 16 iterations marked, the bars centred.
     pick("Fractal type", "Lyapunov Space");
-    EXPECT_EQ(marked("Iterations"), "16");
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"16"});
     EXPECT_EQ(slider_value(contrast_bar), 100.0f);
     expect_shown(engine_image({}));
 

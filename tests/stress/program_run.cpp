@@ -2,6 +2,7 @@
 // state, its image against the engine's, the process's threads.
 #include "tests/stress/program_run.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -14,13 +15,11 @@
 
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
-#include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
 #include "platform/interface/bitmap.h"
-#include "platform/interface/screen.h"
 #include "platform/interface/scroll_bar.h"
 #include "platform/interface/window.h"
-#include "tools/render.h"
+#include "tests/model/screen_colours.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -41,35 +40,6 @@ std::int32_t applied_position(const TShowBit &v, slider_bar bar) {
             break;
     }
     return v.last_contrast;
-}
-
-std::uint32_t packed(rgb_color c) {
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
-
-// The engine's view: its colour-map indices, row after row, as the program's workers store
-// them, rendered as kestrova-render renders with the program's worker count.
-struct engine_view {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> index;  // per pixel
-    unsigned char palette[256] = {};   // per slot
-};
-
-engine_view engine_render(render_options options) {
-    options.threads = cpucount;
-    const std::vector<unsigned char> slots = render_slots(options);
-    engine_view v;
-    v.width = options.width;
-    v.height = options.height;
-    const BScreen screen;
-    for (int slot = 0; slot < 256; ++slot) {
-        const rgb_colour c = ramp_colour(options.palette, slot);
-        v.palette[slot] = screen.IndexForColor(c.red, c.green, c.blue);
-    }
-    v.index.reserve(slots.size());
-    for (unsigned char slot : slots) v.index.push_back(v.palette[slot]);
-    return v;
 }
 
 // Counts the pixels where seen(x, y) is not expected(x, y), naming the first.
@@ -223,31 +193,33 @@ bool program_run::zoom_out(BPoint anchor) {
 }
 
 std::string program_run::image_difference(const render_options &expected) {
-    const engine_view e = engine_render(expected);
-    std::vector<unsigned char> seen(e.index.size());
+    const std::vector<unsigned char> e = test_model::expected_indices(expected, cpucount);
+    const int width = expected.width, height = expected.height;
+    std::vector<unsigned char> seen(e.size());
     with_view([&](TShowBit &v) {
         auto *bits = static_cast<unsigned char *>(v.bitmap->Bits());
         const std::int32_t stride = v.bitmap->BytesPerRow();
-        for (int y = 0; y < e.height; ++y)
-            for (int x = 0; x < e.width; ++x)
-                seen[static_cast<std::size_t>(y) * e.width + x] =
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                seen[static_cast<std::size_t>(y) * width + x] =
                     std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(y) * stride + x])
                         .load(std::memory_order_relaxed);
     });
-    const std::set<unsigned char> in_palette(std::begin(e.palette), std::end(e.palette));
+    const std::array<unsigned char, 256> palette = test_model::palette_indices(expected.palette);
+    const std::set<unsigned char> in_palette(palette.begin(), palette.end());
     long outside = 0;
     for (unsigned char b : seen) outside += in_palette.count(b) == 0;
     std::string d = compare(
-        e.width, e.height,
-        [&](int x, int y) { return seen[static_cast<std::size_t>(y) * e.width + x]; },
-        [&](int x, int y) { return e.index[static_cast<std::size_t>(y) * e.width + x]; });
+        width, height, [&](int x, int y) { return seen[static_cast<std::size_t>(y) * width + x]; },
+        [&](int x, int y) { return e[static_cast<std::size_t>(y) * width + x]; });
     if (outside != 0) d += "; " + std::to_string(outside) + " bytes are no entry of the palette";
     return d;
 }
 
 std::string program_run::screen_difference(const render_options &expected) {
-    const engine_view e = engine_render(expected);
-    const BScreen screen;
+    const std::vector<std::uint32_t> e =
+        test_model::shown_image(test_model::expected_indices(expected, cpucount));
+    const int width = expected.width, height = expected.height;
     // Every status text is drawn along the pen's baseline: its rows are left out.
     int first = 0, last = 0;
     with_view([&](TShowBit &v) {
@@ -261,16 +233,13 @@ std::string program_run::screen_difference(const render_options &expected) {
     hands_->wait_until(
         [&] {
             const picture shown = hands_->screenshot(main_title);
-            if (shown.width < e.width || shown.height < view_top_ + e.height) {
+            if (shown.width < width || shown.height < view_top_ + height) {
                 d = "the window is too small for the image";
                 return false;
             }
             d = compare(
-                e.width, e.height, [&](int x, int y) { return shown.at(x, view_top_ + y); },
-                [&](int x, int y) {
-                    return packed(
-                        screen.ColorForIndex(e.index[static_cast<std::size_t>(y) * e.width + x]));
-                },
+                width, height, [&](int x, int y) { return shown.at(x, view_top_ + y); },
+                [&](int x, int y) { return e[static_cast<std::size_t>(y) * width + x]; },
                 [&](int y) { return y >= first && y <= last; });
             return d.empty();
         },

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/testing/driver.h"
-#include "tests/stress/view_model.h"
+#include "tests/model/view_model.h"
 #include "tools/render_options.h"
 
 class TShowBit;

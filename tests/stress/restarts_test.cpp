@@ -13,9 +13,9 @@
 
 #include "app/commands.h"
 #include "platform/testing/control_driver.h"
+#include "tests/model/view_model.h"
 #include "tests/stress/program_run.h"
 #include "tests/stress/stress_counts.h"
-#include "tests/stress/view_model.h"
 #include "view/show_bit.h"
 
 namespace {
@@ -111,7 +111,7 @@ class person {
             }
             case action::zoom_in: {
                 // Near the double's step the region stops changing; go back out instead.
-                const JFRACTAL &r = model.record();
+                const model_region &r = model.region();
                 if (r.a_max - r.a_min < 1e-12 || r.b_max - r.b_min < 1e-12)
                     return perform(action::zoom_out);
                 const BPoint anchor(uniform(0, model.width() - 1), uniform(0, model.height() - 1));

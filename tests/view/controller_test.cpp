@@ -1,6 +1,5 @@
 // The render controller: whole computations, stop, restart, iterations and new sizes.
-#include "tests/view/view_fixture.h"
-
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"
+#include "tests/view/view_fixture.h"
 #include "tools/render.h"
 #include "view/render_globals.h"
 
@@ -18,11 +18,25 @@ void expect_no_threads_registered() {
     for (int i = 0; i < max_workers; ++i) EXPECT_EQ(threads[i], -1) << "slot " << i;
 }
 
+// A pixel then takes tens of milliseconds: longer than one 10 ms poll of a stop request, well
+// inside its hundred.
+constexpr std::int32_t slow_pixel_iterations = 1 << 24;
+
+// Every worker ended its pass by itself: its busy mark is back at -1 and none was killed.
+void expect_workers_stopped_by_themselves(std::int32_t killed_before) {
+    for (int i = 0; i < cpucount; ++i)
+        EXPECT_EQ(jfracdone[i].load(std::memory_order_acquire), -1) << "slot " << i;
+    EXPECT_EQ(workers_killed.load(), killed_before) << "workers were killed";
+}
+
 }  // namespace
 
 TEST_F(view_test, first_computation_renders_every_row_as_kestrova_render_does) {
     with_view([](TShowBit &v) {
-        EXPECT_EQ(cpucount, available_processors());
+        // The program's own count: a CPU quota may lower it below the affinity's.
+        system_info info{};
+        get_system_info(&info);
+        EXPECT_EQ(cpucount, std::clamp(info.cpu_count, 1, max_workers));
         EXPECT_EQ(jfracg[0], v.master);
         for (int i = 0; i < max_workers; ++i) {
             EXPECT_EQ(jfracg[i] != nullptr, i < cpucount) << "slot " << i;
@@ -47,14 +61,32 @@ TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_req
 }
 
 TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    with_view([](TShowBit &v) { v.set_iter(slow_pixel_iterations); });
     ASSERT_TRUE(wait_workers_started());
     with_view([](TShowBit &v) {
         ASSERT_TRUE(v.running);
+        const std::int32_t killed = workers_killed.load();
         v.stop();
         EXPECT_FALSE(v.running);
         expect_no_threads_registered();
         EXPECT_LT(find_thread("lcalc1"), 0) << "a worker still runs";
+        expect_workers_stopped_by_themselves(killed);
+    });
+}
+
+TEST_F(view_test, restart_during_a_computation_lets_every_worker_stop_by_itself) {
+    with_view([](TShowBit &v) { v.set_iter(slow_pixel_iterations); });
+    ASSERT_TRUE(wait_workers_started());
+    std::int32_t killed = 0;
+    with_view([&](TShowBit &v) {
+        killed = workers_killed.load();
+        v.restart();
+        ASSERT_TRUE(v.running);
+    });
+    ASSERT_TRUE(wait_workers_started());
+    with_view([&](TShowBit &v) {
+        v.stop();
+        expect_workers_stopped_by_themselves(killed);
     });
 }
 
@@ -64,7 +96,9 @@ TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
 #endif
     with_view([](TShowBit &v) {
         v.set_iter(long_iterations);
+        const std::int32_t killed = workers_killed.load();
         v.killthreads();
+        EXPECT_EQ(workers_killed.load(), killed + cpucount);
         EXPECT_TRUE(v.running);
         expect_no_threads_registered();
         for (int i = 0; i < cpucount; ++i) EXPECT_EQ(jfracdone[i].load(), i) << "slot " << i;

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/kestrova/cpu_load.h"
 #include "tests/e2e/kestrova/kestrova_session.h"
 #include "tests/e2e/kestrova/rgb_image.h"
-#include "tests/e2e/kestrova/view_model.h"
+#include "tests/e2e/kestrova/screen_model.h"
 #include "tests/e2e/kestrova/window_reading.h"
+#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/x_harness/x_display.h"
 
 namespace kestrova_e2e {
@@ -28,9 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
-using slider = view_model::slider;
+using slider = slider_bar;
 
-constexpr int image_size = view_model::image_size;
+constexpr int image_size = screen_model::image_size;
 // Bounds for what a loaded machine may make slow; reaching one is a failure.
 constexpr auto window_bound = 30s;
 constexpr auto settle_bound = 60s;
@@ -69,7 +69,7 @@ class KestrovaE2E : public ::testing::Test {
         ASSERT_FALSE(work_dir_.empty()) << "cannot make a work directory";
         cpus_ = chosen_cpus();
         ASSERT_FALSE(cpus_.empty());
-        model_ = std::make_unique<view_model>(KESTROVA_RENDER_BINARY, cpus_, worker_count(cpus_));
+        model_ = std::make_unique<screen_model>(KESTROVA_RENDER_BINARY, cpus_, worker_count(cpus_));
 
         display_ = std::make_unique<x_display>(work_dir_);
         ASSERT_TRUE(display_->ready()) << display_->error();
@@ -280,7 +280,7 @@ class KestrovaE2E : public ::testing::Test {
         ASSERT_TRUE(app_->xdotool({"mousedown", "1"}));
         ASSERT_TRUE(app_->move_pointer(controls_, right_end ? shot->width() - 1 : 0, row));
         ASSERT_TRUE(app_->xdotool({"mouseup", "1"}));
-        model_->set_slider(which, right_end ? 200 : 0);
+        model_->model.move_slider(which, right_end ? 200 : 0);
     }
 
     void turn_buffered_update_on() {
@@ -310,7 +310,7 @@ class KestrovaE2E : public ::testing::Test {
 
     std::string work_dir_;
     std::vector<int> cpus_;
-    std::unique_ptr<view_model> model_;
+    std::unique_ptr<screen_model> model_;
     std::unique_ptr<x_display> display_;
     std::unique_ptr<kestrova_session> app_;
     std::string main_;
@@ -338,7 +338,7 @@ TEST_F(KestrovaE2E, ZoomsInToADraggedBandAndOutOnAShiftClick) {
     ASSERT_TRUE(wait_for_view("zoomed-in-twice"));
 
     shift_click(40, 300);
-    model_->zoom_out();
+    model_->model.zoom_out();
     ASSERT_TRUE(wait_for_view("zoomed-out"));
 
     close_and_expect_clean_exit();
@@ -349,12 +349,12 @@ TEST_F(KestrovaE2E, MenusChangeTheIterationsAndThePalette) {
 
     // "Iterations" is the third title, "64" its sixth item.
     choose(2, "Iterations", 5);
-    model_->set_iterations(64);
+    model_->model.set_iterations(64);
     ASSERT_TRUE(wait_for_view("64-iterations"));
 
     // "Palette" is the second title, "Palette3" its third item.
     choose(1, "Palette", 2);
-    model_->set_palette(2);
+    model_->model.set_palette(2);
     ASSERT_TRUE(wait_for_view("palette-3"));
 
     close_and_expect_clean_exit();
@@ -373,14 +373,14 @@ TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) 
     ASSERT_TRUE(wait_for_view("first-x-0"));
     // With 512 iterations this is the slowest view the menus and sliders reach.
     choose(2, "Iterations", 9);
-    model_->set_iterations(512);
+    model_->model.set_iterations(512);
     ASSERT_TRUE(wait_for_view("512-iterations"));
 
     // Contrast 200 and 0 differ in nearly every row; both are rendered before the machine gets
     // busy, where kestrova-render would be slow too.
     const rgb_image bright = expected_view();
-    view_model darker = *model_;
-    darker.set_slider(slider::contrast, 0);
+    screen_model darker = *model_;
+    darker.model.move_slider(slider::contrast, 0);
     std::string error;
     const rgb_image dark = darker.expected(&error);
     ASSERT_FALSE(dark.empty()) << error;

@@ -44,14 +44,12 @@ int nearest(const color_map &map, int r, int g, int b) {
 TEST(ColourMap, EveryPaletteShowsAtLeast64DistinctColours) {
     const BScreen screen;
     for (int type = 0; type < 4; ++type) {
-        std::set<int> indices;
         std::set<std::uint32_t> colours;
         for (int k = 0; k < 256; ++k) {
             const colour c = palette_colour(type, k);
             const std::uint8_t index = screen.IndexForColor(static_cast<std::uint8_t>(c.r),
                                                             static_cast<std::uint8_t>(c.g),
                                                             static_cast<std::uint8_t>(c.b));
-            indices.insert(index);
             const rgb_color shown = screen.ColorForIndex(index);
             colours.insert((std::uint32_t{shown.red} << 16) | (shown.green << 8) | shown.blue);
         }

@@ -1,21 +1,21 @@
-// The expected view: the master record moved by the engine's zoom, rendered by kestrova-render.
-#include "tests/e2e/kestrova/view_model.h"
+// The expected view: the shared model of the view, rendered by kestrova-render.
+#include "tests/e2e/kestrova/screen_model.h"
 
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
 #include <utility>
 
-#include "engine/colour_ramp.h"
-#include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
 #include "tests/e2e/x_harness/child_process.h"
+#include "tests/model/screen_colours.h"
 
 namespace kestrova_e2e {
 namespace {
@@ -39,13 +39,6 @@ std::optional<std::string> pgm_samples(const std::string &bytes, int width, int 
 
 }  // namespace
 
-rgb screen_colour(int palette, int slot) {
-    const BScreen screen;
-    const rgb_colour c = ramp_colour(palette, slot);
-    const rgb_color shown = screen.ColorForIndex(screen.IndexForColor(c.red, c.green, c.blue));
-    return {shown.red, shown.green, shown.blue};
-}
-
 int worker_count(const std::vector<int> &cpus) {
     // The program counts the processors of its own thread; so does this one, on a thread that
     // may run where the program may.
@@ -63,62 +56,15 @@ int worker_count(const std::vector<int> &cpus) {
     return std::clamp(count, 1, 64);
 }
 
-view_model::view_model(std::string render_binary, std::vector<int> cpus, int threads)
-    : render_binary_(std::move(render_binary)),
-      cpus_(std::move(cpus)),
-      threads_(threads),
-      scratch_(static_cast<std::size_t>(image_size) * image_size) {
-    master_.fractal_type = 1;
-    master_.reset();
-    compute();
-}
+screen_model::screen_model(std::string render_binary, std::vector<int> cpus, int threads)
+    : render_binary_(std::move(render_binary)), cpus_(std::move(cpus)), threads_(threads) {}
 
-void view_model::compute() {
-    unsigned char identity[256];
-    for (int k = 0; k < 256; ++k) identity[k] = static_cast<unsigned char>(k);
-    master_.setsize(scratch_.data(), image_size, image_size, image_size);
-    master_.lyap(identity, 1, 0);
-}
-
-void view_model::zoom_to_band(int left, int top, int right, int bottom) {
+void screen_model::zoom_to_band(int left, int top, int right, int bottom) {
     status_baseline_ = 50;
-    master_.zoom_setstart(left, top);
-    master_.zoom_setend(right, bottom);
-    compute();
+    model.zoom(BRect(left, top, right, bottom));
 }
 
-void view_model::zoom_out() {
-    master_.zoom_out(0, 0, 2.0);
-    compute();
-}
-
-void view_model::set_iterations(int n) {
-    master_.iterations = n;
-    compute();
-}
-
-void view_model::set_palette(int palette) { palette_ = palette; }
-
-void view_model::set_slider(slider which, int p) {
-    // The half range of the sliders' 0..200 is 100.
-    switch (which) {
-        case slider::morph:
-            master_.morph = p / 100.0;
-            break;
-        case slider::first_x:
-            master_.first_x = p / 200.0;
-            break;
-        case slider::contrast: {
-            const double x = p / 100.0;
-            const double square = x * x;
-            master_.contrast = 128.0 * (square * square);
-            break;
-        }
-    }
-    compute();
-}
-
-row_band view_model::status_rows() const {
+row_band screen_model::status_rows() const {
     // The view's font: a view's default, as the fractal view never sets its own.
     const BView probe(BRect(0, 0, 0, 0), "probe", 0, 0);
     font_height height;
@@ -127,17 +73,18 @@ row_band view_model::status_rows() const {
             status_baseline_ + static_cast<int>(std::ceil(height.descent))};
 }
 
-std::vector<std::string> view_model::render_arguments() const {
-    return {"--a",          exact(master_.a_min) + ":" + exact(master_.a_max),
-            "--b",          exact(master_.b_min) + ":" + exact(master_.b_max),
-            "--iterations", std::to_string(master_.iterations),
-            "--morph",      exact(master_.morph),
-            "--first-x",    exact(master_.first_x),
-            "--contrast",   exact(master_.contrast),
+std::vector<std::string> screen_model::render_arguments() const {
+    const render_options o = model.expected();
+    return {"--a",          exact(o.a_min) + ":" + exact(o.a_max),
+            "--b",          exact(o.b_min) + ":" + exact(o.b_max),
+            "--iterations", std::to_string(o.iterations),
+            "--morph",      exact(o.morph),
+            "--first-x",    exact(o.first_x),
+            "--contrast",   exact(o.contrast),
             "--threads",    std::to_string(threads_)};
 }
 
-rgb_image view_model::expected(std::string *error) const {
+rgb_image screen_model::expected(std::string *error) const {
     launch_options render;
     render.args = {render_binary_};
     for (const std::string &arg : render_arguments()) render.args.push_back(arg);
@@ -149,8 +96,13 @@ rgb_image view_model::expected(std::string *error) const {
         *error = "kestrova-render failed: " + result.err;
         return {};
     }
+    const std::array<unsigned char, 256> indices = test_model::palette_indices(model.palette());
     rgb colours[256];
-    for (int k = 0; k < 256; ++k) colours[k] = screen_colour(palette_, k);
+    for (int k = 0; k < 256; ++k) {
+        const std::uint32_t c = test_model::shown_colour(indices[k]);
+        colours[k] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                      static_cast<std::uint8_t>(c)};
+    }
     rgb_image image(image_size, image_size);
     for (int y = 0; y < image_size; ++y)
         for (int x = 0; x < image_size; ++x)

@@ -1,31 +1,41 @@
-// What a person has done to the explorer, kept as the parameters its view must end up with.
+// What a person has done to the explorer, kept as the parameters its view must end up with. The
+// region moves by the zoom rule written out here, not by the engine's own zoom, so that a fault
+// there shows as a difference.
 #pragma once
 
-#include <cstdint>
-
-#include "engine/jfractal.h"
 #include "platform/interface/geometry.h"
 #include "tools/render_options.h"
 
 // The three sliders of the control window, by their order there.
 enum class slider_bar { morph, first_x, contrast };
 
+// The parameter of a slider at position p (0..200): Morph p / 100, First X p / 200, Contrast
+// 128 x (p / 100)^4.
+double slider_value(slider_bar bar, int position);
+
+// The master record's region and the values a zoom moves, with the defaults of "Lyapunov Space".
+struct model_region {
+    double a_min = 2.0, a_max = 4.0, b_min = 2.0, b_max = 4.0;
+    // As the last pass stored them; a zoom works from these, not from the bounds.
+    double a_span = 2.0, b_span = 2.0;
+    double morph = 1.0, morph_skew_x = 0.0, morph_skew_y = 0.0;
+    double first_x = 0.5, first_x_skew_x = 0.1, first_x_skew_y = 0.2;
+};
+
 // A mirror of the view's master record and of the choices around it, changed as the person's
 // actions change the program: the test applies each action here once the program has taken it.
 class view_model {
   public:
-    view_model();
-
     // The computed size, size_x by size_y.
     int width() const { return width_; }
     int height() const { return height_; }
     int iterations() const { return iter_; }
     int palette() const { return palette_; }
-    int position(slider_bar bar) const;
-    const JFRACTAL &record() const { return record_; }
+    int position(slider_bar bar) const { return positions_[static_cast<int>(bar)]; }
+    const model_region &region() const { return region_; }
 
-    // A computation has run to its end at the current size: the pass clamped the region and
-    // stored its spans, from which the next zoom works.
+    // A computation has run to its end at the current size: the pass clamped the region to
+    // 1e-307 below and 8.0 above and stored its spans, from which the next zoom works.
     void computed();
 
     // Each returns whether the program restarts its computation for the action.
@@ -37,6 +47,8 @@ class view_model {
     // 4 pixels high. Presses count only while no computation runs, so the last one has ended;
     // both zooms start from what its pass left.
     bool drag(BPoint anchor, BPoint pointer);
+    // The zoom onto a band as the view stores it (ordered, inside the image).
+    void zoom(BRect band);
     bool zoom_out();
     // "Lyapunov Space": the defaults, 16 iterations and the bars centred.
     bool lyapunov_space();
@@ -52,10 +64,11 @@ class view_model {
     int limit_h(int x) const;
     int limit_v(int y) const;
 
-    JFRACTAL record_;
+    model_region region_;
     int width_ = 384;
     int height_ = 384;
     int iter_ = 16;
+    double contrast_ = 128.0;
     int palette_ = 0;
     int positions_[3] = {100, 100, 100};
 };

@@ -1,0 +1,161 @@
+// What a person has done to the explorer, kept as the parameters its view must end up with.
+#include "tests/model/view_model.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+constexpr BRect no_band(-1000, -1000, -1000, -1000);
+
+}  // namespace
+
+double slider_value(slider_bar bar, int position) {
+    const double p = position;
+    switch (bar) {
+        case slider_bar::morph:
+            return p / 100;
+        case slider_bar::first_x:
+            return p / 200;
+        case slider_bar::contrast:
+            break;
+    }
+    const double x = p / 100;
+    const double square = x * x;
+    return 128.0 * (square * square);
+}
+
+void view_model::computed() {
+    model_region &r = region_;
+    constexpr double floor_value = 1e-307;
+    if (r.b_min < floor_value) r.b_min = floor_value;
+    if (r.a_min < floor_value) r.a_min = floor_value;
+    if (r.a_max > 8.0) r.a_max = 8.0;
+    if (r.b_max > 8.0) r.b_max = 8.0;
+    r.a_span = r.a_max - r.a_min;
+    r.b_span = r.b_max - r.b_min;
+}
+
+bool view_model::set_iterations(int n) {
+    if (n == iter_) return false;
+    iter_ = n;
+    return true;
+}
+
+bool view_model::set_palette(int p) {
+    palette_ = p;
+    return true;
+}
+
+bool view_model::resize(int width, int height) {
+    if (width == width_ && height == height_) return false;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+bool view_model::move_slider(slider_bar bar, int position) {
+    int &applied = positions_[static_cast<int>(bar)];
+    if (position == applied) return false;
+    applied = position;
+    const double value = slider_value(bar, position);
+    switch (bar) {
+        case slider_bar::morph:
+            region_.morph = value;
+            break;
+        case slider_bar::first_x:
+            region_.first_x = value;
+            break;
+        case slider_bar::contrast:
+            contrast_ = value;
+            break;
+    }
+    return true;
+}
+
+int view_model::limit_h(int x) const { return std::clamp(x, 0, width_ - 1); }
+int view_model::limit_v(int y) const { return std::clamp(y, 0, height_ - 1); }
+
+BRect view_model::band(BPoint anchor, BPoint pointer) const {
+    const int sx = limit_h(static_cast<int>(anchor.x));
+    const int sy = limit_v(static_cast<int>(anchor.y));
+    const int dx = static_cast<int>(pointer.x) - sx;
+    const int dy = static_cast<int>(pointer.y) - sy;
+    const int d = dy > 0 ? std::max(dx, dy) : std::min(dx, dy);
+    int left = sx, top = sy, right = limit_h(sx + d), bottom = limit_v(sy + d);
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if ((bottom - top) + (right - left) < 5) return no_band;
+    return BRect(left, top, right, bottom);
+}
+
+bool view_model::drag(BPoint anchor, BPoint pointer) {
+    const BRect b = band(anchor, pointer);
+    if (b.bottom - b.top < 4) return false;
+    zoom(b);
+    return true;
+}
+
+void view_model::zoom(BRect band) {
+    computed();
+    // The band's corners as fractions of the image, and its size in those fractions.
+    model_region &r = region_;
+    const double w = width_, h = height_;
+    const double p0 = static_cast<int>(band.left) / w, p1 = static_cast<int>(band.right) / w;
+    const double q0 = static_cast<int>(band.top) / h, q1 = static_cast<int>(band.bottom) / h;
+    const double dp =
+        (static_cast<double>(static_cast<int>(band.right)) - static_cast<int>(band.left)) / w;
+    const double dq =
+        (static_cast<double>(static_cast<int>(band.bottom)) - static_cast<int>(band.top)) / h;
+    // Morph and First X move to the start corner along the skew terms they had.
+    r.morph = r.morph + p0 * r.morph_skew_x + q0 * r.morph_skew_y;
+    r.first_x = r.first_x + p0 * r.first_x_skew_x + q0 * r.first_x_skew_y;
+    // Each axis narrows from its old minimum and its span; its skew terms shrink with it.
+    r.a_max = r.a_min + p1 * r.a_span;
+    r.a_min = r.a_min + p0 * r.a_span;
+    r.morph_skew_x *= dp;
+    r.first_x_skew_x *= dp;
+    r.b_max = r.b_min + q1 * r.b_span;
+    r.b_min = r.b_min + q0 * r.b_span;
+    r.morph_skew_y *= dq;
+    r.first_x_skew_y *= dq;
+}
+
+bool view_model::zoom_out() {
+    computed();
+    // Twice the width and height about the centre.
+    model_region &r = region_;
+    for (auto [low, high] : {std::pair{&r.a_min, &r.a_max}, std::pair{&r.b_min, &r.b_max}}) {
+        const double d = *high - *low;
+        const double centre = *low + d * 0.5;
+        const double half = d * 2.0 * 0.5;
+        *low = centre - half;
+        *high = centre + half;
+    }
+    return true;
+}
+
+bool view_model::lyapunov_space() {
+    region_ = model_region{};
+    iter_ = 16;
+    contrast_ = 128.0;
+    std::fill(std::begin(positions_), std::end(positions_), 100);
+    return true;
+}
+
+render_options view_model::expected() const {
+    render_options o;
+    o.width = width_;
+    o.height = height_;
+    o.a_min = region_.a_min;
+    o.a_max = region_.a_max;
+    o.b_min = region_.b_min;
+    o.b_max = region_.b_max;
+    o.iterations = iter_;
+    o.morph = region_.morph;
+    o.first_x = region_.first_x;
+    o.contrast = contrast_;
+    o.palette = palette_;
+    return o;
+}
