@@ -195,6 +195,7 @@ bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &stat
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, max_side, max_side);
     png_set_chunk_malloc_max(png, max_chunk);
+    // 1 leaves libpng room for no chunk of its own: on_chunk takes them all as they pass.
     png_set_chunk_cache_max(png, 1);
     // A chunk damaged or out of place, a CRC that does not match: the image is refused.
     png_set_benign_errors(png, 0);
