@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/quoting.h"
 #include "tools/view_parameters.h"
 
 namespace {
@@ -71,7 +72,7 @@ class parser {
                                ? std::nullopt
                                : parse_int(std::string_view(value).substr(x + 1));
             if (!w || !h || *w < 1 || *h < 1 || *w > max_side || *h > max_side) {
-                return "--size: expected WxH with W and H from 1 to 16384, got '" + value + "'";
+                return "--size: expected WxH with W and H from 1 to 16384, got " + quoted(value);
             }
             o.width = *w;
             o.height = *h;
@@ -82,44 +83,45 @@ class parser {
             const auto hi =
                 colon == std::string::npos ? std::nullopt : parse_real(value.substr(colon + 1));
             if (!lo || !hi || !(*lo < *hi)) {
-                return name + ": expected MIN:MAX, two finite numbers with MIN below MAX, got '" +
-                       value + "'";
+                return name + ": expected MIN:MAX, two finite numbers with MIN below MAX, got " +
+                       quoted(value);
             }
             (name == "--a" ? o.a_min : o.b_min) = *lo;
             (name == "--a" ? o.a_max : o.b_max) = *hi;
         } else if (name == "--iterations") {
             const auto n = parse_int(value);
             if (!n || *n < 0 || *n > max_iterations || *n % 2 != 0) {
-                return "--iterations: expected an even number from 0 to 65536, got '" + value + "'";
+                return "--iterations: expected an even number from 0 to 65536, got " +
+                       quoted(value);
             }
             o.iterations = *n;
         } else if (name == "--morph" || name == "--first-x") {
             const auto v = parse_real(value);
             if (!v) {
-                return name + ": expected a finite number, got '" + value + "'";
+                return name + ": expected a finite number, got " + quoted(value);
             }
             (name == "--morph" ? o.morph : o.first_x) = *v;
         } else if (name == "--contrast") {
             const auto v = parse_real(value);
             if (!v || *v < 0.0) {
-                return "--contrast: expected a finite number, not negative, got '" + value + "'";
+                return "--contrast: expected a finite number, not negative, got " + quoted(value);
             }
             o.contrast = *v;
         } else if (name == "--palette") {
             const auto p = parse_int(value);
             if (!p || *p < 0 || *p > 3) {
-                return "--palette: expected 0, 1, 2 or 3, got '" + value + "'";
+                return "--palette: expected 0, 1, 2 or 3, got " + quoted(value);
             }
             o.palette = *p;
         } else if (name == "--threads") {
             const auto t = parse_int(value);
             if (!t || *t < 1 || *t > max_threads) {
-                return "--threads: expected a number from 1 to 64, got '" + value + "'";
+                return "--threads: expected a number from 1 to 64, got " + quoted(value);
             }
             o.threads = *t;
         } else if (name == "--format") {
             if (value != "png" && value != "pgm") {
-                return "--format: expected png or pgm, got '" + value + "'";
+                return "--format: expected png or pgm, got " + quoted(value);
             }
             o.format = value == "png" ? image_format::png : image_format::pgm;
             format_given = true;
@@ -157,7 +159,8 @@ std::string apply_stored(parser &p, render_options &o, const view_loader &load,
         }
         const std::string error = p.apply(name, value);
         if (!error.empty()) {
-            return "--from: '" + image + "' holds a bad view parameter: " + error;
+            return "--from: " + quoted(image, quoted_name_limit) +
+                   " holds a bad view parameter: " + error;
         }
     }
     return {};
@@ -203,7 +206,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
             continue;
         }
         if (!takes_value(name)) {
-            outcome.error = "unknown option '" + name + "'";
+            outcome.error = "unknown option " + quoted(name);
             return outcome;
         }
         std::string value;
@@ -229,7 +232,8 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         return outcome;
     }
     if (operands.size() > 1) {
-        outcome.error = "unexpected argument '" + operands[1] + "': only one OUTPUT is written";
+        outcome.error = "unexpected argument " + quoted(operands[1], quoted_name_limit) +
+                        ": only one OUTPUT is written";
         return outcome;
     }
     o.output = operands.front();
@@ -239,8 +243,9 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         } else if (ends_with_ignoring_case(o.output, ".pgm")) {
             o.format = image_format::pgm;
         } else {
-            outcome.error = "cannot tell the format of OUTPUT '" + o.output +
-                            "' from its extension: use --format png or --format pgm";
+            outcome.error = "cannot tell the format of OUTPUT " +
+                            quoted(o.output, quoted_name_limit) +
+                            " from its extension: use --format png or --format pgm";
             return outcome;
         }
     }

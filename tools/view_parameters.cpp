@@ -1,8 +1,12 @@
 // The view parameters in a PNG's text chunks: their keywords, their values and their checks.
 #include "tools/view_parameters.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <string_view>
+
+#include "tools/quoting.h"
 
 namespace {
 
@@ -33,6 +37,78 @@ std::string number(double value) {
 }
 
 std::string range(double low, double high) { return number(low) + ":" + number(high); }
+
+// The numbers of a version such as "0.10" or "1.2.3": one to four, each of one to nine digits;
+// empty if `text` is not a version.
+std::vector<unsigned> version_numbers(std::string_view text) {
+    std::vector<unsigned> numbers;
+    for (;;) {
+        const std::size_t dot = std::min(text.find('.'), text.size());
+        unsigned n = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + dot, n);
+        if (dot == 0 || dot > 9 || ec != std::errc() || ptr != text.data() + dot ||
+            numbers.size() == 4) {
+            return {};
+        }
+        numbers.push_back(n);
+        if (dot == text.size()) {
+            return numbers;
+        }
+        text.remove_prefix(dot + 1);
+    }
+}
+
+// Whether version `a` comes after version `b`, a missing number counting as 0.
+bool is_newer(const std::vector<unsigned> &a, const std::vector<unsigned> &b) {
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const unsigned x = i < a.size() ? a[i] : 0;
+        const unsigned y = i < b.size() ? b[i] : 0;
+        if (x != y) {
+            return x > y;
+        }
+    }
+    return false;
+}
+
+// Why the version an image names keeps this program from rendering it, or an empty string. An
+// image without one version is left for view_from_text to refuse.
+std::string version_refusal(const std::vector<png_text_entry> &text, const std::string &name) {
+    const std::string *stored = nullptr;
+    for (const auto &[keyword, value] : text) {
+        if (keyword == version_keyword) {
+            if (stored != nullptr) {
+                return {};
+            }
+            stored = &value;
+        }
+    }
+    if (stored == nullptr) {
+        return {};
+    }
+    const std::vector<unsigned> numbers = version_numbers(*stored);
+    if (numbers.empty()) {
+        return name + " holds a bad view parameter: '" + std::string(version_keyword) + "' is " +
+               quoted(*stored) + ", not a version number";
+    }
+    if (is_newer(numbers, version_numbers(KESTROVA_VERSION))) {
+        return name + " was written by kestrova-render " + *stored + ", newer than this one (" +
+               KESTROVA_VERSION + "), and may hold a view this one cannot render";
+    }
+    return {};
+}
+
+// The view of an image read, its version checked first, so that an image of a newer
+// kestrova-render is said to be one whatever else it holds.
+stored_view stored_in(const png_text_outcome &image, const std::string &name) {
+    if (!image.error.empty()) {
+        return stored_view{{}, image.error};
+    }
+    const std::string refusal = version_refusal(image.text, quoted(name, quoted_name_limit));
+    if (!refusal.empty()) {
+        return stored_view{{}, refusal};
+    }
+    return view_from_text(image.text, name);
+}
 
 std::string value_of(const render_options &o, const std::string &option) {
     if (option == "--size") {
@@ -76,14 +152,14 @@ std::vector<png_text_entry> view_text(const render_options &options, const std::
 
 stored_view view_from_text(const std::vector<png_text_entry> &text, const std::string &image) {
     stored_view view;
-    const std::string name = "'" + image + "'";
+    const std::string name = quoted(image, quoted_name_limit);
     std::map<std::string, std::string> found;
     for (const auto &[keyword, value] : text) {
         if (keyword.rfind("Kestrova ", 0) != 0) {
             continue;
         }
         if (!found.emplace(keyword, value).second) {
-            view.error = name + " holds the view parameter '" + keyword + "' twice";
+            view.error = name + " holds the view parameter " + quoted(keyword) + " twice";
             return view;
         }
     }
@@ -113,7 +189,7 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
     if (pixels->second != "slots" && pixels->second != "colours") {
         view.options.clear();
         view.error = name + " holds a bad view parameter: '" + std::string(pixels_keyword) +
-                     "' is '" + pixels->second + "', not slots or colours";
+                     "' is " + quoted(pixels->second) + ", not slots or colours";
         return view;
     }
     view.options.emplace_back(pixels->second == "slots" ? "--slots" : "--colours", "");
@@ -121,9 +197,9 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
 }
 
 stored_view load_stored_view(const std::string &path) {
-    const png_text_outcome image = read_png_text(path);
-    if (!image.error.empty()) {
-        return stored_view{{}, image.error};
-    }
-    return view_from_text(image.text, path);
+    return stored_in(read_png_text(path), path);
+}
+
+stored_view read_stored_view(std::FILE *in, const std::string &name) {
+    return stored_in(read_png_text(in, name), name);
 }

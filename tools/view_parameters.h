@@ -2,6 +2,7 @@
 // them back as the options that render the same image.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,8 @@ std::vector<png_text_entry> view_text(const render_options &options, const std::
 stored_view view_from_text(const std::vector<png_text_entry> &text, const std::string &image);
 
 // Reads the image at `path` and returns the options its text chunks describe, or why it cannot
-// be rendered again.
+// be rendered again; an image written by a newer kestrova-render than this one is refused.
 stored_view load_stored_view(const std::string &path);
+
+// The same on a stream open for reading, from where it stands; messages call it `name`.
+stored_view read_stored_view(std::FILE *in, const std::string &name);

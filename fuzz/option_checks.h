@@ -1,0 +1,40 @@
+// What every fuzz target that parses kestrova-render's options holds the outcome to: good
+// options the renderer can take, or one short line of printable text naming what is wrong.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/render_options.h"
+
+inline void require(bool holds, const char *what) {
+    if (!holds) {
+        std::fprintf(stderr, "fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+inline void check_outcome(const parse_outcome &parsed) {
+    if (!parsed.error.empty()) {
+        // Quoted names and values are cut, so no message comes near this.
+        require(parsed.error.size() <= 2048, "an error of more than 2048 bytes");
+        for (const char c : parsed.error) {
+            require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f,
+                    "an error with a raw control character");
+        }
+        return;
+    }
+    const render_options &o = parsed.options;
+    if (o.help || o.version) return;
+    require(o.width >= 1 && o.width <= 16384 && o.height >= 1 && o.height <= 16384, "a bad size");
+    require(std::isfinite(o.a_min) && std::isfinite(o.a_max) && o.a_min < o.a_max, "a bad a range");
+    require(std::isfinite(o.b_min) && std::isfinite(o.b_max) && o.b_min < o.b_max, "a bad b range");
+    require(o.iterations >= 0 && o.iterations <= 65536 && o.iterations % 2 == 0,
+            "a bad iteration count");
+    require(std::isfinite(o.morph) && std::isfinite(o.first_x), "a Morph or First X not finite");
+    require(std::isfinite(o.contrast) && o.contrast >= 0.0, "a bad contrast");
+    require(o.palette >= 0 && o.palette <= 3, "a bad palette");
+    require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
+    require(o.format == image_format::png || o.slots || o.palette <= 1, "colours in a pgm");
+}
