@@ -246,13 +246,18 @@ TEST_F(KernelDifferential, HostileViewsGiveThePlainPassBytesOnEveryTarget) {
     for (int k = 0; k < 256; ++k) {
         palette[k] = static_cast<unsigned char>(k);
     }
+    // Figures for the record: pixels rendered by each pass, and their steps.
     long long pixels = 0;
+    long long steps = 0;
     for (std::uint64_t seed = first_seed; seed < first_seed + view_count; ++seed) {
         const random_view v = generator(seed).view();
         std::vector<char> expected(static_cast<std::size_t>(v.width) * v.height, 0);
         JFRACTAL plain = record_of(v, expected);
         lyap_reference(plain, palette, v.stride, v.first_row);
-        pixels += static_cast<long long>(v.width) * v.height;
+        const long long rendered =
+            static_cast<long long>(v.width) * ((v.height - v.first_row + v.stride - 1) / v.stride);
+        pixels += rendered;
+        steps += rendered * v.iterations;
         for (kernel_target target : targets) {
             set_kernel_target(target);
             std::vector<char> image(expected.size(), 0);
@@ -269,6 +274,7 @@ TEST_F(KernelDifferential, HostileViewsGiveThePlainPassBytesOnEveryTarget) {
         }
     }
     RecordProperty("pixels", std::to_string(pixels));
+    RecordProperty("steps", std::to_string(steps));
 }
 
 }  // namespace
