@@ -24,20 +24,26 @@ double plain_logarithm(const JFRACTAL &f, double a) {
 // larger) rounded up, plus 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where
 // it started gives exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps leave the
 // check room enough that it fails only where the product truly collapses (x landing on h, as in
-// column 0 of the default view); such pixels are computed again by the plain loop.
-void choose_cadence(lyap_products::request &rq, double largest_rate) {
+// column 0 of the default view); such pixels are computed again by the plain loop. Anywhere else
+// (a rate not in (0, 4], x0 outside [0, 1], a factor bound of 2^64 or more) nothing bounds the
+// factors, and the range is checked after every step.
+void choose_cadence(lyap_products::request &rq, bool rates_in_range, double largest_rate) {
     rq.lazy_pairs = 0;
-    if (!(rq.x0 >= 0.0 && rq.x0 <= 1.0 && largest_rate <= 4.0 && std::isfinite(rq.h))) {
+    const double factor_bound = (std::fabs(rq.h) + 1.0) * std::max(largest_rate, 1.0);
+    if (!(rates_in_range && rq.x0 >= 0.0 && rq.x0 <= 1.0 && factor_bound < 0x1p64)) {
         return;
     }
     int exponent = 0;
-    std::frexp((std::fabs(rq.h) + 1.0) * std::max(largest_rate, 1.0), &exponent);
+    std::frexp(factor_bound, &exponent);
     const int u = std::max(exponent + 1, 1);
     rq.lazy_pairs = std::min(16, 64 / u);
     if (rq.lazy_pairs > 0) {
         rq.threshold_scale = std::ldexp(1.0, u * 2 * rq.lazy_pairs - 422);
     }
 }
+
+// Whether a rate lies where the lazy checks' bound on the factors holds; false for not a number.
+bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 }  // namespace
 
@@ -59,12 +65,15 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
         const int columns = std::max(width, 0);
-        // The largest rate a of the row, by the same repeated addition as the columns' rates.
+        // The largest rate a of the row, and whether every one is in range, by the same repeated
+        // addition as the columns' rates. A reversed or clamped region can run below 0.
         double largest_a = 0.0;
+        bool a_in_range = true;
         {
             double a = a_min;
             for (int c = 0; c < columns; ++c) {
                 largest_a = std::max(largest_a, a);
+                a_in_range = a_in_range && rate_in_range(a);
                 a += s.dx;
             }
         }
@@ -79,7 +88,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             row_log_b = std::log(row_b) * half_iterations;
             pixel_a = a_min;
             rq.b = row_b;
-            choose_cadence(rq, std::max(largest_a, row_b));
+            choose_cadence(rq, a_in_range && rate_in_range(row_b), std::max(largest_a, row_b));
             const lyap_products::slot_request srq{
                 log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
             char *pixel = lyap_pass::row_start(*this, row);

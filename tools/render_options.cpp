@@ -265,7 +265,8 @@ Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard 
   --size WxH         image size in pixels, each side 1 to 16384 (default 384x384)
   --a MIN:MAX        rate a across the columns, left to right (default 2:4)
   --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)
-                     rates below 1e-307 or above 8 are clamped, as in the program
+                     as in the program, a MIN below 1e-307 becomes 1e-307 and a MAX above 8
+                     becomes 8; the other end stays as given, even beyond the clamped one
   --iterations N     steps per pixel, even, 0 to 65536 (default 16)
   --morph M          Morph (default 1)
   --first-x X        First X, the start value of the map (default 0.5)

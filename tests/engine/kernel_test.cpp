@@ -2,9 +2,12 @@
 // processor runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,23 +26,25 @@ struct view {
     double morph;
     double first_x;
     int iterations;
+    double contrast = 128.0;
 };
 
 // Views that take every path of the vectorised pass: the lazy range checks and their failures,
-// the check after every step (rates above 4, First X outside [0, 1]), products that reach 0,
-// underflow or run off to infinity, and sequences the vector kernel leaves to the plain pass.
+// the check after every step (rates above 4 or below 0, First X outside [0, 1]), and products
+// that reach 0, underflow or run off to infinity.
 const view views[] = {
     {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
     {"default, 2 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 2},
     {"default, 1024 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 1024},
-    {"no steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 0},
-    {"odd steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 15},
     {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
      1.0, 0.5, 512},
     {"deep zoom in a stable region", 2.61, 2.61 + 1e-12, 3.27, 3.27 + 1e-12, 1.0, 0.5, 1024},
     {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 16},
     {"rates up to 8, 1024 steps", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 1024},
     {"rates down to floor_value", -1.0, 1e-300, 0.0, 0.5, 1.0, 0.5, 128},
+    // Clamped to floor_value at its lower end only, the range runs from there down to -1e100: the
+    // largest rate is tiny, the others hugely negative, and their products overflow.
+    {"rates far below 0", -1e300, -1e100, 1e-300, 1e-299, 1.0, 0.5, 16, 0.5},
     {"rates below 1, Morph 6", 0.05, 0.5, 0.05, 0.5, 6.0, 0.5, 256},
     {"Morph 0", 2.0, 4.0, 2.0, 4.0, 0.0, 0.5, 128},
     {"Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 128},
@@ -59,6 +64,7 @@ JFRACTAL record_of(const view &v, std::vector<char> &image, int width, int heigh
     f.morph = v.morph;
     f.first_x = v.first_x;
     f.iterations = v.iterations;
+    f.contrast = v.contrast;
     f.setsize(image.data(), width, height, width);
     return f;
 }
@@ -181,6 +187,74 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The slot rule itself, lyap_arithmetic::exponent_slot, and the kernel's slots on every target,
+// which with no offsets and N = 1 take the exponent as it is given.
+TEST_F(Kernels, SlotRuleAtItsEdges) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct slot_case {
+        double lambda;
+        std::int32_t sign_mask;
+        double contrast;
+        int slot;
+    };
+    const slot_case cases[] = {
+        // An exponent of exactly 0 is not chaotic: it is painted as the most stable edge.
+        {0.0, 1, 128.0, 0},
+        {-0.0, 1, 128.0, 0},
+        {0.0, 2, 128.0, 255},
+        {0.0, 3, 128.0, 0},
+        {std::nextafter(0.0, 1.0), 1, 128.0, 255},
+        {std::nextafter(0.0, 1.0), 3, 128.0, 0},
+        // |lambda| x contrast truncated; exactly 256 and beyond are 255.
+        {-1.0, 1, 255.0, 255},
+        {-1.0, 1, std::nextafter(256.0, 0.0), 255},
+        {-2.0, 1, 128.0, 255},
+        {-1.0, 1, 256.0, 255},
+        {-1.0, 1, 254.99, 254},
+        {-0.25, 1, 0.5, 0},
+        {-5.0, 1, 0.0, 0},
+        // Each bit of sign_mask: bit 0 paints exponents of 0 or less, bit 1 those above 0.
+        {-1.0, 0, 100.0, 255},
+        {1.0, 0, 100.0, 255},
+        {-1.0, 1, 100.0, 100},
+        {1.0, 1, 100.0, 255},
+        {-1.0, 2, 100.0, 255},
+        {1.0, 2, 100.0, 100},
+        {-1.0, 3, 100.0, 100},
+        {1.0, 3, 100.0, 100},
+        // Not a number and infinities.
+        {nan, 1, 128.0, 255},
+        {nan, 3, 0.0, 255},
+        {inf, 1, 128.0, 255},
+        {inf, 2, 0.0, 255},
+        {-inf, 1, 128.0, 255},
+        {-inf, 2, 128.0, 255},
+        {-1.0, 1, inf, 255},
+        {0.0, 1, inf, 255},
+    };
+    for (const slot_case &c : cases) {
+        const std::string context = "lambda " + std::to_string(c.lambda) + ", sign_mask " +
+                                    std::to_string(c.sign_mask) + ", contrast " +
+                                    std::to_string(c.contrast);
+        EXPECT_EQ(lyap_arithmetic::exponent_slot(c.lambda, c.sign_mask, c.contrast), c.slot)
+            << context;
+        for (kernel_target target : supported_targets()) {
+            set_kernel_target(target);
+            const lyap_products::slot_request rq{0.0, 0.0, 1.0, c.contrast, c.sign_mask};
+            double logarithm[lyap_products::block_pixels];
+            double slot[lyap_products::block_pixels];
+            std::fill(std::begin(logarithm), std::end(logarithm), c.lambda);
+            lyap_products::selected().slots(rq, logarithm, slot);
+            // The kernel leaves the truncation to the pass, which converts each slot to an int.
+            for (const double lane : slot) {
+                ASSERT_EQ(static_cast<int>(lane), c.slot)
+                    << context << " on " << kernel_target_name(target);
             }
         }
     }

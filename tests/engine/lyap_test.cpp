@@ -234,6 +234,33 @@ TEST(Lyap, DefaultViewMatchesThePlainProductAndColumnZeroIsSlot255) {
     EXPECT_LT(plain_lambda(2.0, 2.0, 0.5, 1.0, 16), -43.0);
 }
 
+// An odd count starts with a step of b (counting down from N, odd steps use b), so there is one
+// more b-step than half_iterations brings back as ln b. The vector kernel leaves these to the
+// plain pass; the written rule is the expectation.
+TEST(Lyap, OddSequencesFollowTheWrittenRule) {
+    palette_table palette = identity_palette();
+    for (const int iterations : {1, 15}) {
+        image img(67, 5);
+        JFRACTAL f;
+        f.iterations = iterations;
+        f.setsize(img.bytes.data(), img.width, img.height, img.width);
+        f.lyap(palette.entries, 1, 0);
+        const double dx = 2.0 / img.width;
+        const double dy = 2.0 / img.height;
+        double b = 2.0;
+        for (int row = 0; row < img.height; ++row) {
+            double a = 2.0;
+            for (int column = 0; column < img.width; ++column) {
+                ASSERT_EQ(img.at(column, row),
+                          slot_for_lambda(plain_lambda(a, b, 0.5, 1.0, iterations), 128.0))
+                    << iterations << " steps, column " << column << " row " << row;
+                a += dx;
+            }
+            b += dy;
+        }
+    }
+}
+
 // At 1024 steps the plain product underflows to floor_value nearly everywhere; with its own
 // binary exponent the product keeps the exponent of every orbit.
 TEST(Lyap, LongSequencesKeepTheirExponent) {
