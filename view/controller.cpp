@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "engine/jfractal.h"
+#include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/screen.h"
+#include "platform/interface/window.h"
 #include "platform/kernel/os.h"
 #include "view/render_globals.h"
 
@@ -25,9 +27,15 @@ unsigned char *palette2 = palette;
 
 namespace {
 
+// The window that the last worker of a computation wakes with a pulse, so that the finished
+// image shows at once rather than at the next pulse. Set by restart before any worker starts,
+// cleared by a stop request: a stopped computation has nothing to show.
+std::atomic<BLooper *> finish_window{nullptr};
+
 // Asks every worker to stop after its current pixel and waits, at most 100 polls 10 ms apart,
 // for all of them to go idle. A worker that does not is ended by killthreads afterwards.
 void request_stop() {
+    finish_window.store(nullptr, std::memory_order_relaxed);
     for (std::int32_t i = 0; i < cpucount; ++i)
         jfracg[i]->run_state.store(3, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
@@ -46,7 +54,16 @@ std::int32_t __lcalcall(void *data) {
     const std::int32_t slot = mark->load(std::memory_order_relaxed);
     jfracg[slot]->lyap(palette2, cpucount, slot);
     // Released after the last pixel, so a reader that sees -1 sees the whole of this worker's rows.
-    mark->store(-1, std::memory_order_release);
+    // The marks' stores and the loads below are in one total order, so of workers that finish
+    // together at least one sees all the others done.
+    mark->store(-1, std::memory_order_seq_cst);
+    bool last = true;
+    for (std::int32_t i = 0; i < cpucount && last; ++i)
+        last = jfracdone[i].load(std::memory_order_seq_cst) < 0;
+    // The pulse notices the end and draws the image; a second one from another worker finding
+    // the end too draws nothing more.
+    BLooper *const window = finish_window.load(std::memory_order_relaxed);
+    if (last && window != nullptr) window->PostMessage(B_PULSE);
     return 0;
 }
 
@@ -114,6 +131,7 @@ void TShowBit::restart() {
         jfracdone[i].store(i, std::memory_order_relaxed);
         if (i > 0) *jfracg[i] = *master;
     }
+    finish_window.store(Window(), std::memory_order_relaxed);
     for (std::int32_t i = 0; i < cpucount; ++i) {
         threads[i] = spawn_thread(__lcalcall, "lcalc1", B_LOW_PRIORITY, &jfracdone[i]);
         resume_thread(threads[i]);

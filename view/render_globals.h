@@ -20,7 +20,8 @@ extern std::int32_t cpucount;   // worker slots, 1 to 64, fixed for the life of 
 
 extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the master
 // Each slot's busy mark: its own number from the moment it is prepared until its worker has
-// rendered its last pixel, -1 when idle. The worker's -1 is a release store, readers acquire.
+// rendered its last pixel, -1 when idle. The worker's -1 is a sequentially consistent store (a
+// release, and in one order with the other workers' marks), readers acquire.
 extern std::atomic<std::int32_t> jfracdone[max_workers];
 extern thread_id threads[max_workers];  // each slot's worker thread, -1 for none
 // Workers that killthreads ended before their pass was done, since the program started: the

@@ -109,15 +109,30 @@ void BLooper::Quit() {
     s.unlock_fully();
 }
 
+namespace {
+
+bool post_copy(platform::message_queue &queue, const BMessage &message) {
+    platform::queue_entry entry;
+    entry.message = message;
+    return queue.post(std::move(entry));
+}
+
+}  // namespace
+
 status_t BLooper::PostMessage(std::uint32_t what) {
     const BMessage message(what);
     return PostMessage(&message);
 }
 
+// A thread that kill_thread may end (a worker telling its window that it is done) can post too:
+// the post takes a lock and allocates, so cancellation waits until it is over. It is restored
+// here rather than in a destructor, where a cancellation that acts at once could not unwind.
 status_t BLooper::PostMessage(const BMessage *message) {
-    platform::queue_entry entry;
-    entry.message = *message;
-    return state_->queue->post(std::move(entry)) ? B_OK : B_ERROR;
+    int cancel_state = PTHREAD_CANCEL_DISABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state);
+    const bool posted = post_copy(*state_->queue, *message);
+    pthread_setcancelstate(cancel_state, nullptr);
+    return posted ? B_OK : B_ERROR;
 }
 
 bool BLooper::Lock() {

@@ -30,12 +30,17 @@ TEST(closing, at_random_points_of_a_computation_ends_the_program_with_no_thread_
         {
             program_run run;
             ASSERT_TRUE(run.started()) << "round " << round;
-            // The first computation, or one that a command, a resize or a slider starts.
+            // The first computation, or one that a command, a resize or a slider starts. The
+            // window notices the end of a computation at once, so the close comes within the
+            // longer ones' first milliseconds, once the window has started them.
+            int close_within_us = 40000;
             switch (uniform(0, 3)) {
                 case 0:
                     break;
                 case 1:
                     run.post(long_codes[uniform(0, std::size(long_codes) - 1)]);
+                    run.hands().wait_idle(main_title);
+                    close_within_us = 2000;
                     break;
                 case 2:
                     run.hands().resize(main_title, uniform(81, 385),
@@ -47,9 +52,11 @@ TEST(closing, at_random_points_of_a_computation_ends_the_program_with_no_thread_
                         static_cast<BScrollBar *>(w.FindView(contrast_bar.c_str()))
                             ->SetValue(uniform(0, 200));
                     });
+                    run.hands().wait_idle(main_title);
+                    close_within_us = 2000;
                     break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(uniform(0, 40000)));
+            std::this_thread::sleep_for(std::chrono::microseconds(uniform(0, close_within_us)));
             EXPECT_EQ(run.quit(), "") << "round " << round;
         }
         ASSERT_TRUE(wait_process_threads(threads_before, 10s))

@@ -2,6 +2,10 @@
 #include "platform/display/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,7 +126,11 @@ void report(const char *what) { std::fprintf(stderr, "kestrova: %s: %s\n", what,
 
 class sdl_backend final : public backend {
 public:
-    ~sdl_backend() override { close(); }
+    sdl_backend() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~sdl_backend() override {
+        close();
+        if (wake_fd_ >= 0) ::close(wake_fd_);
+    }
 
     bool open(std::string *error) override {
         if (open_) return true;
@@ -167,6 +175,8 @@ public:
         drag_window_.reset();
         capturing_ = false;
         SDL_Quit();
+        x_display_ = nullptr;
+        x_looked_up_ = false;
         open_ = false;
     }
 
@@ -284,24 +294,20 @@ public:
         if (height) *height = bounds.h;
     }
 
-    // A wake() ends the wait at once, input within one slice of it. The wait is our own, never
-    // SDL's: while SDL waits for events it wakes itself by sending an X event to one of our
-    // windows over a second connection, which can reach the server after that window was
-    // destroyed, and the X error that follows ends the program.
+    // Input and a wake() end the wait at once. The wait is our own, never SDL's: while SDL waits
+    // for events it wakes itself by sending an X event to one of our windows over a second
+    // connection, which can reach the server after that window was destroyed, and the X error
+    // that follows ends the program. Here no other thread touches SDL or X: wake() only writes
+    // wake_fd_.
     void pump(input_sink &sink, int timeout_ms) override {
         if (!open_) return;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
         SDL_Event event;
         while (!SDL_PollEvent(&event)) {
-            std::unique_lock lock(wake_mutex_);
-            if (wake_pending_) {
-                wake_pending_ = false;
-                return;
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) return;
-            wake_signal_.wait_until(lock, std::min(deadline, now + input_slice));
+            if (take_wake()) return;
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            wait_for_input(deadline);
         }
         // SDL_PollEvent stops at the end of the events already read, so a flood of input
         // cannot keep the display thread here.
@@ -316,6 +322,11 @@ public:
             wake_pending_ = true;
         }
         wake_signal_.notify_one();
+        if (wake_fd_ >= 0) {
+            const std::uint64_t one = 1;
+            // Only fails when the counter is already far from zero: a wake is pending anyway.
+            [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+        }
     }
 
 private:
@@ -329,6 +340,49 @@ private:
         if (win.renderer) SDL_DestroyRenderer(win.renderer);
         if (win.window) SDL_DestroyWindow(win.window);
         win = os_window{};
+    }
+
+    bool take_wake() {
+        std::lock_guard lock(wake_mutex_);
+        const bool woken = wake_pending_;
+        wake_pending_ = false;
+        return woken;
+    }
+
+    // Sleeps until the X connection has something to read, a wake() arrives or the deadline
+    // passes. Without the connection's descriptor it looks for input every input_slice.
+    void wait_for_input(std::chrono::steady_clock::time_point deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        Display *const display = x_display();
+        if (display == nullptr || wake_fd_ < 0) {
+            std::unique_lock lock(wake_mutex_);
+            if (!wake_pending_)
+                wake_signal_.wait_until(lock, std::min(deadline, now + input_slice));
+            return;
+        }
+        // Events that Xlib read while waiting for the answer to a request wait in its queue,
+        // not on the socket; XPending also sends what requests are still buffered.
+        if (XPending(display) > 0) return;
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (poll(fds, 2, static_cast<int>(left.count())) <= 0) return;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t taken = ::read(wake_fd_, &count, sizeof count);
+        }
+    }
+
+    // SDL's connection to the X server, shared by all windows and open until SDL_Quit; learnt
+    // from the first window, since SDL tells it only through one. Null under another driver.
+    Display *x_display() {
+        if (x_looked_up_ || windows_.empty()) return x_display_;
+        x_looked_up_ = true;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(windows_.begin()->second.window, &info) &&
+            info.subsystem == SDL_SYSWM_X11)
+            x_display_ = info.info.x11.display;
+        return x_display_;
     }
 
     os_window *find(window_id id) {
@@ -522,12 +576,16 @@ private:
     std::optional<window_id> drag_window_;  // where the buttons held went down
     bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
 
-    // How often a waiting pump() looks for input.
+    Display *x_display_ = nullptr;
+    bool x_looked_up_ = false;
+
+    // How often a waiting pump() looks for input when it cannot wait on the X connection.
     static constexpr std::chrono::milliseconds input_slice{4};
-    // Set by wake() from any thread, taken by pump().
+    // Set by wake() from any thread, taken by pump(). wake_fd_ ends a poll() in progress.
     std::mutex wake_mutex_;
     std::condition_variable wake_signal_;
     bool wake_pending_ = false;
+    const int wake_fd_;
 };
 
 }  // namespace

@@ -601,6 +601,44 @@ TEST_F(sdl_backend_test, wake_ends_a_waiting_pump_from_another_thread) {
     EXPECT_TRUE(events_.events.empty());
 }
 
+// The display thread sleeps on the X connection: input ends a long wait, whether it reaches the
+// socket while the pump sleeps or was read into Xlib's queue before it began.
+TEST_F(sdl_backend_test, input_ends_a_waiting_pump) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 200, 150));
+    const std::string xid = x_window(name);
+    display_->pump(events_, 0);
+    const auto moved_to = [&](int x, int y) {
+        return [=](const input_event &e) {
+            return e.kind == event_type::mouse_moved && e.window == 1 && e.x == x && e.y == y;
+        };
+    };
+    const auto pump_until = [&](const std::function<bool(const input_event &)> &match) {
+        const auto start = steady::now();
+        bool seen = false;
+        while (!seen && steady::now() - start < std::chrono::seconds(60)) {
+            display_->pump(events_, 120000);
+            for (const input_event &e : events_.events) seen = seen || match(e);
+        }
+        return seen;
+    };
+
+    std::thread mover([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        xdotool({"mousemove", "--window", xid, "30", "40"});
+    });
+    EXPECT_TRUE(pump_until(moved_to(30, 40))) << events_.history();
+    mover.join();
+
+    // The motion reaches Xlib's queue while the backend carries out the program's requests
+    // (moving a window waits for the server), so the socket has nothing left to wake a sleep.
+    xdotool({"mousemove", "--window", xid, "50", "70"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display_->set_title(1, title("renamed"));
+    display_->move_window(1, 40, 60);
+    EXPECT_TRUE(pump_until(moved_to(50, 70))) << events_.history();
+}
+
 TEST(sdl_backend_without_display, open_fails_with_a_reason_a_person_can_read) {
     const char *display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
