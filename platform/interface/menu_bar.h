@@ -59,7 +59,7 @@ private:
     std::int32_t first_hidden() const;  // the first title that does not fit; all fit: the count
 
     bool resize_to_fit_;
-    bool tracking_ = false;  // the button that opened the menu on a title is still held
+    bool tracking_ = false;         // the button that opened the menu on a title is still held
     std::int32_t open_index_ = -1;  // the menu that is open, or overflow_index: the list
     std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it

@@ -480,7 +480,8 @@ TEST_F(menu_pointer_test, WithAMenuOpenThePointerOverAnotherTitleOpensThatMenu) 
     ASSERT_TRUE(hands.wait_for_window("Fractal type"));
     ASSERT_TRUE(hands.wait_window_gone("Palette"));
     // The menu opened so takes a click on its item as usual.
-    const std::optional<BRect> item = menu_item_frame(hands, title, "Fractal type", "Lyapunov Space");
+    const std::optional<BRect> item =
+        menu_item_frame(hands, title, "Fractal type", "Lyapunov Space");
     ASSERT_TRUE(item.has_value());
     hands.click("Fractal type", BPoint(item->left + 4, item->top + 4));
     ASSERT_TRUE(hands.wait_window_gone("Fractal type"));
