@@ -6,7 +6,7 @@ KESTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What a fresh Debian 12 machine needs to build and test the program.
 KESTROVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
-    libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+    libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
