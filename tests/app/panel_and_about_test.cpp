@@ -1,8 +1,10 @@
-// What a person sees of the control panel after a reset, and what input does while About is open.
+// The control panel after a reset, and the About box: its text and the input given while it is open.
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <string>
 
+#include "app/about.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
 #include "engine/jfractal.h"
@@ -131,6 +133,14 @@ TEST_F(panel_and_about_test, input_given_while_about_is_open_is_dropped_not_repl
     EXPECT_TRUE(hands.has_window(main_title));
     EXPECT_EQ(region(), start);
     EXPECT_EQ(hands.wait_exit(300ms), std::nullopt);
+}
+
+TEST(about_text, names_the_system_the_program_runs_on) {
+    utsname system{};
+    ASSERT_EQ(uname(&system), 0);
+    const std::string text = about_text;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              std::string("Kestrova 0.10 for ") + system.sysname + ".");
 }
 
 }  // namespace
