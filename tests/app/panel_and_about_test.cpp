@@ -1,4 +1,4 @@
-// The control panel after a reset, and the About box: its text and the input given while it is open.
+// The control panel after a reset, and the About box: its text and the input given meanwhile.
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 

@@ -242,7 +242,8 @@ public:
             report("cannot create a window");
             return;
         }
-        if (!spec.closable && spec.kind != window_kind::popup) remove_close_button(win.window, spec.resizable);
+        if (!spec.closable && spec.kind != window_kind::popup)
+            remove_close_button(win.window, spec.resizable);
         SDL_ShowWindow(win.window);
         win.renderer = SDL_CreateRenderer(win.window, -1, 0);
         if (!win.renderer) {
