@@ -44,6 +44,13 @@ class panel_and_about_test : public ::testing::Test {
         });
     }
 
+    // Each test ends as a person ends the program, by closing its main window.
+    void TearDown() override {
+        if (!hands.has_window(main_title)) return;
+        hands.close(main_title);
+        EXPECT_EQ(hands.wait_exit(), 0);
+    }
+
     view_facts region() {
         view_facts f;
         hands.with_window(main_title, [&](BWindow &) {
