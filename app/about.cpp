@@ -5,7 +5,7 @@
 #include "platform/interface/interface_defs.h"
 
 const char about_text[] =
-    "Kestrova 0.10 for BeOS PPC.\n"
+    "Kestrova 0.10 for Linux.\n"
     "Explores the Lyapunov exponents of the logistic map.\n"
     "Written by the Kestrova developers.";
 

@@ -44,6 +44,12 @@ std::vector<std::shared_ptr<window_link>> display_server::windows() const {
     return windows_;
 }
 
+bool display_server::blocked(display::window_id id) const {
+    const std::lock_guard lock(windows_mutex_);
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [id](const auto &link) { return link->id != id && link->modal_shown; });
+}
+
 void display_server::request(display_request request) {
     {
         const std::lock_guard lock(requests_mutex_);

@@ -36,6 +36,8 @@ public:
     void remove_window(display::window_id id);
     std::shared_ptr<window_link> find_window(display::window_id id) const;
     std::vector<std::shared_ptr<window_link>> windows() const;
+    // Whether a modal window other than this one is shown, which blocks this one's input.
+    bool blocked(display::window_id id) const;
 
     // From any thread: queues the request and wakes the display thread.
     void request(display_request request);

@@ -18,6 +18,10 @@ void input_router::deliver(const display::input_event &event) {
     }
     const std::shared_ptr<window_link> link = display_.find_window(event.window);
     if (!link) return;
+    // While a modal window is up, the windows it blocks drop what the person does to them, as
+    // every desktop does, rather than handle it once it has gone. That includes their close
+    // buttons. The pointer's place is still kept, so a drag under way sees its button go up.
+    const bool blocked = display_.blocked(event.window);
 
     BMessage message;
     switch (event.kind) {
@@ -28,6 +32,7 @@ void input_router::deliver(const display::input_event &event) {
             link->mouse_x = event.x;
             link->mouse_y = event.y;
             link->buttons = event.buttons;
+            if (blocked) return;
             message.what = event.kind == type::mouse_down ? B_MOUSE_DOWN
                            : event.kind == type::mouse_up ? B_MOUSE_UP
                                                           : B_MOUSE_MOVED;
@@ -38,6 +43,7 @@ void input_router::deliver(const display::input_event &event) {
             break;
         case type::key_down:
             display_.modifiers = event.modifiers;
+            if (blocked) return;
             message.what = B_KEY_DOWN;
             message.key = event.key;
             message.modifiers = event.modifiers;
@@ -53,7 +59,7 @@ void input_router::deliver(const display::input_event &event) {
             message.where = BPoint(event.x, event.y);
             break;
         case type::close_requested:
-            if (!link->closable) return;
+            if (!link->closable || blocked) return;
             message.what = B_QUIT_REQUESTED;
             break;
         case type::focus_gained:

@@ -7,6 +7,7 @@
 #include "platform/app/looper_state.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
+#include "platform/kernel/os.h"
 
 namespace platform::look {
 
@@ -75,11 +76,14 @@ bool holds_view(const BWindow &window, const BView *view) {
 void refresh(BView &view) {
     BWindow *window = view.Window();
     if (window == nullptr) return;  // drawn once it is added to a window
-    if (window->IsLocked()) {
+    // On the window's own thread the drawing at the end of the current message shows it.
+    if (window->IsLocked() && window->Thread() == find_thread(nullptr)) {
         view.Invalidate();
         return;
     }
-    // The view may be removed before the task runs; it is touched only if still in the window.
+    // Another thread, even one holding the window's lock, leaves the window's thread asleep
+    // with nothing to wake it: the task does. The view may be removed before the task runs; it
+    // is touched only if still in the window.
     queue_entry entry;
     entry.type = queue_entry::kind::task;
     BView *target = &view;

@@ -49,9 +49,9 @@ float line_height(const BView &view);
 // A filled rectangle with a one-pixel border, both in the given colours.
 void draw_box(BView &view, BRect box, rgb_color fill, rgb_color edge);
 
-// Redraws a control whose state changed, from whichever thread changed it: directly when the
-// caller holds the window's lock, otherwise on the window's own thread. Never draws from a
-// foreign thread.
+// Redraws a control whose state changed, from whichever thread changed it: at the end of the
+// current message on the window's own thread, otherwise soon on that thread, whether or not
+// the caller holds the window's lock. Never draws from a foreign thread.
 void refresh(BView &view);
 
 // Text in the given colour with its baseline's left end at (x, baseline).

@@ -25,6 +25,7 @@ struct menu_session {
     std::shared_ptr<message_queue> bar_queue;    // set before the pop-up runs, then fixed
     std::shared_ptr<message_queue> popup_queue;  // likewise
     std::atomic<BWindow *> popup{nullptr};       // null once the pop-up has been deleted
+    BRect frame;                                 // the pop-up on the screen; likewise
     BMenuBar *bar = nullptr;        // on the bar's thread only: null once the opening has ended
     std::int32_t listed_from = -1;  // for the overflow list: the index of its first menu
 };
@@ -85,6 +86,13 @@ class popup_view : public BView {
     }
 
     void MouseUp(BPoint where) override;
+
+    // The pointer of a press that began on the bar's title, at where in this view: the item
+    // under it is highlighted and, once released, picked.
+    void follow(BPoint where, bool released) {
+        highlight(item_at(where));
+        if (released) choose(item_at(where));
+    }
 
     // The keys of an open menu: the arrows move the highlight through the enabled items,
     // wrapping at either end; Enter or Space picks the highlighted item.
@@ -176,6 +184,11 @@ class popup_window : public BWindow {
             return;
         }
         view_->navigate(key);
+    }
+
+    // The pointer of a drag from the bar's title, at a screen position, on the pop-up's thread.
+    void follow(BPoint screen, bool released) {
+        view_->follow(view_->ConvertFromWindow(ConvertFromScreen(screen)), released);
     }
 
     void DispatchMessage(BMessage *message) override {
@@ -344,15 +357,53 @@ std::int32_t BMenuBar::title_at(BPoint where) const {
     return OverflowFrame().Contains(where) ? overflow_index : -1;
 }
 
+bool BMenuBar::is_open_title(std::int32_t index) const {
+    // The overflow title stands for the menus it lists.
+    return index != -1 &&
+           (index == open_index_ || (index == overflow_index && open_index_ >= first_hidden()));
+}
+
 void BMenuBar::MouseDown(BPoint where) {
     const std::int32_t index = title_at(where);
-    // A click on the title whose menu is open closes it; the overflow title stands for the
-    // menus it lists.
-    const bool was_open =
-        index != -1 &&
-        (index == open_index_ || (index == overflow_index && open_index_ >= first_hidden()));
+    // A click on the title whose menu is open closes it.
+    const bool was_open = is_open_title(index);
     close_menu();
     if (index != -1 && !was_open) open_menu(index);
+    tracking_ = open_ != nullptr;
+}
+
+void BMenuBar::MouseMoved(BPoint where, std::uint32_t buttons) {
+    if (!open_) return;
+    // With a menu open, the pointer on another title opens that one, held button or not.
+    const std::int32_t index = title_at(where);
+    if (index != -1 && !is_open_title(index)) {
+        close_menu();
+        open_menu(index);
+        return;
+    }
+    if (tracking_ && buttons != 0) follow_in_popup(where, false);
+}
+
+void BMenuBar::MouseUp(BPoint where) {
+    if (!tracking_) return;
+    tracking_ = false;
+    // Let go on the bar, the menu stays open for a click; over the pop-up, the item there is
+    // picked; anywhere else, the menu is done with.
+    if (!open_ || Bounds().Contains(where)) return;
+    if (open_->frame.Contains(ConvertToScreen(where))) {
+        follow_in_popup(where, true);
+        return;
+    }
+    close_menu();
+}
+
+void BMenuBar::follow_in_popup(BPoint where, bool released) {
+    std::shared_ptr<platform::menu_session> session = open_;
+    const BPoint screen = ConvertToScreen(where);
+    platform::post_task(session->popup_queue, [session, screen, released] {
+        if (BWindow *popup = session->popup.load())
+            static_cast<platform::popup_window *>(popup)->follow(screen, released);
+    });
 }
 
 void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
@@ -434,6 +485,7 @@ void BMenuBar::open_menu(std::int32_t index) {
     auto session = std::make_shared<platform::menu_session>();
     session->bar = this;
     session->bar_queue = Window()->state().queue;
+    session->frame = frame;
     if (index == overflow_index) session->listed_from = hidden;
     auto *popup = new platform::popup_window(frame, name, session, std::move(entries));
     session->popup_queue = popup->state().queue;

@@ -20,7 +20,10 @@ public:
 
     void AttachedToWindow() override;
     void Draw(BRect update) override;
+    // A press on a title opens its menu; dragged onto an item and let go there, it picks it.
     void MouseDown(BPoint where) override;
+    void MouseMoved(BPoint where, std::uint32_t buttons) override;
+    void MouseUp(BPoint where) override;
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
 
     // The title rectangle of item index, in the bar's coordinates (for tests and pop-ups); not
@@ -44,6 +47,9 @@ private:
     void open_menu(std::int32_t index);  // a menu's index, or overflow_index for the list
     void close_menu();  // without a message
     std::int32_t title_at(BPoint where) const;
+    bool is_open_title(std::int32_t index) const;  // the title of the open menu, or its stand-in
+    // Hands the pointer of a drag from a title, at where in the bar, to the open pop-up.
+    void follow_in_popup(BPoint where, bool released);
     // Sees the window's input before its views: while a menu is open, Escape or a press outside
     // the bar closes it, and that press reaches no view; the arrows, Enter and Space move
     // through the menus.
@@ -53,6 +59,7 @@ private:
     std::int32_t first_hidden() const;  // the first title that does not fit; all fit: the count
 
     bool resize_to_fit_;
+    bool tracking_ = false;         // the button that opened the menu on a title is still held
     std::int32_t open_index_ = -1;  // the menu that is open, or overflow_index: the list
     std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it

@@ -245,6 +245,7 @@ void BWindow::Show() {
     r.type = display_request::kind::create;
     r.id = w.link->id;
     r.spec = w.spec();
+    w.link->modal_shown = r.spec.kind == platform::display::window_kind::modal;
     // A modal window belongs to the window the person was using when it opened.
     if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
         r.spec.owner = platform::server().front;
@@ -265,6 +266,7 @@ void BWindow::Hide() {
     window_state &w = *window_;
     if (!w.shown) return;
     w.shown = false;
+    w.link->modal_shown = false;
     display_request r;
     r.type = display_request::kind::destroy;
     r.id = w.link->id;

@@ -122,6 +122,52 @@ void for_each_code_point(const char *text, Emit emit) {
     }
 }
 
+// Takes the close button off a window that cannot be closed, where the window manager allows
+// it: on X11 through the Motif hints, which the usual window managers honour. Elsewhere the
+// button stays and a press on it does nothing.
+void remove_close_button(SDL_Window *window, bool resizable) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // Flags, functions, decorations, input mode, status. The functions are named one by one,
+    // every one but closing, since not every window manager reads "all but these"; the
+    // decorations are all there, as SDL asked for a bordered window.
+    constexpr long functions_given = 1, decorations_given = 2, all_decorations = 1;
+    constexpr long resize = 2, move = 4, minimize = 8, maximize = 16;
+    long hints[5] = {functions_given | decorations_given,
+                     move | minimize | (resizable ? resize | maximize : 0), all_decorations, 0, 0};
+    Display *display = info.info.x11.display;
+    const Atom motif_hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, info.info.x11.window, motif_hints, motif_hints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(hints), 5);
+#else
+    (void)window;
+    (void)resizable;
+#endif
+}
+
+// Why SDL found no display, for a person: on X11 a DISPLAY that no server answers is named,
+// where SDL would only say that X11 is not available.
+std::string open_failure(const std::string &sdl_reason) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool x11_only = (driver == nullptr || std::string(driver) == "x11") &&
+                          (wayland == nullptr || *wayland == '\0');
+    if (x11_only) {
+        const char *name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == '\0') return "DISPLAY is not set";
+        if (Display *display = XOpenDisplay(name)) {
+            XCloseDisplay(display);
+        } else {
+            return std::string("no X server answers at display ") + name;
+        }
+    }
+#endif
+    return sdl_reason;
+}
+
 void report(const char *what) { std::fprintf(stderr, "kestrova: %s: %s\n", what, SDL_GetError()); }
 
 class sdl_backend final : public backend {
@@ -152,7 +198,7 @@ public:
         const bool has_wayland = wayland != nullptr && *wayland != '\0';
         SDL_SetHint(SDL_HINT_VIDEODRIVER, has_wayland ? "x11,wayland" : "x11");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            if (error) *error = reason("SDL could not start its video subsystem");
+            if (error) *error = open_failure(reason("SDL could not start its video subsystem"));
             return false;
         }
         modifiers_ = translate_modifiers(static_cast<Uint16>(SDL_GetModState()));
@@ -183,7 +229,8 @@ public:
     void create_window(window_id id, const window_spec &spec) override {
         assert(open_ && "create_window before open");
         assert(!windows_.contains(id) && "a window id is created once");
-        Uint32 flags = SDL_WINDOW_SHOWN;
+        // Shown once its hints are set, so that the window manager reads them as it maps it.
+        Uint32 flags = SDL_WINDOW_HIDDEN;
         switch (spec.kind) {
             case window_kind::titled:
                 if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -204,6 +251,9 @@ public:
             report("cannot create a window");
             return;
         }
+        if (!spec.closable && spec.kind != window_kind::popup)
+            remove_close_button(win.window, spec.resizable);
+        SDL_ShowWindow(win.window);
         win.renderer = SDL_CreateRenderer(win.window, -1, 0);
         if (!win.renderer) {
             report("cannot draw in a window");

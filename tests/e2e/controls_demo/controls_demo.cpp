@@ -88,7 +88,7 @@ class demo_window : public BWindow {
 
     static void about() {
         auto *alert = new BAlert("Info",
-                                 "Kestrova 0.10 for BeOS PPC.\nAn explorer of Lyapunov fractals: "
+                                 "Kestrova 0.10 for Linux.\nAn explorer of Lyapunov fractals: "
                                  "drag a square to zoom in, shift-click to zoom out.",
                                  "OK", nullptr, nullptr, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
         alert->SetShortcut(0, B_ESCAPE);

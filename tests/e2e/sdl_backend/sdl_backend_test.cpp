@@ -654,4 +654,65 @@ TEST(sdl_backend_without_display, open_fails_with_a_reason_a_person_can_read) {
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
+// A window that cannot be closed asks the window manager for no close button, through the
+// Motif hints: flags, functions, decorations, ... Their functions word must grant moving and
+// not closing (0x20), and not by "all but" (0x1), which some window managers do not read.
+// openbox, here, keeps its close button whatever the hints say; others take it away.
+TEST_F(sdl_backend_test, windows_that_cannot_be_closed_ask_for_no_close_button) {
+    struct made {
+        std::string title;
+        bool closable;
+    };
+    std::vector<made> windows;
+    const auto make = [&](window_id id, const std::string &name, bool closable, window_kind kind,
+                          bool resizable) {
+        window_spec s =
+            spec(title(name), 40 + 50 * static_cast<int>(id), 60, 200, 120, kind, resizable);
+        s.closable = closable;
+        display_->create_window(id, s);
+        windows.push_back({s.title, closable});
+    };
+    make(1, "closable", true, window_kind::titled, true);
+    make(2, "panel", false, window_kind::titled, true);
+    make(3, "alert", false, window_kind::modal, false);
+    for (const made &w : windows) {
+        const kestrova_e2e::tool_result read =
+            x_->run({"xprop", "-id", x_window(w.title), "_MOTIF_WM_HINTS"});
+        ASSERT_TRUE(read.ok) << read.err;
+        const std::size_t at = read.out.find(" = ");
+        if (w.closable) {
+            // SDL's own hints, if any, name decorations alone (flag 0x2).
+            if (at != std::string::npos) {
+                EXPECT_EQ(std::stoul(read.out.substr(at + 3), nullptr, 16), 2u) << read.out;
+            }
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << w.title << ": " << read.out;
+        std::istringstream words(read.out.substr(at + 3));
+        unsigned long flags = 0, functions = 0;
+        char comma = 0;
+        words >> std::hex >> flags >> comma >> functions;
+        EXPECT_EQ(flags & 0x1, 0x1u) << w.title << ": " << read.out;
+        EXPECT_EQ(functions & 0x4, 0x4u) << w.title << ": " << read.out;
+        EXPECT_EQ(functions & 0x21, 0u) << w.title << ": " << read.out;
+    }
+}
+
+TEST(sdl_backend_without_display, a_display_no_server_answers_is_named) {
+    const char *display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", ":64999", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<backend> b = platform::display::make_sdl_backend();
+    std::string error;
+    EXPECT_FALSE(b->open(&error));
+    EXPECT_NE(error.find(":64999"), std::string::npos) << error;
+    EXPECT_EQ(error.find("x11 not available"), std::string::npos) << error;
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
 }  // namespace

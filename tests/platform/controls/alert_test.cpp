@@ -70,7 +70,7 @@ class alert_test : public controls_test {
 };
 
 TEST_F(alert_test, GoWaitsForAClickOnOk) {
-    go("Kestrova 0.10 for BeOS PPC.\nA Lyapunov fractal explorer.", "OK");
+    go("Kestrova 0.10 for Linux.\nA Lyapunov fractal explorer.", "OK");
     EXPECT_EQ(result, not_yet);
     ASSERT_TRUE(press_alert_button(hands, "Info", 0));
     EXPECT_EQ(finish(), 0);

@@ -100,3 +100,12 @@ TEST_F(check_box_test, LabelIsDrawnWithinItsRowAndGoesWithItsText) {
 }
 
 }  // namespace
+
+TEST_F(check_box_test, SetValueUnderTheLockFromAnotherThreadIsDrawnWithoutFurtherInput) {
+    BWindow *window = nullptr;
+    hands.with_window(title, [&](BWindow &w) { window = &w; });
+    window->Lock();
+    box->SetValue(B_CONTROL_ON);
+    window->Unlock();
+    EXPECT_TRUE(hands.wait_until([&] { return mark_pixels() > 6; }, 5s));
+}

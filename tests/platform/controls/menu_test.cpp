@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -390,6 +392,101 @@ TEST_F(menu_test, BarSpansTheWindowAndFitsItsFont) {
             EXPECT_GT(count_dark(shown, bar->TitleFrame(i)), 3) << bar->ItemAt(i)->Label();
         }
     });
+}
+
+// Menus that follow the pointer: the bar's window keeps a drag that began on a title, as X's
+// implicit grab does, so every step below goes to the main window, in its own coordinates.
+class menu_pointer_test : public menu_test {
+  protected:
+    void SetUp() override { open(BRect(100, 100, 379, 299)); }
+
+    BPoint title_centre(std::int32_t index) {
+        BRect t;
+        hands.with_window(title, [&](BWindow &w) {
+            t = dynamic_cast<BMenuBar *>(w.FindView("MB"))->TitleFrame(index);
+        });
+        return {std::floor((t.left + t.right) / 2), std::floor((t.top + t.bottom) / 2)};
+    }
+
+    // The centre of the open menu's item, in the main window's coordinates.
+    BPoint item_centre(const std::string &menu, const std::string &item) {
+        const std::optional<BRect> r = menu_item_frame(hands, title, menu, item);
+        EXPECT_TRUE(r.has_value()) << menu << " / " << item;
+        if (!r) return {};
+        const BRect popup = hands.frame(menu);
+        const BRect window = hands.frame(title);
+        return BPoint(std::floor((r->left + r->right) / 2), std::floor((r->top + r->bottom) / 2)) +
+               popup.LeftTop() - window.LeftTop();
+    }
+
+    // Moves in small steps, as a hand does.
+    void glide(BPoint from, BPoint to) {
+        for (int i = 1; i <= 6; ++i)
+            hands.move(title, from + BPoint((to.x - from.x) * i / 6, (to.y - from.y) * i / 6));
+    }
+};
+
+TEST_F(menu_pointer_test, PressOnATitleDragToAnItemAndReleasePicksIt) {
+    const BPoint palette = title_centre(1);
+    hands.press(title, palette);
+    ASSERT_TRUE(hands.wait_for_window("Palette"));
+    const BPoint third = item_centre("Palette", "Palette3");
+    glide(palette, third);
+    hands.release(title, third);
+    ASSERT_TRUE(hands.wait_window_gone("Palette"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{98});
+    EXPECT_EQ(marked("Palette"), std::vector<std::string>{"Palette3"});
+}
+
+TEST_F(menu_pointer_test, DragAlongTheBarOpensEachTitleAndPicksFromTheLast) {
+    const BPoint palette = title_centre(1), iterations = title_centre(2);
+    hands.press(title, palette);
+    ASSERT_TRUE(hands.wait_for_window("Palette"));
+    glide(palette, iterations);
+    ASSERT_TRUE(hands.wait_for_window("Iterations"));
+    ASSERT_TRUE(hands.wait_window_gone("Palette"));
+    const BPoint item = item_centre("Iterations", "128");
+    glide(iterations, item);
+    hands.release(title, item);
+    ASSERT_TRUE(hands.wait_window_gone("Iterations"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{128});
+}
+
+TEST_F(menu_pointer_test, ReleaseOnTheTitleKeepsTheMenuOpenAndElsewhereClosesIt) {
+    const BPoint file = title_centre(0);
+    hands.click(title, file);
+    ASSERT_TRUE(hands.wait_for_window("File"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_TRUE(bar_has_open_menu());
+
+    // Open again by a press, dragged off the bar and the menu and let go below them.
+    hands.click(title, file);
+    ASSERT_TRUE(hands.wait_window_gone("File"));
+    hands.press(title, file);
+    ASSERT_TRUE(hands.wait_for_window("File"));
+    glide(file, BPoint(250, 150));
+    hands.release(title, BPoint(250, 150));
+    ASSERT_TRUE(hands.wait_window_gone("File"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_TRUE(received(title).empty());
+    EXPECT_EQ(pad_presses(), 0);
+}
+
+TEST_F(menu_pointer_test, WithAMenuOpenThePointerOverAnotherTitleOpensThatMenu) {
+    ASSERT_TRUE(open_menu(hands, title, "Palette"));
+    glide(title_centre(1), title_centre(3));
+    ASSERT_TRUE(hands.wait_for_window("Fractal type"));
+    ASSERT_TRUE(hands.wait_window_gone("Palette"));
+    // The menu opened so takes a click on its item as usual.
+    const std::optional<BRect> item =
+        menu_item_frame(hands, title, "Fractal type", "Lyapunov Space");
+    ASSERT_TRUE(item.has_value());
+    hands.click("Fractal type", BPoint(item->left + 4, item->top + 4));
+    ASSERT_TRUE(hands.wait_window_gone("Fractal type"));
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{2049});
 }
 
 }  // namespace

@@ -189,3 +189,20 @@ TEST_F(slider_test, VerticalBarRunsFromTopToBottom) {
 }
 
 }  // namespace
+
+// The control panel's reset: another window's thread sets the bars while it holds the panel's
+// lock, and nothing else reaches the panel afterwards.
+TEST_F(slider_test, SetValueUnderTheLockFromAnotherThreadIsDrawnWithoutFurtherInput) {
+    BWindow *window = nullptr;
+    BRect knob;
+    hands.with_window(title, [&](BWindow &w) {
+        window = &w;
+        const BRect k = bar->KnobFrameAt(20);
+        const BPoint lt = bar->ConvertToWindow(k.LeftTop());
+        knob = BRect(lt.x, lt.y, lt.x + k.Width(), lt.y + k.Height());
+    });
+    window->Lock();
+    bar->SetValue(20);
+    window->Unlock();
+    EXPECT_TRUE(hands.wait_until([&] { return knob_drawn_at(knob); }, 5s));
+}
