@@ -120,7 +120,9 @@ void zoom_to_screen(benchmark::State &state) {
         const picture final_picture = p.hands.screenshot(main_title);
         std::optional<clock_type::time_point> shown;
         for (const auto &[when, what] : seen)
-            if (when >= done && same_image(what, final_picture, p.view_top)) {
+            // From the release on: on a busy machine this thread may see the end of a short
+            // computation only after the window has already shown it.
+            if (when >= released && same_image(what, final_picture, p.view_top)) {
                 shown = when;
                 break;
             }
@@ -131,8 +133,9 @@ void zoom_to_screen(benchmark::State &state) {
         state.SetIterationTime(std::chrono::duration<double>(*shown - released).count());
         track += ms(started - released);
         compute += ms(done - started);
-        display += ms(*shown - done);
-        display_max = std::max(display_max, ms(*shown - done));
+        const double end_to_screen = std::max(0.0, ms(*shown - done));
+        display += end_to_screen;
+        display_max = std::max(display_max, end_to_screen);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["track_ms"] = track / n;

@@ -63,7 +63,9 @@ void TShowBit::change_selection(std::int32_t x, std::int32_t y) {
             previous = band;
             Flush();
         }
-        snooze(20000);
+        // The poll that finds the buttons up ends the band at once: the zoom starts without
+        // a last wait.
+        if (buttons != 0) snooze(20000);
     } while (buttons != 0);
 
     selection = sort_rect(&band);
