@@ -253,10 +253,7 @@ run_result child_process::finish(std::chrono::milliseconds bound) {
     close_streams();
     const auto left = std::max(deadline - steady::now(), steady::duration::zero());
     if (!wait_for_exit(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        status_ = status;
+        kill_and_reap();
         result.err += name_ + ": did not finish in time\n";
         return result;
     }
@@ -270,6 +267,10 @@ void child_process::stop() {
     if (pid_ <= 0 || exited()) return;
     kill(pid_, SIGTERM);
     if (wait_for_exit(std::chrono::duration_cast<std::chrono::milliseconds>(grace))) return;
+    kill_and_reap();
+}
+
+void child_process::kill_and_reap() {
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);

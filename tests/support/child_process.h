@@ -91,6 +91,7 @@ class child_process {
     void stop();
 
   private:
+    void kill_and_reap();
     void close_streams();
 
     pid_t pid_ = -1;
