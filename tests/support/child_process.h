@@ -33,7 +33,8 @@ struct launch_options {
     // The program and its arguments; a program named without a '/' is looked up on PATH.
     std::vector<std::string> args;
     // Run by the forked child instead of a program, its result the exit status. Only the
-    // calling thread goes on in the child, so the test must not hold locks other threads take.
+    // calling thread goes on in the child, so the test must not hold locks other threads take;
+    // the child ends with _exit, so what the function writes goes out with write(2).
     std::function<int()> function;
     // "NAME=value" entries that override the test's own environment; a bare "NAME" removes it.
     std::vector<std::string> environment;
