@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,62 +33,39 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-// A kestrova-render running in `directory`, its standard output thrown away and its standard
-// error kept apart from the directory, whose listing the tests check. `prepare` runs in the child
-// before the program starts, to set its limits; it may only make async-signal-safe calls.
+// A kestrova-render running in `directory` under `limits`, its standard output thrown away and
+// its standard error kept apart from the directory, whose listing the tests check.
 class render_run {
   public:
     render_run(const std::vector<std::string> &args, const fs::path &directory,
-               const std::function<void()> &prepare = {}) {
-        std::vector<std::string> strings{KESTROVA_RENDER_PATH};
-        strings.insert(strings.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        const std::string err = (errors_.path() / "stderr").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (chdir(directory.c_str()) != 0 || null < 0 || err_fd < 0 ||
-                dup2(null, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
-                _exit(127);
-            }
-            if (prepare) {
-                prepare();
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
+               const std::vector<kestrova_test::resource_limit> &limits = {},
+               const std::vector<int> &ignored_signals = {})
+        : process_(launch(args, directory, limits, ignored_signals)) {}
 
-    ~render_run() {
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
 
     // The exit status, or -1 if the program was killed by a signal.
     int wait() {
-        int status = 0;
-        waited_ = true;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) {
-            return -1;
-        }
-        return WEXITSTATUS(status);
+        result_ = process_.finish(render_bound);
+        return result_.status;
     }
 
-    std::string errors() const { return read_file(errors_.path() / "stderr"); }
+    const std::string &errors() const { return result_.err; }
 
   private:
-    scratch_directory errors_;
-    pid_t pid_ = -1;
-    bool waited_ = false;
+    static kestrova_test::launch_options launch(
+        const std::vector<std::string> &args, const fs::path &directory,
+        const std::vector<kestrova_test::resource_limit> &limits,
+        const std::vector<int> &ignored_signals) {
+        kestrova_test::launch_options render = render_launch(args, directory);
+        render.out = kestrova_test::output::discard;
+        render.limits = limits;
+        render.ignored_signals = ignored_signals;
+        return render;
+    }
+
+    kestrova_test::child_process process_;
+    kestrova_test::run_result result_;
 };
 
 std::vector<std::string> sorted_entries(const scratch_directory &dir) {
@@ -282,11 +257,7 @@ TEST(RenderOutput, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     for (const char *name : {"big.png", "big.pgm"}) {
         scratch_directory dir;
         std::ofstream(dir.path() / name) << "old";
-        render_run run({"--size", "300x300", name}, dir.path(), [] {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{10000, 10000};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        render_run run({"--size", "300x300", name}, dir.path(), {{RLIMIT_FSIZE, 10000}}, {SIGXFSZ});
         EXPECT_EQ(run.wait(), 1) << name;
         EXPECT_NE(run.errors().find(": File too large"), std::string::npos) << run.errors();
         EXPECT_TRUE(one_line(run.errors())) << run.errors();
@@ -348,11 +319,7 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
     };
     for (const starved_case &c : cases) {
         scratch_directory dir;
-        const rlim_t bytes = c.address_space;
-        render_run run(c.args, dir.path(), [bytes] {
-            const rlimit limit{bytes, bytes};
-            setrlimit(RLIMIT_AS, &limit);
-        });
+        render_run run(c.args, dir.path(), {{RLIMIT_AS, c.address_space}});
         const std::string line = ::testing::PrintToString(c.args);
         EXPECT_EQ(run.wait(), 1) << line << ": " << run.errors();
         EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << run.errors();

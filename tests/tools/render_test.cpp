@@ -147,7 +147,7 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
             std::ofstream(dir.path() / name, std::ios::binary) << contents;
             names.push_back(name);
         }
-        const process_result r = run_render(c.args, dir.path());
+        const kestrova_test::run_result r = run_render(c.args, dir.path());
         const std::string line = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.status, 2) << line;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << line << ": " << r.err;
@@ -186,7 +186,7 @@ TEST(RenderProgram, SlotsOfAnyThreadCountAreThoseOfEachWorkersPass) {
             std::vector<std::string> args = v.args;
             args.insert(args.end(), {"--size", "37x29", "--slots", "--format", "pgm", "--threads",
                                      std::to_string(threads), "slots.pgm"});
-            const process_result r = run_render(args, dir.path());
+            const kestrova_test::run_result r = run_render(args, dir.path());
             ASSERT_EQ(r.status, 0) << r.err;
             const decoded_image image = decode_pgm(read_file(dir.path() / "slots.pgm"));
             ASSERT_EQ(image.width, width);
@@ -243,7 +243,7 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
         {3, {"--palette", "3", "-"}, "", false},
     };
     for (const output_case &c : cases) {
-        const process_result r = run(c.args);
+        const kestrova_test::run_result r = run(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string bytes = c.file.empty() ? r.out : read_file(dir.path() / c.file);
         const decoded_image image =
@@ -279,7 +279,8 @@ TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
         std::vector<std::string> args = view;
         args.push_back("first.png");
         ASSERT_EQ(run_render(args, dir.path()).status, 0);
-        const process_result again = run_render({"--from", "first.png", "again.png"}, dir.path());
+        const kestrova_test::run_result again =
+            run_render({"--from", "first.png", "again.png"}, dir.path());
         ASSERT_EQ(again.status, 0) << again.err;
         const std::string first = read_file(dir.path() / "first.png");
         ASSERT_FALSE(first.empty());
@@ -336,7 +337,7 @@ TEST(RenderProgram, TheDocumentsPicturesAreCurrent) {
         if (!view_from_text(stored.text, path).error.empty()) {
             continue;
         }
-        const process_result r = run_render({"--from", path, "again.png"}, dir.path());
+        const kestrova_test::run_result r = run_render({"--from", path, "again.png"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
         const decoded_image was = decode_png(read_file(path), PNG_FORMAT_RGB, 3);
         const decoded_image is = decode_png(read_file(dir.path() / "again.png"), PNG_FORMAT_RGB, 3);
@@ -349,7 +350,7 @@ TEST(RenderProgram, TheDocumentsPicturesAreCurrent) {
 
 TEST(RenderProgram, VersionNamesTheProjectVersion) {
     scratch_directory dir;
-    const process_result r = run_render({"--version"}, dir.path());
+    const kestrova_test::run_result r = run_render({"--version"}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "kestrova-render " KESTROVA_VERSION "\n");
 }

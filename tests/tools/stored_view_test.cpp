@@ -3,7 +3,6 @@
 // value kept to one short line, bounded memory whatever a file declares, and pipes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -278,7 +277,7 @@ TEST(StoredView, MessagesQuoteStoredValuesEscapedAndCut) {
         scratch_directory dir;
         std::ofstream(dir.path() / "v.png", std::ios::binary)
             << png_file(view_chunks({{"Kestrova a", c.value}}), {});
-        const process_result r = run_render({"--from", "v.png", "out.png"}, dir.path());
+        const kestrova_test::run_result r = run_render({"--from", "v.png", "out.png"}, dir.path());
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.error);
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"v.png"});
@@ -299,40 +298,28 @@ TEST(StoredView, ReadingTakesAFewMegabytesWhateverTheFileDeclares) {
     declared.insert(declared.begin(), chunk("tEXt", std::string("Comment\0x", 9), 0x7ffffff0));
     std::ofstream(huge, std::ios::binary) << png_file(declared, {});
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        long pages = 0;
-        std::FILE *statm = std::fopen("/proc/self/statm", "r");
-        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
-            _exit(3);
-        }
-        const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) {
-            _exit(3);
-        }
+    // The child, a copy of the test, starts as large as the test is now.
+    long pages = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    kestrova_test::launch_options reader;
+    reader.limits = {{RLIMIT_AS, static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20)}};
+    reader.function = [&] {
         const std::string messages =
             load_stored_view(good).error + "|" + load_stored_view(huge).error;
-        _exit(write(report[1], messages.data(), messages.size()) ==
-                      static_cast<ssize_t>(messages.size())
-                  ? 0
-                  : 3);
-    }
-    close(report[1]);
-    std::string messages;
-    char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof(buffer))) > 0;) {
-        messages.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(messages, "|'" + huge +
-                            "' is larger than any image kestrova-render writes (tEXt: chunk data "
-                            "is too large)");
+        return write(STDOUT_FILENO, messages.data(), messages.size()) ==
+                       static_cast<ssize_t>(messages.size())
+                   ? 0
+                   : 3;
+    };
+    const kestrova_test::run_result reading = kestrova_test::run(reader);
+    ASSERT_TRUE(reading.ok) << reading.status << " " << reading.signal;
+    EXPECT_EQ(reading.out,
+              "|'" + huge +
+                  "' is larger than any image kestrova-render writes (tEXt: chunk data "
+                  "is too large)");
 }
 
 // cat v.png | kestrova-render --from /dev/stdin: read as the same file given by its name.
@@ -341,13 +328,11 @@ TEST(StoredView, APipeIsReadLikeAFile) {
     const std::string file = png_file(view_chunks(), {});
     std::ofstream(dir.path() / "v.png", std::ios::binary) << file;
     ASSERT_EQ(run_render({"--from", "v.png", "named.png"}, dir.path()).status, 0);
-    const std::string piped = (dir.path() / "piped.png").string();
-    std::FILE *to =
-        popen(("'" KESTROVA_RENDER_PATH "' --from /dev/stdin '" + piped + "'").c_str(), "w");
-    ASSERT_NE(to, nullptr);
-    EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), to), file.size());
-    EXPECT_EQ(pclose(to), 0);
-    EXPECT_EQ(read_file(piped), read_file(dir.path() / "named.png"));
+    kestrova_test::launch_options piped =
+        render_launch({"--from", "/dev/stdin", "piped.png"}, dir.path());
+    piped.input = file;
+    EXPECT_EQ(kestrova_test::run(piped, render_bound).status, 0);
+    EXPECT_EQ(read_file(dir.path() / "piped.png"), read_file(dir.path() / "named.png"));
 
     // A pipe that holds no whole image is refused as a file would be.
     struct piped_case {

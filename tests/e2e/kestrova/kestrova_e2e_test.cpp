@@ -20,8 +20,8 @@
 #include "tests/e2e/kestrova/rgb_image.h"
 #include "tests/e2e/kestrova/screen_model.h"
 #include "tests/e2e/kestrova/window_reading.h"
-#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/x_harness/x_display.h"
+#include "tests/support/child_process.h"
 
 namespace kestrova_e2e {
 namespace {
@@ -48,7 +48,7 @@ const std::string controls_title = "Lyap controls";
 // The processors the program and kestrova-render run on: the first four this test may use, so
 // that both split the image the same way on any machine.
 std::vector<int> chosen_cpus() {
-    std::vector<int> cpus = allowed_cpus();
+    std::vector<int> cpus = kestrova_test::allowed_cpus();
     if (cpus.size() > 4) cpus.resize(4);
     return cpus;
 }

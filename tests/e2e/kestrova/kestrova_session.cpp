@@ -13,15 +13,16 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-launch_options program_launch(const x_display &display, const std::string &binary,
-                              std::vector<int> cpus, const std::string &work_dir) {
-    launch_options program;
+kestrova_test::launch_options program_launch(const x_display &display, const std::string &binary,
+                                             std::vector<int> cpus, const std::string &work_dir) {
+    kestrova_test::launch_options program;
     program.args = {binary};
     program.environment = display.client_environment();
     // SDL's software renderer presents the framebuffer unchanged; X11 whatever else is around.
     program.environment.push_back("SDL_RENDER_DRIVER=software");
     program.environment.push_back("SDL_VIDEODRIVER=x11");
     program.cpus = std::move(cpus);
+    program.out = program.err = kestrova_test::output::log_file;
     program.log_file = work_dir + "/kestrova.log";
     return program;
 }
@@ -66,7 +67,7 @@ std::string kestrova_session::wait_for_window(const std::string &title,
                                               std::chrono::milliseconds bound) {
     const auto deadline = steady::now() + bound;
     while (steady::now() < deadline && !program_.exited()) {
-        const tool_result found =
+        const kestrova_test::run_result found =
             display_.run({"xdotool", "search", "--onlyvisible", "--name", exact_title(title)});
         std::istringstream ids(found.out);
         std::string id;
@@ -77,12 +78,14 @@ std::string kestrova_session::wait_for_window(const std::string &title,
 }
 
 bool kestrova_session::window_exists(const std::string &title) const {
-    const tool_result found = display_.run({"xdotool", "search", "--name", exact_title(title)});
+    const kestrova_test::run_result found =
+        display_.run({"xdotool", "search", "--name", exact_title(title)});
     return found.ok && found.out.find_first_not_of(" \n") != std::string::npos;
 }
 
 std::optional<rgb_image> kestrova_session::screenshot(const std::string &window) const {
-    const tool_result shot = display_.run({"import", "-window", window, "-depth", "8", "ppm:-"});
+    const kestrova_test::run_result shot =
+        display_.run({"import", "-window", window, "-depth", "8", "ppm:-"});
     if (!shot.ok) return std::nullopt;
     return rgb_image::from_ppm(shot.out);
 }

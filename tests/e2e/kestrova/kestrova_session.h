@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/x_harness/child_process.h"
 #include "tests/e2e/kestrova/rgb_image.h"
 #include "tests/e2e/x_harness/x_display.h"
+#include "tests/support/child_process.h"
 
 namespace kestrova_e2e {
 
@@ -19,7 +19,7 @@ class kestrova_session {
     kestrova_session(const x_display &display, const std::string &binary, std::vector<int> cpus,
                      const std::string &work_dir);
 
-    child_process &process() { return program_; }
+    kestrova_test::child_process &process() { return program_; }
 
     // Processes still running the program's binary on this display: none once it has ended.
     std::vector<int> leftover_processes() const;
@@ -41,7 +41,7 @@ class kestrova_session {
   private:
     const x_display &display_;
     std::string binary_;
-    child_process program_;
+    kestrova_test::child_process program_;
 };
 
 }  // namespace kestrova_e2e

@@ -14,8 +14,8 @@
 
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
-#include "tests/e2e/x_harness/child_process.h"
 #include "tests/model/screen_colours.h"
+#include "tests/support/child_process.h"
 
 namespace kestrova_e2e {
 namespace {
@@ -85,12 +85,12 @@ std::vector<std::string> screen_model::render_arguments() const {
 }
 
 rgb_image screen_model::expected(std::string *error) const {
-    launch_options render;
+    kestrova_test::launch_options render;
     render.args = {render_binary_};
     for (const std::string &arg : render_arguments()) render.args.push_back(arg);
     for (const char *arg : {"--slots", "--format", "pgm", "-"}) render.args.push_back(arg);
     render.cpus = cpus_;
-    const tool_result result = run_tool(render);
+    const kestrova_test::run_result result = kestrova_test::run(render);
     const auto slots = pgm_samples(result.out, image_size, image_size);
     if (!result.ok || !slots) {
         *error = "kestrova-render failed: " + result.err;

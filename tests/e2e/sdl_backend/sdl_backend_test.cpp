@@ -149,14 +149,14 @@ protected:
 
     // The X window that shows the titled window, once it is mapped.
     std::string x_window(const std::string &window_title) {
-        const kestrova_e2e::tool_result found = x_->run(
+        const kestrova_test::run_result found = x_->run(
             {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + window_title + "$"});
         EXPECT_TRUE(found.ok) << found.err;
         return found.out.substr(0, found.out.find('\n'));
     }
 
     geometry where(const std::string &xid) {
-        const kestrova_e2e::tool_result info = x_->run({"xwininfo", "-id", xid});
+        const kestrova_test::run_result info = x_->run({"xwininfo", "-id", xid});
         EXPECT_TRUE(info.ok) << info.err;
         const std::string &out = info.out;
         return geometry{field(out, "Absolute upper-left X:"),
@@ -168,13 +168,13 @@ protected:
     void xdotool(const std::vector<std::string> &args) {
         std::vector<std::string> command{"xdotool"};
         command.insert(command.end(), args.begin(), args.end());
-        const kestrova_e2e::tool_result done = x_->run(command);
+        const kestrova_test::run_result done = x_->run(command);
         ASSERT_TRUE(done.ok) << done.err;
     }
 
     // The window's pixels as the X server holds them, 0x00RRGGBB.
     std::vector<std::uint32_t> screenshot(const std::string &xid, const geometry &size) {
-        const kestrova_e2e::tool_result shot =
+        const kestrova_test::run_result shot =
             x_->run({"import", "-window", xid, "-depth", "8", "rgb:-"});
         if (!shot.ok) return {};
         const std::string &out = shot.out;
@@ -319,8 +319,7 @@ TEST_F(sdl_backend_test, a_modal_window_stays_above_the_window_it_belongs_to) {
     display_->create_window(2, belongs);
     const std::string owner_xid = x_window(owner), modal_xid = x_window(modal);
 
-    const kestrova_e2e::tool_result hint =
-        x_->run({"xprop", "-id", modal_xid, "WM_TRANSIENT_FOR"});
+    const kestrova_test::run_result hint = x_->run({"xprop", "-id", modal_xid, "WM_TRANSIENT_FOR"});
     ASSERT_TRUE(hint.ok) << hint.err;
     // xprop names windows in hexadecimal, xdotool in decimal.
     const auto hex = [](const std::string &xid) {
@@ -569,7 +568,7 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     EXPECT_EQ(where(xid).width, 150);
     display_->destroy_window(1);
     display_->pump(events_, 0);
-    const kestrova_e2e::tool_result left =
+    const kestrova_test::run_result left =
         x_->run({"xdotool", "search", "--name", "^" + one + "$"});
     EXPECT_FALSE(left.ok) << left.out;
 }

@@ -14,6 +14,10 @@
 namespace kestrova_e2e {
 namespace {
 
+using kestrova_test::child_process;
+using kestrova_test::launch_options;
+using kestrova_test::output;
+using kestrova_test::run_result;
 using steady = std::chrono::steady_clock;
 
 // Generous: a loaded machine is slow to start a server, but never this slow.
@@ -24,7 +28,7 @@ constexpr auto start_bound = std::chrono::seconds(30);
 std::string x_display::missing_tools() {
     std::string missing;
     for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"}) {
-        if (on_path(tool)) continue;
+        if (kestrova_test::on_path(tool)) continue;
         if (!missing.empty()) missing += ' ';
         missing += tool;
     }
@@ -52,8 +56,11 @@ x_display::~x_display() {
 
 std::vector<std::string> x_display::client_environment() const { return {"DISPLAY=" + name_}; }
 
-tool_result x_display::run(const std::vector<std::string> &args) const {
-    return run_tool({args, client_environment(), {}, {}});
+run_result x_display::run(const std::vector<std::string> &args) const {
+    launch_options tool;
+    tool.args = args;
+    tool.environment = client_environment();
+    return kestrova_test::run(tool);
 }
 
 bool x_display::start_server(const std::string &work_dir) {
@@ -65,6 +72,7 @@ bool x_display::start_server(const std::string &work_dir) {
     }
     launch_options server;
     server.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    server.out = server.err = output::log_file;
     server.log_file = work_dir + "/xvfb.log";
     server.fd3 = number_pipe[1];
     server_ = std::make_unique<child_process>(server);
@@ -104,6 +112,7 @@ bool x_display::start_window_manager(const std::string &work_dir,
     manager.environment = client_environment();
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         manager.environment.push_back(std::string(name) + "=" + home);
+    manager.out = manager.err = output::log_file;
     manager.log_file = work_dir + "/openbox.log";
     window_manager_ = std::make_unique<child_process>(manager);
 
@@ -114,7 +123,7 @@ bool x_display::start_window_manager(const std::string &work_dir,
             error_ = "openbox exited at start (its log: " + manager.log_file + ")";
             return false;
         }
-        const tool_result check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        const run_result check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         if (check.ok && check.out.find("window id") != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -129,7 +138,7 @@ bool x_display::start_window_manager(const std::string &work_dir,
 // back.
 bool x_display::prime_keyboard() {
     const auto desktops = [this] {
-        const tool_result count = run({"xdotool", "get_num_desktops"});
+        const run_result count = run({"xdotool", "get_num_desktops"});
         return count.ok ? std::atoi(count.out.c_str()) : 0;
     };
     // Waits until openbox shows `wanted` desktops, or any number if `wanted` is 0.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/x_harness/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace kestrova_e2e {
 
@@ -34,7 +34,7 @@ class x_display {
     std::vector<std::string> client_environment() const;
 
     // Runs an X tool against this display.
-    tool_result run(const std::vector<std::string> &args) const;
+    kestrova_test::run_result run(const std::vector<std::string> &args) const;
 
   private:
     bool start_server(const std::string &work_dir);
@@ -43,8 +43,8 @@ class x_display {
 
     std::string name_;
     std::string error_;
-    std::unique_ptr<child_process> server_;
-    std::unique_ptr<child_process> window_manager_;
+    std::unique_ptr<kestrova_test::child_process> server_;
+    std::unique_ptr<kestrova_test::child_process> window_manager_;
 };
 
 }  // namespace kestrova_e2e
