@@ -675,7 +675,7 @@ TEST_F(sdl_backend_test, windows_that_cannot_be_closed_ask_for_no_close_button) 
     make(2, "panel", false, window_kind::titled, true);
     make(3, "alert", false, window_kind::modal, false);
     for (const made &w : windows) {
-        const kestrova_e2e::tool_result read =
+        const kestrova_test::run_result read =
             x_->run({"xprop", "-id", x_window(w.title), "_MOTIF_WM_HINTS"});
         ASSERT_TRUE(read.ok) << read.err;
         const std::size_t at = read.out.find(" = ");
