@@ -29,7 +29,7 @@ namespace {
 // for all of them to go idle. A worker that does not is ended by killthreads afterwards.
 void request_stop() {
     for (std::int32_t i = 0; i < cpucount; ++i)
-        jfracg[i]->run_state.store(3, std::memory_order_relaxed);
+        jfracg[i]->run_state.store(pass_stop, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
         bool busy = false;
         for (std::int32_t i = 0; i < cpucount && !busy; ++i)
@@ -62,14 +62,12 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     cpucount = std::clamp(info.cpu_count, 1, max_workers);
 
     master = new JFRACTAL;
-    master->fractal_type = 1;
     palette2 = palette;
     jfracg[0] = master;
     for (std::int32_t i = 1; i < cpucount; ++i) jfracg[i] = new JFRACTAL;
 
     running = false;
     selection = no_selection;
-    iter = 16;
 
     // The image is allocated once at its largest; a smaller view computes only part of it.
     bitmap =
@@ -80,7 +78,7 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     }
     std::memset(bitmap->Bits(), 0, static_cast<std::size_t>(bitmap->BytesPerRow()) * image_height);
 
-    set_palette(0);
+    set_palette(lyap_view{}.palette);
     docontrol();
 }
 
@@ -138,7 +136,7 @@ void TShowBit::killthreads() {
 }
 
 void TShowBit::fractal() {
-    if (!running && master->fractal_type == 1) restart();
+    if (!running && master->fractal_type == lyapunov_space_type) restart();
 }
 
 void TShowBit::redraw_fractal() {

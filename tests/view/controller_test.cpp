@@ -141,7 +141,7 @@ TEST_F(view_test, set_iter_changes_the_computation_only_for_a_new_count) {
     });
     ASSERT_TRUE(wait_computed());
     render_options options;
-    options.iterations = 256;
+    options.view.iterations = 256;
     expect_image(options);
 }
 
