@@ -4,6 +4,28 @@
 
 #include "engine/lyap_arithmetic.h"
 
+namespace {
+
+// Calls fn(the record's field, the view's) for every parameter the two hold: the one list that
+// loading a view and reading it back both follow.
+template <typename Record, typename View, typename Fn>
+void each_view_parameter(Record &record, View &view, Fn fn) {
+    fn(record.iterations, view.iterations);
+    fn(record.a_min, view.a_min);
+    fn(record.a_max, view.a_max);
+    fn(record.b_min, view.b_min);
+    fn(record.b_max, view.b_max);
+    fn(record.morph, view.morph);
+    fn(record.morph_skew_x, view.morph_skew_x);
+    fn(record.morph_skew_y, view.morph_skew_y);
+    fn(record.first_x, view.first_x);
+    fn(record.first_x_skew_x, view.first_x_skew_x);
+    fn(record.first_x_skew_y, view.first_x_skew_y);
+    fn(record.contrast, view.contrast);
+}
+
+}  // namespace
+
 JFRACTAL::JFRACTAL() {
     fractal_type = lyapunov_space_type;
     floor_value = 1e-307;
@@ -19,33 +41,11 @@ void JFRACTAL::reset() {
 }
 
 void JFRACTAL::load_view(const lyap_view &view) {
-    iterations = view.iterations;
-    a_min = view.a_min;
-    a_max = view.a_max;
-    b_min = view.b_min;
-    b_max = view.b_max;
-    morph = view.morph;
-    morph_skew_x = view.morph_skew_x;
-    morph_skew_y = view.morph_skew_y;
-    first_x = view.first_x;
-    first_x_skew_x = view.first_x_skew_x;
-    first_x_skew_y = view.first_x_skew_y;
-    contrast = view.contrast;
+    each_view_parameter(*this, view, [](auto &field, const auto &value) { field = value; });
 }
 
 void JFRACTAL::store_view(lyap_view &view) const {
-    view.iterations = iterations;
-    view.a_min = a_min;
-    view.a_max = a_max;
-    view.b_min = b_min;
-    view.b_max = b_max;
-    view.morph = morph;
-    view.morph_skew_x = morph_skew_x;
-    view.morph_skew_y = morph_skew_y;
-    view.first_x = first_x;
-    view.first_x_skew_x = first_x_skew_x;
-    view.first_x_skew_y = first_x_skew_y;
-    view.contrast = contrast;
+    each_view_parameter(*this, view, [](const auto &field, auto &value) { value = field; });
 }
 
 void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_bytes_per_row) {
