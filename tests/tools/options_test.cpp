@@ -116,6 +116,59 @@ TEST(RenderOptions, HelpAndVersionNeedNoOutput) {
     EXPECT_EQ(parse_render_options({"--version"}, 1).error, "");
 }
 
+// The limits that refuse a value are those --help states, and --help shows each default.
+TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
+    struct limit_case {
+        std::vector<std::string> args;
+        std::string error;
+        std::string help_line;
+    };
+    const limit_case cases[] = {
+        {{"--size", "0x1"},
+         "--size: expected WxH with W and H from 1 to 16384, got '0x1'",
+         "  --size WxH         image size in pixels, each side 1 to 16384 (default 384x384)"},
+        {{"--a", "3:2"},
+         "--a: expected MIN:MAX, two finite numbers with MIN below MAX, got '3:2'",
+         "  --a MIN:MAX        rate a across the columns, left to right (default 2:4)"},
+        {{"--b=4"},
+         "--b: expected MIN:MAX, two finite numbers with MIN below MAX, got '4'",
+         "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
+        {{"--iterations", "65538"},
+         "--iterations: expected an even number from 0 to 65536, got '65538'",
+         "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
+        {{"--morph", "nan"},
+         "--morph: expected a finite number, got 'nan'",
+         "  --morph M          Morph (default 1)"},
+        {{"--first-x", ""},
+         "--first-x: expected a finite number, got ''",
+         "  --first-x X        First X, the start value of the map (default 0.5)"},
+        {{"--contrast", "-1"},
+         "--contrast: expected a finite number, not negative, got '-1'",
+         "  --contrast C       scale from exponent to palette slot, not negative (default 128)"},
+        {{"--palette", "4"},
+         "--palette: expected 0, 1, 2 or 3, got '4'",
+         "  --palette P        colour ramp 0 to 3 (default 0): 0 white to black, 1 black to "
+         "white,"},
+        {{"--threads", "65"},
+         "--threads: expected a number from 1 to 64, got '65'",
+         "  --threads T        worker threads, 1 to 64 (default: the processors available);"},
+        {{"--format", "gif"},
+         "--format: expected png or pgm, got 'gif'",
+         "  --format png|pgm   png (RGB for palettes, grey for --slots) or binary 8-bit pgm;"},
+        {{"--slots=yes"},
+         "--slots takes no value",
+         "  --slots            write the exponent slots 0 to 255 as 8-bit grey, not colours"},
+    };
+    const std::string usage = render_usage();
+    for (const limit_case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("out.png");
+        EXPECT_EQ(parse_render_options(args, 1).error, c.error);
+        EXPECT_NE(usage.find("\n" + c.help_line + "\n"), std::string::npos) << c.help_line;
+    }
+    EXPECT_EQ(usage.find('{'), std::string::npos) << "a placeholder is left in --help";
+}
+
 // A loader that knows one image, view.png, whose view differs from the defaults in everything.
 stored_view known_view(const std::string &path) {
     if (path != "view.png") {
