@@ -2,10 +2,12 @@
 #include "app/main_window.h"
 
 #include <span>
+#include <string>
 
 #include "app/about.h"
 #include "app/commands.h"
 #include "engine/jfractal.h"
+#include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/interface/menu.h"
@@ -64,9 +66,11 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     BMenuBar *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                  B_ITEMS_IN_ROW, true);
     add_radio_menu(bar, make_menu("File", about_items), nullptr);
-    add_radio_menu(bar, make_menu("Palette", palette_items), "Palette1");
+    // The marks start on the start-up view's palette and iterations.
+    const lyap_view start;
+    add_radio_menu(bar, make_menu("Palette", palette_items), palette_items[start.palette].label);
     iter_menu_ = make_menu("Iterations", iteration_items);
-    add_radio_menu(bar, iter_menu_, "16");
+    add_radio_menu(bar, iter_menu_, std::to_string(start.iterations).c_str());
     add_radio_menu(bar, make_menu("Fractal type", type_items), "Lyapunov Space");
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
@@ -109,16 +113,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             break;
         case MSG_TYPE_NONE:
             view->stop();
-            view->master->fractal_type = 2;
+            view->master->fractal_type = no_fractal_type;
             view->redraw_fractal();
             break;
         case MSG_TYPE_LYAPUNOV:
             view->stop();
-            view->master->fractal_type = 1;
+            view->master->fractal_type = lyapunov_space_type;
             view->master->reset();
-            // reset brings back 16 iterations; the menu and the view say so too.
-            view->iter = 16;
-            iter_menu_->FindItem("16")->SetMarked(true);
+            // reset brings back the start-up iterations; the menu and the view say so too.
+            view->iter = view->master->iterations;
+            iter_menu_->FindItem(std::to_string(view->iter).c_str())->SetMarked(true);
             view->setcontrols();
             view->redraw_fractal();
             break;

@@ -24,6 +24,6 @@ class TMainWindow : public BWindow {
     TShowBit *view = nullptr;
 
   private:
-    // Kept so that "Lyapunov Space", which resets the count to 16, can mark "16" again.
+    // Kept so that "Lyapunov Space", which brings back the start-up count, can mark it again.
     BMenu *iter_menu_ = nullptr;
 };

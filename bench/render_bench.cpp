@@ -14,12 +14,13 @@ void whole_image(benchmark::State &state) {
     render_options options;
     options.width = static_cast<int>(state.range(0));
     options.height = options.width;
-    options.iterations = 512;
+    options.view.iterations = 512;
     options.threads = static_cast<int>(state.range(1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(render_slots(options).data());
     }
-    const double steps = static_cast<double>(options.width) * options.height * options.iterations;
+    const double steps =
+        static_cast<double>(options.width) * options.height * options.view.iterations;
     state.counters["steps/s"] =
         benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -33,7 +34,7 @@ void independent_bands(benchmark::State &state) {
     render_options options;
     options.width = static_cast<int>(state.range(0));
     options.height = options.width / threads;
-    options.iterations = 512;
+    options.view.iterations = 512;
     options.threads = 1;
     for (auto _ : state) {
         std::vector<std::thread> bands;
@@ -46,7 +47,7 @@ void independent_bands(benchmark::State &state) {
         }
     }
     const double steps =
-        static_cast<double>(options.width) * options.height * threads * options.iterations;
+        static_cast<double>(options.width) * options.height * threads * options.view.iterations;
     state.counters["steps/s"] =
         benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
 }

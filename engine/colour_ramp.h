@@ -11,6 +11,9 @@ struct rgb_colour {
     friend bool operator==(const rgb_colour &, const rgb_colour &) = default;
 };
 
+// The ramps are numbered 0 to ramp_count - 1.
+inline constexpr int ramp_count = 4;
+
 // The colour of exponent slot `slot` (0..255) in ramp `type` (0..3): 0 grey from white to black,
 // 1 grey from black to white, 2 red rising and falling then green rising and falling, 3 blue
 // fading to black.

@@ -1,71 +1,51 @@
-// The record's life: construction with the defaults, reset, image description and whole-record
-// copies.
+// The record's life: construction with the defaults, reset, image description and the view's
+// parameters in and out.
 #include "engine/jfractal.h"
 
+#include "engine/lyap_arithmetic.h"
+
+namespace {
+
+// Calls fn(the record's field, the view's) for every parameter the two hold: the one list that
+// loading a view and reading it back both follow.
+template <typename Record, typename View, typename Fn>
+void each_view_parameter(Record &record, View &view, Fn fn) {
+    fn(record.iterations, view.iterations);
+    fn(record.a_min, view.a_min);
+    fn(record.a_max, view.a_max);
+    fn(record.b_min, view.b_min);
+    fn(record.b_max, view.b_max);
+    fn(record.morph, view.morph);
+    fn(record.morph_skew_x, view.morph_skew_x);
+    fn(record.morph_skew_y, view.morph_skew_y);
+    fn(record.first_x, view.first_x);
+    fn(record.first_x_skew_x, view.first_x_skew_x);
+    fn(record.first_x_skew_y, view.first_x_skew_y);
+    fn(record.contrast, view.contrast);
+}
+
+}  // namespace
+
 JFRACTAL::JFRACTAL() {
-    fractal_type = 1;
+    fractal_type = lyapunov_space_type;
     floor_value = 1e-307;
     reset();
 }
 
-JFRACTAL::~JFRACTAL() = default;
-
-JFRACTAL::JFRACTAL(const JFRACTAL &other) { *this = other; }
-
-JFRACTAL &JFRACTAL::operator=(const JFRACTAL &other) {
-    floor_value = other.floor_value;
-    fractal_type = other.fractal_type;
-    iterations = other.iterations;
-    pixel_a = other.pixel_a;
-    a_min = other.a_min;
-    a_max = other.a_max;
-    row_b = other.row_b;
-    b_min = other.b_min;
-    b_max = other.b_max;
-    morph = other.morph;
-    morph_skew_x = other.morph_skew_x;
-    morph_skew_y = other.morph_skew_y;
-    start_x = other.start_x;
-    first_x = other.first_x;
-    first_x_skew_x = other.first_x_skew_x;
-    first_x_skew_y = other.first_x_skew_y;
-    a_span = other.a_span;
-    b_span = other.b_span;
-    contrast = other.contrast;
-    sign_mask = other.sign_mask;
-    half_morph = other.half_morph;
-    log_offset = other.log_offset;
-    half_iterations = other.half_iterations;
-    row_log_b = other.row_log_b;
-    run_state.store(other.run_state.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    zoom_x0 = other.zoom_x0;
-    zoom_x1 = other.zoom_x1;
-    zoom_y0 = other.zoom_y0;
-    zoom_y1 = other.zoom_y1;
-    width = other.width;
-    height = other.height;
-    bits = other.bits;
-    bytes_per_row = other.bytes_per_row;
-    return *this;
+void JFRACTAL::reset() {
+    if (fractal_type == lyapunov_space_type) {
+        load_view(lyap_view{});
+        sign_mask = lyap_arithmetic::slot_non_positive;
+    }
+    run_state.store(pass_start_over, std::memory_order_relaxed);
 }
 
-void JFRACTAL::reset() {
-    if (fractal_type == 1) {
-        iterations = 16;
-        sign_mask = 1;
-        a_min = 2.0;
-        a_max = 4.0;
-        b_min = 2.0;
-        b_max = 4.0;
-        morph = 1.0;
-        morph_skew_x = 0.0;
-        morph_skew_y = 0.0;
-        first_x = 0.5;
-        first_x_skew_x = 0.1;
-        first_x_skew_y = 0.2;
-        contrast = 128.0;
-    }
-    run_state.store(1, std::memory_order_relaxed);
+void JFRACTAL::load_view(const lyap_view &view) {
+    each_view_parameter(*this, view, [](auto &field, const auto &value) { field = value; });
+}
+
+void JFRACTAL::store_view(lyap_view &view) const {
+    each_view_parameter(*this, view, [](const auto &field, auto &value) { value = field; });
 }
 
 void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_bytes_per_row) {
@@ -73,5 +53,5 @@ void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_by
     width = new_width;
     height = new_height;
     bytes_per_row = new_bytes_per_row;
-    run_state.store(1, std::memory_order_relaxed);
+    run_state.store(pass_start_over, std::memory_order_relaxed);
 }

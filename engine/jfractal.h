@@ -5,16 +5,50 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/lyap_view.h"
+
+// The most records that render one image together, worker i of T taking rows i, i + T, ...: the
+// program's worker slots and kestrova-render's threads.
+inline constexpr int max_workers = 64;
+
+// The values of `fractal_type`.
+inline constexpr std::int32_t lyapunov_space_type = 1;
+inline constexpr std::int32_t no_fractal_type = 2;
+
+// The values of `run_state`: what a pass does at its next pixel. Go on; begin again with the
+// record as it now is; or end.
+inline constexpr std::int32_t pass_running = 0;
+inline constexpr std::int32_t pass_start_over = 1;
+inline constexpr std::int32_t pass_stop = 3;
+
+// An atomic that a whole-record copy carries along: a copy loads the other's value and stores
+// it, both relaxed, as every other access to `run_state` is. The rest is std::atomic's own.
+template <typename T>
+struct copyable_atomic : std::atomic<T> {
+    using std::atomic<T>::atomic;
+    using std::atomic<T>::operator=;
+    copyable_atomic() = default;
+    copyable_atomic(const copyable_atomic &other)
+        : std::atomic<T>(other.load(std::memory_order_relaxed)) {}
+    copyable_atomic &operator=(const copyable_atomic &other) {
+        this->store(other.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+};
+
 // A plain record with public fields in a fixed order. It owns nothing: `bits` points into an
 // image that belongs to the caller. Copies copy every field, `run_state`'s value included.
 struct JFRACTAL {
+    // A Lyapunov-space record of the start-up view, asking for a start-over.
     JFRACTAL();
-    ~JFRACTAL();
-    JFRACTAL(const JFRACTAL &other);
-    JFRACTAL &operator=(const JFRACTAL &other);
 
-    // Restores the default parameters of a Lyapunov-space record and asks for a start-over.
+    // Restores the start-up view of a Lyapunov-space record and asks for a start-over.
     void reset();
+    // Sets the parameters the view holds. The palette is not among them: a record renders through
+    // the table its caller passes to lyap().
+    void load_view(const lyap_view &view);
+    // Writes the record's parameters into view, leaving its palette as it is.
+    void store_view(lyap_view &view) const;
     // Describes the image to render into and asks for a start-over.
     void setsize(char *bits, int width, int height, int bytes_per_row);
 
@@ -51,8 +85,8 @@ struct JFRACTAL {
     double log_offset = 0.0;
     int32_t half_iterations = 0;
     double row_log_b = 0.0;
-    // Written by other threads while a pass runs (3 stop, 1 start over); relaxed is enough.
-    std::atomic<int32_t> run_state{0};
+    // Written by other threads while a pass runs (pass_stop, pass_start_over); relaxed is enough.
+    copyable_atomic<int32_t> run_state{pass_running};
     // A negative zoom_x0 means "no start corner": zoom_setend then changes nothing.
     int32_t zoom_x0 = -1;
     int32_t zoom_x1 = -1;

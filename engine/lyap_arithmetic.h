@@ -96,6 +96,11 @@ inline double product_log(double p, std::int64_t e, double floor_value) {
     return std::log(f) + static_cast<double>(exponent) * std::numbers::ln2;
 }
 
+// The bits of a record's sign_mask: which exponents get the slot their size gives; the others get
+// 255. A Lyapunov-space record has only slot_non_positive, so its chaotic points are slot 255.
+inline constexpr std::int32_t slot_non_positive = 1;
+inline constexpr std::int32_t slot_positive = 2;
+
 // The palette slot of exponent lambda. An exponent that is not a number comes from an orbit that
 // ran off to infinity after the product had reached 0; like the chaotic orbits, such runaway
 // points get slot 255.
@@ -103,10 +108,10 @@ inline int exponent_slot(double lambda, std::int32_t sign_mask, double contrast)
     if (std::isnan(lambda)) {
         return 255;
     }
-    if (lambda > 0.0 && (sign_mask & 2) == 0) {
+    if (lambda > 0.0 && (sign_mask & slot_positive) == 0) {
         return 255;
     }
-    if (lambda <= 0.0 && (sign_mask & 1) == 0) {
+    if (lambda <= 0.0 && (sign_mask & slot_non_positive) == 0) {
         return 255;
     }
     const double s = std::fabs(lambda) * contrast;

@@ -46,7 +46,7 @@ void JFRACTAL::zoom_setend(int x, int y) {
     first_x_skew_y = first_x_skew_y * dq;
     morph_skew_y = morph_skew_y * dq;
 
-    run_state.store(1, std::memory_order_relaxed);
+    run_state.store(pass_start_over, std::memory_order_relaxed);
 }
 
 // Widens both ranges about their centres; the point is not used. The next pass clamps the result.

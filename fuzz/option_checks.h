@@ -28,13 +28,18 @@ inline void check_outcome(const parse_outcome &parsed) {
     const render_options &o = parsed.options;
     if (o.help || o.version) return;
     require(o.width >= 1 && o.width <= 16384 && o.height >= 1 && o.height <= 16384, "a bad size");
-    require(std::isfinite(o.a_min) && std::isfinite(o.a_max) && o.a_min < o.a_max, "a bad a range");
-    require(std::isfinite(o.b_min) && std::isfinite(o.b_max) && o.b_min < o.b_max, "a bad b range");
-    require(o.iterations >= 0 && o.iterations <= 65536 && o.iterations % 2 == 0,
+    require(
+        std::isfinite(o.view.a_min) && std::isfinite(o.view.a_max) && o.view.a_min < o.view.a_max,
+        "a bad a range");
+    require(
+        std::isfinite(o.view.b_min) && std::isfinite(o.view.b_max) && o.view.b_min < o.view.b_max,
+        "a bad b range");
+    require(o.view.iterations >= 0 && o.view.iterations <= 65536 && o.view.iterations % 2 == 0,
             "a bad iteration count");
-    require(std::isfinite(o.morph) && std::isfinite(o.first_x), "a Morph or First X not finite");
-    require(std::isfinite(o.contrast) && o.contrast >= 0.0, "a bad contrast");
-    require(o.palette >= 0 && o.palette <= 3, "a bad palette");
+    require(std::isfinite(o.view.morph) && std::isfinite(o.view.first_x),
+            "a Morph or First X not finite");
+    require(std::isfinite(o.view.contrast) && o.view.contrast >= 0.0, "a bad contrast");
+    require(o.view.palette >= 0 && o.view.palette <= 3, "a bad palette");
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
-    require(o.format == image_format::png || o.slots || o.palette <= 1, "colours in a pgm");
+    require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
 }

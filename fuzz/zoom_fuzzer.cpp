@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int k = 0; k < 256; ++k) palette[k] = static_cast<unsigned char>(k);
 
     JFRACTAL master;
-    master.fractal_type = 1;
+    master.fractal_type = lyapunov_space_type;
     master.reset();
     if (in.ConsumeBool()) {
         master.a_min = any_finite(in);

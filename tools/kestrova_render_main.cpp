@@ -58,13 +58,13 @@ std::string write_image(const render_options &o, const std::vector<unsigned char
     if (o.format == image_format::pgm) {
         std::vector<unsigned char> grey(slots.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            grey[i] = ramp_colour(o.palette, slots[i]).red;
+            grey[i] = ramp_colour(o.view.palette, slots[i]).red;
         }
         return write_pgm(out, grey.data(), o.width, o.height);
     }
     std::vector<unsigned char> rgb(slots.size() * 3);
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        const rgb_colour c = ramp_colour(o.palette, slots[i]);
+        const rgb_colour c = ramp_colour(o.view.palette, slots[i]);
         rgb[3 * i] = c.red;
         rgb[3 * i + 1] = c.green;
         rgb[3 * i + 2] = c.blue;

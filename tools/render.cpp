@@ -1,8 +1,6 @@
 // The threaded render of kestrova-render: one engine pass per worker thread over interleaved rows.
 #include "tools/render.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -10,9 +8,9 @@
 #include <memory>
 #include <thread>
 
-namespace {
+#include "platform/kernel/os.h"
 
-constexpr int max_workers = 64;
+namespace {
 
 // The share of rows finished, seen from outside the passes: a worker's rows are filled in order
 // and the image starts as zeros, so a row counts as done once its last byte changed or a later
@@ -36,29 +34,16 @@ double rows_done(const std::vector<unsigned char> &image, int width, int height,
 }  // namespace
 
 int available_processors() {
-    int count = 0;
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        count = CPU_COUNT(&set);
-    }
-    if (count <= 0) {
-        count = static_cast<int>(std::thread::hardware_concurrency());
-    }
-    return std::clamp(count, 1, max_workers);
+    // The count the program's worker slots come from, so that the default --threads renders what
+    // the program shows on this machine.
+    system_info info{};
+    _get_system_info(&info, sizeof info);
+    return std::clamp(info.cpu_count, 1, max_workers);
 }
 
 JFRACTAL view_record(const render_options &options) {
     JFRACTAL master;
-    master.fractal_type = 1;
-    master.reset();
-    master.a_min = options.a_min;
-    master.a_max = options.a_max;
-    master.b_min = options.b_min;
-    master.b_max = options.b_max;
-    master.iterations = options.iterations;
-    master.morph = options.morph;
-    master.first_x = options.first_x;
-    master.contrast = options.contrast;
+    master.load_view(options.view);
     return master;
 }
 
@@ -99,7 +84,7 @@ std::vector<unsigned char> render_slots(const render_options &options,
         const int started = static_cast<int>(threads.size());
         while (running.load(std::memory_order_acquire) > workers - started) {
             for (int i = 0; i < started; ++i) {
-                record_of(i).run_state.store(3, std::memory_order_relaxed);
+                record_of(i).run_state.store(pass_stop, std::memory_order_relaxed);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -7,10 +7,11 @@
 #include "engine/jfractal.h"
 #include "tools/render_options.h"
 
-// The processors this process may run on, at least 1 and at most 64 (the program's worker slots).
+// The processors this process may run on (its affinity and CPU quota), at least 1 and at most
+// max_workers: the program's worker count.
 int available_processors();
 
-// The master record of a view: a reset Lyapunov record with the options' parameters, not yet
+// The master record of a view: a Lyapunov-space record loaded with the options' view, not yet
 // given an image.
 JFRACTAL view_record(const render_options &options);
 

@@ -6,21 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lyap_view.h"
+
 enum class image_format { png, pgm };
 
-// One view to render and where to put it. The defaults are the program's start-up view.
+// One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
+    lyap_view view;
     int width = 384;
     int height = 384;
-    double a_min = 2.0;
-    double a_max = 4.0;
-    double b_min = 2.0;
-    double b_max = 4.0;
-    int iterations = 16;
-    double morph = 1.0;
-    double first_x = 0.5;
-    double contrast = 128.0;
-    int palette = 0;
     int threads = 1;
     bool slots = false;
     image_format format = image_format::png;
@@ -53,6 +47,41 @@ using view_loader = std::function<stored_view(const std::string &path)>;
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads);
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,
                                    const view_loader &load);
+
+// What the command line has set so far, for the options' rules.
+struct option_target {
+    render_options &options;
+    bool format_given = false;
+};
+
+// How an option's value is read and written. Each kind of value states its limits once: the
+// check, the error message and the help text are made from them.
+struct value_rule {
+    // What a good value is, after "expected": "an even number from 0 to 65536".
+    std::string expected;
+    // The limits as the help text says them: "even, 0 to 65536".
+    std::string limits;
+    // Sets the option from its value (empty for an option that takes none); false if the value is
+    // bad. Null for --from, which the parser applies itself.
+    std::function<bool(option_target &target, const std::string &value)> read;
+    // The value in `options`, written as the option takes it; null for options without one.
+    std::function<std::string(const render_options &options)> value_of;
+};
+
+// One option of kestrova-render, as --help shows it and the parser reads it.
+struct render_option {
+    std::string name;    // "--size"
+    std::string syntax;  // "WxH"; empty for an option that takes no value
+    // The help text, lines after the first continuing it: "{limits}" stands for the rule's
+    // limits, "{default}" for the value of the default options.
+    std::string help;
+    // The PNG text chunk that keeps the value, or null.
+    const char *keyword;
+    value_rule rule;
+};
+
+// Every option, in the order --help lists them and an image's text chunks are written.
+const std::vector<render_option> &render_option_table();
 
 // The text of --help.
 std::string render_usage();

@@ -13,31 +13,6 @@ namespace {
 const char *const version_keyword = "Kestrova version";
 const char *const pixels_keyword = "Kestrova pixels";
 
-// The chunks that hold an option's value, in the order they are written.
-struct valued_parameter {
-    const char *keyword;
-    const char *option;
-};
-constexpr valued_parameter valued_parameters[] = {
-    {"Kestrova size", "--size"},
-    {"Kestrova a", "--a"},
-    {"Kestrova b", "--b"},
-    {"Kestrova iterations", "--iterations"},
-    {"Kestrova morph", "--morph"},
-    {"Kestrova first x", "--first-x"},
-    {"Kestrova contrast", "--contrast"},
-    {"Kestrova palette", "--palette"},
-    {"Kestrova threads", "--threads"},
-};
-
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string range(double low, double high) { return number(low) + ":" + number(high); }
-
 // The numbers of a version such as "0.10" or "1.2.3": one to four, each of one to nine digits;
 // empty if `text` is not a version.
 std::vector<unsigned> version_numbers(std::string_view text) {
@@ -110,41 +85,15 @@ stored_view stored_in(const png_text_outcome &image, const std::string &name) {
     return view_from_text(image.text, name);
 }
 
-std::string value_of(const render_options &o, const std::string &option) {
-    if (option == "--size") {
-        return std::to_string(o.width) + "x" + std::to_string(o.height);
-    }
-    if (option == "--a") {
-        return range(o.a_min, o.a_max);
-    }
-    if (option == "--b") {
-        return range(o.b_min, o.b_max);
-    }
-    if (option == "--iterations") {
-        return std::to_string(o.iterations);
-    }
-    if (option == "--morph") {
-        return number(o.morph);
-    }
-    if (option == "--first-x") {
-        return number(o.first_x);
-    }
-    if (option == "--contrast") {
-        return number(o.contrast);
-    }
-    if (option == "--palette") {
-        return std::to_string(o.palette);
-    }
-    return std::to_string(o.threads);
-}
-
 }  // namespace
 
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version) {
     std::vector<png_text_entry> text{{"Software", "kestrova-render " + version},
                                      {version_keyword, version}};
-    for (const valued_parameter &p : valued_parameters) {
-        text.emplace_back(p.keyword, value_of(options, p.option));
+    for (const render_option &option : render_option_table()) {
+        if (option.keyword != nullptr) {
+            text.emplace_back(option.keyword, option.rule.value_of(options));
+        }
     }
     text.emplace_back(pixels_keyword, options.slots ? "slots" : "colours");
     return text;
@@ -175,12 +124,15 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
     if (!found.contains(version_keyword)) {
         return lacks(version_keyword);
     }
-    for (const valued_parameter &p : valued_parameters) {
-        const auto entry = found.find(p.keyword);
-        if (entry == found.end()) {
-            return lacks(p.keyword);
+    for (const render_option &option : render_option_table()) {
+        if (option.keyword == nullptr) {
+            continue;
         }
-        view.options.emplace_back(p.option, entry->second);
+        const auto entry = found.find(option.keyword);
+        if (entry == found.end()) {
+            return lacks(option.keyword);
+        }
+        view.options.emplace_back(option.name, entry->second);
     }
     const auto pixels = found.find(pixels_keyword);
     if (pixels == found.end()) {

@@ -9,10 +9,10 @@
 #include "tools/png_text.h"
 #include "tools/render_options.h"
 
-// The text chunks of an image rendered with `options`: "Software", then one "Kestrova ..."
-// chunk for each parameter of the view (version, size, a, b, iterations, morph, first x,
-// contrast, palette, threads, pixels), each value written as its option takes it, with numbers
-// in the shortest form that reads back as the same double.
+// The text chunks of an image rendered with `options`: "Software", "Kestrova version", then the
+// "Kestrova ..." chunk of each option in render_option_table() that names one (size, a, b,
+// iterations, morph, first x, contrast, palette, threads), and "Kestrova pixels". Each value is
+// written as its option takes it, numbers in the shortest form that reads back as the same double.
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version);
 
 // The options that `text`, the text chunks of an image, describe; an error if the image was not

@@ -37,7 +37,7 @@ std::atomic<BLooper *> finish_window{nullptr};
 void request_stop() {
     finish_window.store(nullptr, std::memory_order_relaxed);
     for (std::int32_t i = 0; i < cpucount; ++i)
-        jfracg[i]->run_state.store(3, std::memory_order_relaxed);
+        jfracg[i]->run_state.store(pass_stop, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
         bool busy = false;
         for (std::int32_t i = 0; i < cpucount && !busy; ++i)
@@ -79,14 +79,12 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     cpucount = std::clamp(info.cpu_count, 1, max_workers);
 
     master = new JFRACTAL;
-    master->fractal_type = 1;
     palette2 = palette;
     jfracg[0] = master;
     for (std::int32_t i = 1; i < cpucount; ++i) jfracg[i] = new JFRACTAL;
 
     running = false;
     selection = no_selection;
-    iter = 16;
 
     // The image is allocated once at its largest; a smaller view computes only part of it.
     bitmap =
@@ -97,7 +95,7 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     }
     std::memset(bitmap->Bits(), 0, static_cast<std::size_t>(bitmap->BytesPerRow()) * image_height);
 
-    set_palette(0);
+    set_palette(lyap_view{}.palette);
     docontrol();
 }
 
@@ -156,7 +154,7 @@ void TShowBit::killthreads() {
 }
 
 void TShowBit::fractal() {
-    if (!running && master->fractal_type == 1) restart();
+    if (!running && master->fractal_type == lyapunov_space_type) restart();
 }
 
 void TShowBit::redraw_fractal() {

@@ -30,7 +30,7 @@ void TShowBit::Pulse() {
     if (running) {
         if (buffered_box->Value() != B_CONTROL_ON) drawit();
         // Only a Lyapunov computation is watched for its end.
-        if (master->fractal_type == 1) {
+        if (master->fractal_type == lyapunov_space_type) {
             bool ended = true;
             for (std::int32_t i = 0; i < cpucount && ended; ++i)
                 ended = jfracdone[i].load(std::memory_order_acquire) < 0;

@@ -4,12 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/jfractal.h"
 #include "platform/kernel/os.h"
 
-struct JFRACTAL;
-
-// The most worker slots there can be, whatever the processor count.
-inline constexpr int max_workers = 64;
+// The worker slots are at most max_workers, the engine's bound, whatever the processor count.
 // The image buffer's size, allocated once; a smaller view computes only part of it.
 inline constexpr int image_width = 384;
 inline constexpr int image_height = 384;

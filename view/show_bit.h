@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/lyap_view.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/view.h"
 
@@ -56,7 +57,7 @@ public:
     BBitmap *bitmap = nullptr;
     bool running = false;
     BRect selection = no_selection;
-    std::int32_t iter = 16;
+    std::int32_t iter = lyap_view{}.iterations;
     BWindow *control_window = nullptr;
     BScrollBar *morph_bar = nullptr;
     BScrollBar *firstx_bar = nullptr;

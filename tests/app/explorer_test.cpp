@@ -56,7 +56,7 @@ image engine_image(const render_options &options) {
 
 render_options iterations(int n) {
     render_options options;
-    options.iterations = n;
+    options.view.iterations = n;
     return options;
 }
 
@@ -220,7 +220,7 @@ TEST_F(explorer_test, menu_choices_move_the_marks_and_recompute_the_image) {
     EXPECT_EQ(marked("Palette"), std::vector<std::string>{"Palette3"});
     EXPECT_EQ(marked("Iterations"), std::vector<std::string>{"256"});
     render_options options = iterations(256);
-    options.palette = 2;
+    options.view.palette = 2;
     expect_shown(engine_image(options));
 }
 
@@ -230,21 +230,21 @@ TEST_F(explorer_test, a_dragged_band_becomes_the_region_shown) {
     // (96, 192)-(192, 288): a quarter to a half of the image across, a half to three quarters
     // down. First X moves along its skew terms to the band's corner.
     render_options zoomed;
-    zoomed.a_min = 2.5;
-    zoomed.a_max = 3.0;
-    zoomed.b_min = 3.0;
-    zoomed.b_max = 3.5;
-    zoomed.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
+    zoomed.view.a_min = 2.5;
+    zoomed.view.a_max = 3.0;
+    zoomed.view.b_min = 3.0;
+    zoomed.view.b_max = 3.5;
+    zoomed.view.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
     expect_shown(engine_image(zoomed));
 }
 
 TEST_F(explorer_test, a_shift_click_zooms_out_by_two_about_the_centre) {
     hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
     render_options wider;
-    wider.a_min = 1.0;
-    wider.a_max = 5.0;
-    wider.b_min = 1.0;
-    wider.b_max = 5.0;
+    wider.view.a_min = 1.0;
+    wider.view.a_max = 5.0;
+    wider.view.b_min = 1.0;
+    wider.view.b_max = 5.0;
     expect_shown(engine_image(wider));
 }
 
@@ -269,7 +269,7 @@ TEST_F(explorer_test, presses_while_computing_do_nothing) {
     post(MSG_TYPE_NONE);
     page_right(morph_bar);
     render_options moved;
-    moved.morph = 1.2;
+    moved.view.morph = 1.2;
     expect_shown(engine_image(moved));
 
     hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
@@ -279,7 +279,7 @@ TEST_F(explorer_test, presses_while_computing_do_nothing) {
 
     // The next computation still shows the whole first region.
     page_right(firstx_bar);
-    moved.first_x = 0.6;
+    moved.view.first_x = 0.6;
     expect_shown(engine_image(moved));
 }
 
@@ -287,7 +287,7 @@ struct slider_case {
     const char *name;
     const char *bar;
     float position;
-    double render_options::*parameter;
+    double lyap_view::*parameter;
     double value;
 };
 
@@ -301,21 +301,20 @@ TEST_P(slider_test, moving_a_slider_recomputes_with_its_parameter) {
     ASSERT_TRUE(reached.has_value());
     ASSERT_EQ(*reached, c.position);
     render_options options;
-    options.*c.parameter = c.value;
+    options.view.*c.parameter = c.value;
     expect_shown(engine_image(options));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     bars, slider_test,
-    ::testing::Values(
-        slider_case{"morph_50", "scroll21", 50, &render_options::morph, 0.5},
-        slider_case{"morph_200", "scroll21", 200, &render_options::morph, 2.0},
-        slider_case{"first_x_20", "scroll22", 20, &render_options::first_x, 0.1},
-        slider_case{"first_x_200", "scroll22", 200, &render_options::first_x, 1.0},
-        slider_case{"contrast_0", "scroll23", 0, &render_options::contrast, 0.0},
-        slider_case{"contrast_50", "scroll23", 50, &render_options::contrast, 8.0},
-        slider_case{"contrast_150", "scroll23", 150, &render_options::contrast, 648.0},
-        slider_case{"contrast_200", "scroll23", 200, &render_options::contrast, 2048.0}),
+    ::testing::Values(slider_case{"morph_50", "scroll21", 50, &lyap_view::morph, 0.5},
+                      slider_case{"morph_200", "scroll21", 200, &lyap_view::morph, 2.0},
+                      slider_case{"first_x_20", "scroll22", 20, &lyap_view::first_x, 0.1},
+                      slider_case{"first_x_200", "scroll22", 200, &lyap_view::first_x, 1.0},
+                      slider_case{"contrast_0", "scroll23", 0, &lyap_view::contrast, 0.0},
+                      slider_case{"contrast_50", "scroll23", 50, &lyap_view::contrast, 8.0},
+                      slider_case{"contrast_150", "scroll23", 150, &lyap_view::contrast, 648.0},
+                      slider_case{"contrast_200", "scroll23", 200, &lyap_view::contrast, 2048.0}),
     [](const ::testing::TestParamInfo<slider_case> &info) { return std::string(info.param.name); });
 
 TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_until_the_end) {
@@ -323,7 +322,7 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
     const image start = engine_image({});
     const image computing = engine_image(iterations(1024));
     render_options moved = iterations(1024);
-    moved.morph = 1.2;
+    moved.view.morph = 1.2;
     const image after_move = engine_image(moved);
 
     // Every picture is a whole image: the start, the 1024 iterations drawn once at their end
@@ -406,10 +405,10 @@ TEST_P(command_code_test, posted_codes_do_what_the_command_table_says) {
     render_options expected;
     switch (c.effect) {
         case code_case::iterations:
-            expected.iterations = c.value;
+            expected.view.iterations = c.value;
             break;
         case code_case::palette:
-            expected.palette = c.value;
+            expected.view.palette = c.value;
             break;
         case code_case::no_fractal:
             // Stopped, and nothing starts again: not even a new iteration count.
@@ -525,7 +524,7 @@ TEST_F(explorer_test, fractal_type_commands_stop_and_restore_the_defaults) {
     pick("Iterations", "256");
     ASSERT_EQ(drag_slider(hands, panel_title, contrast_bar, 150), 150.0f);
     render_options tuned = iterations(256);
-    tuned.contrast = 648.0;
+    tuned.view.contrast = 648.0;
     const image before = engine_image(tuned);
     expect_shown(before);
 

@@ -2,24 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/jfractal.h"
+#include "engine/lyap_arithmetic.h"
+#include "engine/lyap_view.h"
 #include "tests/engine/record_fields.h"
 
 namespace {
 
 void expect_default_parameters(const JFRACTAL &f) {
-    EXPECT_EQ(f.iterations, 16);
-    EXPECT_EQ(f.a_min, 2.0);
-    EXPECT_EQ(f.a_max, 4.0);
-    EXPECT_EQ(f.b_min, 2.0);
-    EXPECT_EQ(f.b_max, 4.0);
-    EXPECT_EQ(f.morph, 1.0);
-    EXPECT_EQ(f.morph_skew_x, 0.0);
-    EXPECT_EQ(f.morph_skew_y, 0.0);
-    EXPECT_EQ(f.first_x, 0.5);
-    EXPECT_EQ(f.first_x_skew_x, 0.1);
-    EXPECT_EQ(f.first_x_skew_y, 0.2);
-    EXPECT_EQ(f.contrast, 128.0);
-    EXPECT_EQ(f.sign_mask, 1);
+    lyap_view held;
+    held.palette = 3;
+    f.store_view(held);
+    lyap_view start_up;
+    start_up.palette = 3;
+    EXPECT_EQ(held, start_up);
+    EXPECT_EQ(f.sign_mask, lyap_arithmetic::slot_non_positive);
 }
 
 // Gives every field a value of its own, so a copy that drops or swaps one is seen.
@@ -61,7 +57,7 @@ void fill_distinct(JFRACTAL &f, char *bits) {
 
 TEST(Record, NewRecordHoldsTheDefaultLyapunovView) {
     JFRACTAL f;
-    EXPECT_EQ(f.fractal_type, 1);
+    EXPECT_EQ(f.fractal_type, lyapunov_space_type);
     EXPECT_EQ(f.floor_value, 1e-307);
     expect_default_parameters(f);
     EXPECT_EQ(f.run_state.load(), 1);
@@ -119,6 +115,32 @@ TEST(Record, SetsizeDescribesTheImageAndAsksForAStartOver) {
     EXPECT_EQ(f.height, 3);
     EXPECT_EQ(f.bytes_per_row, 10);
     EXPECT_EQ(f.run_state.load(), 1);
+}
+
+// Every parameter of the view goes into the record and comes back out; the palette, which the
+// record does not hold, is left as it was.
+TEST(Record, ViewGoesInAndComesBackWhole) {
+    const lyap_view view{.a_min = 1.5,
+                         .a_max = 2.5,
+                         .b_min = 3.5,
+                         .b_max = 4.5,
+                         .iterations = 6,
+                         .morph = 7.5,
+                         .first_x = 8.5,
+                         .contrast = 9.5,
+                         .palette = 2,
+                         .morph_skew_x = 10.5,
+                         .morph_skew_y = 11.5,
+                         .first_x_skew_x = 12.5,
+                         .first_x_skew_y = 13.5};
+    JFRACTAL f;
+    f.run_state = pass_running;
+    f.load_view(view);
+    EXPECT_EQ(f.run_state.load(), pass_running) << "loading a view starts nothing by itself";
+    lyap_view back;
+    back.palette = view.palette;
+    f.store_view(back);
+    EXPECT_EQ(back, view);
 }
 
 TEST(Record, CopiesCarryEveryFieldAndTheRunState) {

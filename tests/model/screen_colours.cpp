@@ -45,7 +45,7 @@ std::uint32_t shown_colour(unsigned char index) {
 std::vector<unsigned char> expected_indices(render_options options, int workers) {
     options.threads = workers;
     std::vector<unsigned char> image = render_slots(options);
-    const std::array<unsigned char, 256> indices = palette_indices(options.palette);
+    const std::array<unsigned char, 256> indices = palette_indices(options.view.palette);
     for (unsigned char &pixel : image) pixel = indices[pixel];
     return image;
 }

@@ -27,24 +27,24 @@ double slider_value(slider_bar bar, int position) {
 }
 
 void view_model::computed() {
-    model_region &r = region_;
+    lyap_view &r = view_;
     constexpr double floor_value = 1e-307;
     if (r.b_min < floor_value) r.b_min = floor_value;
     if (r.a_min < floor_value) r.a_min = floor_value;
     if (r.a_max > 8.0) r.a_max = 8.0;
     if (r.b_max > 8.0) r.b_max = 8.0;
-    r.a_span = r.a_max - r.a_min;
-    r.b_span = r.b_max - r.b_min;
+    a_span_ = r.a_max - r.a_min;
+    b_span_ = r.b_max - r.b_min;
 }
 
 bool view_model::set_iterations(int n) {
-    if (n == iter_) return false;
-    iter_ = n;
+    if (n == view_.iterations) return false;
+    view_.iterations = n;
     return true;
 }
 
 bool view_model::set_palette(int p) {
-    palette_ = p;
+    view_.palette = p;
     return true;
 }
 
@@ -62,13 +62,13 @@ bool view_model::move_slider(slider_bar bar, int position) {
     const double value = slider_value(bar, position);
     switch (bar) {
         case slider_bar::morph:
-            region_.morph = value;
+            view_.morph = value;
             break;
         case slider_bar::first_x:
-            region_.first_x = value;
+            view_.first_x = value;
             break;
         case slider_bar::contrast:
-            contrast_ = value;
+            view_.contrast = value;
             break;
     }
     return true;
@@ -100,7 +100,7 @@ bool view_model::drag(BPoint anchor, BPoint pointer) {
 void view_model::zoom(BRect band) {
     computed();
     // The band's corners as fractions of the image, and its size in those fractions.
-    model_region &r = region_;
+    lyap_view &r = view_;
     const double w = width_, h = height_;
     const double p0 = static_cast<int>(band.left) / w, p1 = static_cast<int>(band.right) / w;
     const double q0 = static_cast<int>(band.top) / h, q1 = static_cast<int>(band.bottom) / h;
@@ -112,12 +112,12 @@ void view_model::zoom(BRect band) {
     r.morph = r.morph + p0 * r.morph_skew_x + q0 * r.morph_skew_y;
     r.first_x = r.first_x + p0 * r.first_x_skew_x + q0 * r.first_x_skew_y;
     // Each axis narrows from its old minimum and its span; its skew terms shrink with it.
-    r.a_max = r.a_min + p1 * r.a_span;
-    r.a_min = r.a_min + p0 * r.a_span;
+    r.a_max = r.a_min + p1 * a_span_;
+    r.a_min = r.a_min + p0 * a_span_;
     r.morph_skew_x *= dp;
     r.first_x_skew_x *= dp;
-    r.b_max = r.b_min + q1 * r.b_span;
-    r.b_min = r.b_min + q0 * r.b_span;
+    r.b_max = r.b_min + q1 * b_span_;
+    r.b_min = r.b_min + q0 * b_span_;
     r.morph_skew_y *= dq;
     r.first_x_skew_y *= dq;
 }
@@ -125,7 +125,7 @@ void view_model::zoom(BRect band) {
 bool view_model::zoom_out() {
     computed();
     // Twice the width and height about the centre.
-    model_region &r = region_;
+    lyap_view &r = view_;
     for (auto [low, high] : {std::pair{&r.a_min, &r.a_max}, std::pair{&r.b_min, &r.b_max}}) {
         const double d = *high - *low;
         const double centre = *low + d * 0.5;
@@ -137,25 +137,17 @@ bool view_model::zoom_out() {
 }
 
 bool view_model::lyapunov_space() {
-    region_ = model_region{};
-    iter_ = 16;
-    contrast_ = 128.0;
+    const int palette = view_.palette;
+    view_ = lyap_view{};
+    view_.palette = palette;
     std::fill(std::begin(positions_), std::end(positions_), 100);
     return true;
 }
 
 render_options view_model::expected() const {
     render_options o;
+    o.view = view_;
     o.width = width_;
     o.height = height_;
-    o.a_min = region_.a_min;
-    o.a_max = region_.a_max;
-    o.b_min = region_.b_min;
-    o.b_max = region_.b_max;
-    o.iterations = iter_;
-    o.morph = region_.morph;
-    o.first_x = region_.first_x;
-    o.contrast = contrast_;
-    o.palette = palette_;
     return o;
 }

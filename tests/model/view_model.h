@@ -3,6 +3,7 @@
 // there shows as a difference.
 #pragma once
 
+#include "engine/lyap_view.h"
 #include "platform/interface/geometry.h"
 #include "tools/render_options.h"
 
@@ -13,15 +14,6 @@ enum class slider_bar { morph, first_x, contrast };
 // 128 x (p / 100)^4.
 double slider_value(slider_bar bar, int position);
 
-// The master record's region and the values a zoom moves, with the defaults of "Lyapunov Space".
-struct model_region {
-    double a_min = 2.0, a_max = 4.0, b_min = 2.0, b_max = 4.0;
-    // As the last pass stored them; a zoom works from these, not from the bounds.
-    double a_span = 2.0, b_span = 2.0;
-    double morph = 1.0, morph_skew_x = 0.0, morph_skew_y = 0.0;
-    double first_x = 0.5, first_x_skew_x = 0.1, first_x_skew_y = 0.2;
-};
-
 // A mirror of the view's master record and of the choices around it, changed as the person's
 // actions change the program: the test applies each action here once the program has taken it.
 class view_model {
@@ -29,10 +21,11 @@ class view_model {
     // The computed size, size_x by size_y.
     int width() const { return width_; }
     int height() const { return height_; }
-    int iterations() const { return iter_; }
-    int palette() const { return palette_; }
+    int iterations() const { return view_.iterations; }
+    int palette() const { return view_.palette; }
     int position(slider_bar bar) const { return positions_[static_cast<int>(bar)]; }
-    const model_region &region() const { return region_; }
+    // The master record's view with the palette chosen: the program starts with the defaults.
+    const lyap_view &view() const { return view_; }
 
     // A computation has run to its end at the current size: the pass clamped the region to
     // 1e-307 below and 8.0 above and stored its spans, from which the next zoom works.
@@ -50,7 +43,7 @@ class view_model {
     // The zoom onto a band as the view stores it (ordered, inside the image).
     void zoom(BRect band);
     bool zoom_out();
-    // "Lyapunov Space": the defaults, 16 iterations and the bars centred.
+    // "Lyapunov Space": the start-up view but for the palette, and the bars centred.
     bool lyapunov_space();
 
     // The band the view stores for a drag, ordered and inside the image, or no selection
@@ -64,11 +57,11 @@ class view_model {
     int limit_h(int x) const;
     int limit_v(int y) const;
 
-    model_region region_;
+    lyap_view view_;
+    // As the last pass stored them; a zoom works from these, not from the bounds.
+    double a_span_ = view_.a_max - view_.a_min;
+    double b_span_ = view_.b_max - view_.b_min;
     int width_ = 384;
     int height_ = 384;
-    int iter_ = 16;
-    double contrast_ = 128.0;
-    int palette_ = 0;
     int positions_[3] = {100, 100, 100};
 };

@@ -53,7 +53,7 @@ class extreme_views : public ::testing::TestWithParam<extreme_case> {
                 // then its middle: each zoom narrows the region about a hundredfold.
                 int zooms = 0;
                 for (int extra = 2; extra > 0; zooms++) {
-                    const model_region &r = model.region();
+                    const lyap_view &r = model.view();
                     if (below_step(r.a_min, r.a_max) && below_step(r.b_min, r.b_max)) --extra;
                     ASSERT_LT(zooms, 40) << "the region never came below a double's step";
                     const int x = zooms % 2 == 0 ? model.width() - 1 : model.width() / 2;
@@ -74,10 +74,10 @@ class extreme_views : public ::testing::TestWithParam<extreme_case> {
                     expect_engine_image("zoom out " + std::to_string(zooms));
                 }
                 model.computed();
-                EXPECT_EQ(model.region().a_min, 1e-307);
-                EXPECT_EQ(model.region().a_max, 8.0);
-                EXPECT_EQ(model.region().b_min, 1e-307);
-                EXPECT_EQ(model.region().b_max, 8.0);
+                EXPECT_EQ(model.view().a_min, 1e-307);
+                EXPECT_EQ(model.view().a_max, 8.0);
+                EXPECT_EQ(model.view().b_min, 1e-307);
+                EXPECT_EQ(model.view().b_max, 8.0);
                 break;
             case step::iterations:
                 run.post(static_cast<std::uint32_t>(s.value));

@@ -205,7 +205,8 @@ std::string program_run::image_difference(const render_options &expected) {
                     std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(y) * stride + x])
                         .load(std::memory_order_relaxed);
     });
-    const std::array<unsigned char, 256> palette = test_model::palette_indices(expected.palette);
+    const std::array<unsigned char, 256> palette =
+        test_model::palette_indices(expected.view.palette);
     const std::set<unsigned char> in_palette(palette.begin(), palette.end());
     long outside = 0;
     for (unsigned char b : seen) outside += in_palette.count(b) == 0;

@@ -111,7 +111,7 @@ class person {
             }
             case action::zoom_in: {
                 // Near the double's step the region stops changing; go back out instead.
-                const model_region &r = model.region();
+                const lyap_view &r = model.view();
                 if (r.a_max - r.a_min < 1e-12 || r.b_max - r.b_min < 1e-12)
                     return perform(action::zoom_out);
                 const BPoint anchor(uniform(0, model.width() - 1), uniform(0, model.height() - 1));

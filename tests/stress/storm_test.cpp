@@ -188,7 +188,7 @@ TEST(storm, of_random_input_and_codes_leaves_a_program_that_computes_and_quits) 
 
         // Still the explorer: a known palette, size and the defaults give the engine's image.
         render_options expected;
-        expected.palette = 2;
+        expected.view.palette = 2;
         expected.width = 300;
         expected.height = 200;
         run.post(MSG_PALETTE_2);

@@ -17,15 +17,15 @@ TEST(RenderOptions, DefaultsAreTheProgramsStartUpView) {
     const render_options &o = p.options;
     EXPECT_EQ(o.width, 384);
     EXPECT_EQ(o.height, 384);
-    EXPECT_EQ(o.a_min, 2.0);
-    EXPECT_EQ(o.a_max, 4.0);
-    EXPECT_EQ(o.b_min, 2.0);
-    EXPECT_EQ(o.b_max, 4.0);
-    EXPECT_EQ(o.iterations, 16);
-    EXPECT_EQ(o.morph, 1.0);
-    EXPECT_EQ(o.first_x, 0.5);
-    EXPECT_EQ(o.contrast, 128.0);
-    EXPECT_EQ(o.palette, 0);
+    EXPECT_EQ(o.view.a_min, 2.0);
+    EXPECT_EQ(o.view.a_max, 4.0);
+    EXPECT_EQ(o.view.b_min, 2.0);
+    EXPECT_EQ(o.view.b_max, 4.0);
+    EXPECT_EQ(o.view.iterations, 16);
+    EXPECT_EQ(o.view.morph, 1.0);
+    EXPECT_EQ(o.view.first_x, 0.5);
+    EXPECT_EQ(o.view.contrast, 128.0);
+    EXPECT_EQ(o.view.palette, 0);
     EXPECT_EQ(o.threads, 6);
     EXPECT_FALSE(o.slots);
     EXPECT_EQ(o.format, image_format::png);
@@ -41,15 +41,21 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
         {{"--size", "640x480"}, [](auto &o) { return o.width == 640 && o.height == 480; }},
         {{"--size=1x16384"}, [](auto &o) { return o.width == 1 && o.height == 16384; }},
         {{"--a", "-1.5:2e0"},
-         [](auto &o) { return o.a_min == -1.5 && o.a_max == 2.0 && o.b_min == 2.0; }},
+         [](auto &o) {
+             return o.view.a_min == -1.5 && o.view.a_max == 2.0 && o.view.b_min == 2.0;
+         }},
         {{"--b=3.25:3.5"},
-         [](auto &o) { return o.b_min == 3.25 && o.b_max == 3.5 && o.a_min == 2.0; }},
-        {{"--iterations", "1024"}, [](auto &o) { return o.iterations == 1024; }},
-        {{"--iterations=0"}, [](auto &o) { return o.iterations == 0; }},
-        {{"--morph", "-0.75"}, [](auto &o) { return o.morph == -0.75 && o.first_x == 0.5; }},
-        {{"--first-x=0.125"}, [](auto &o) { return o.first_x == 0.125 && o.morph == 1.0; }},
-        {{"--contrast", "0"}, [](auto &o) { return o.contrast == 0.0; }},
-        {{"--palette=3"}, [](auto &o) { return o.palette == 3; }},
+         [](auto &o) {
+             return o.view.b_min == 3.25 && o.view.b_max == 3.5 && o.view.a_min == 2.0;
+         }},
+        {{"--iterations", "1024"}, [](auto &o) { return o.view.iterations == 1024; }},
+        {{"--iterations=0"}, [](auto &o) { return o.view.iterations == 0; }},
+        {{"--morph", "-0.75"},
+         [](auto &o) { return o.view.morph == -0.75 && o.view.first_x == 0.5; }},
+        {{"--first-x=0.125"},
+         [](auto &o) { return o.view.first_x == 0.125 && o.view.morph == 1.0; }},
+        {{"--contrast", "0"}, [](auto &o) { return o.view.contrast == 0.0; }},
+        {{"--palette=3"}, [](auto &o) { return o.view.palette == 3; }},
         {{"--threads", "64"}, [](auto &o) { return o.threads == 64; }},
         {{"--slots"}, [](auto &o) { return o.slots; }},
         {{"--slots", "--colours"}, [](auto &o) { return !o.slots; }},
@@ -110,6 +116,59 @@ TEST(RenderOptions, HelpAndVersionNeedNoOutput) {
     EXPECT_EQ(parse_render_options({"--version"}, 1).error, "");
 }
 
+// The limits that refuse a value are those --help states, and --help shows each default.
+TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
+    struct limit_case {
+        std::vector<std::string> args;
+        std::string error;
+        std::string help_line;
+    };
+    const limit_case cases[] = {
+        {{"--size", "0x1"},
+         "--size: expected WxH with W and H from 1 to 16384, got '0x1'",
+         "  --size WxH         image size in pixels, each side 1 to 16384 (default 384x384)"},
+        {{"--a", "3:2"},
+         "--a: expected MIN:MAX, two finite numbers with MIN below MAX, got '3:2'",
+         "  --a MIN:MAX        rate a across the columns, left to right (default 2:4)"},
+        {{"--b=4"},
+         "--b: expected MIN:MAX, two finite numbers with MIN below MAX, got '4'",
+         "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
+        {{"--iterations", "65538"},
+         "--iterations: expected an even number from 0 to 65536, got '65538'",
+         "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
+        {{"--morph", "nan"},
+         "--morph: expected a finite number, got 'nan'",
+         "  --morph M          Morph (default 1)"},
+        {{"--first-x", ""},
+         "--first-x: expected a finite number, got ''",
+         "  --first-x X        First X, the start value of the map (default 0.5)"},
+        {{"--contrast", "-1"},
+         "--contrast: expected a finite number, not negative, got '-1'",
+         "  --contrast C       scale from exponent to palette slot, not negative (default 128)"},
+        {{"--palette", "4"},
+         "--palette: expected 0, 1, 2 or 3, got '4'",
+         "  --palette P        colour ramp 0 to 3 (default 0): 0 white to black, 1 black to "
+         "white,"},
+        {{"--threads", "65"},
+         "--threads: expected a number from 1 to 64, got '65'",
+         "  --threads T        worker threads, 1 to 64 (default: the processors available);"},
+        {{"--format", "gif"},
+         "--format: expected png or pgm, got 'gif'",
+         "  --format png|pgm   png (RGB for palettes, grey for --slots) or binary 8-bit pgm;"},
+        {{"--slots=yes"},
+         "--slots takes no value",
+         "  --slots            write the exponent slots 0 to 255 as 8-bit grey, not colours"},
+    };
+    const std::string usage = render_usage();
+    for (const limit_case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("out.png");
+        EXPECT_EQ(parse_render_options(args, 1).error, c.error);
+        EXPECT_NE(usage.find("\n" + c.help_line + "\n"), std::string::npos) << c.help_line;
+    }
+    EXPECT_EQ(usage.find('{'), std::string::npos) << "a placeholder is left in --help";
+}
+
 // A loader that knows one image, view.png, whose view differs from the defaults in everything.
 stored_view known_view(const std::string &path) {
     if (path != "view.png") {
@@ -134,19 +193,25 @@ TEST(RenderOptions, FromAppliesTheStoredViewWhereItStands) {
         std::function<bool(const render_options &)> holds;
     };
     auto stored = [](const render_options &o) {
-        return o.width == 40 && o.height == 30 && o.a_min == 3.0 && o.a_max == 4.0 &&
-               o.b_min == 2.5 && o.b_max == 3.5 && o.morph == 0.75 && o.first_x == 0.25 &&
-               o.contrast == 32.0 && o.palette == 2;
+        return o.width == 40 && o.height == 30 && o.view.a_min == 3.0 && o.view.a_max == 4.0 &&
+               o.view.b_min == 2.5 && o.view.b_max == 3.5 && o.view.morph == 0.75 &&
+               o.view.first_x == 0.25 && o.view.contrast == 32.0 && o.view.palette == 2;
     };
     const from_case cases[] = {
         {{"--from", "view.png"},
-         [&](auto &o) { return stored(o) && o.iterations == 64 && o.threads == 3 && o.slots; }},
+         [&](auto &o) {
+             return stored(o) && o.view.iterations == 64 && o.threads == 3 && o.slots;
+         }},
         // Options before --from are replaced by the stored ones.
         {{"--iterations", "1024", "--threads=7", "--colours", "--from=view.png"},
-         [&](auto &o) { return stored(o) && o.iterations == 64 && o.threads == 3 && o.slots; }},
+         [&](auto &o) {
+             return stored(o) && o.view.iterations == 64 && o.threads == 3 && o.slots;
+         }},
         // Options after it change only what they name.
         {{"--from", "view.png", "--iterations", "1024", "--threads", "5", "--colours"},
-         [&](auto &o) { return stored(o) && o.iterations == 1024 && o.threads == 5 && !o.slots; }},
+         [&](auto &o) {
+             return stored(o) && o.view.iterations == 1024 && o.threads == 5 && !o.slots;
+         }},
     };
     for (const from_case &c : cases) {
         std::vector<std::string> args = c.args;
@@ -175,15 +240,15 @@ TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
     render_options written;
     written.width = 1;
     written.height = 16384;
-    written.a_min = 0.1;
-    written.a_max = 3.4000000000000004;
-    written.b_min = -1e-307;
-    written.b_max = 1.0 / 3.0;
-    written.iterations = 65536;
-    written.morph = -0.0;
-    written.first_x = 5e-324;
-    written.contrast = 1e300;
-    written.palette = 3;
+    written.view.a_min = 0.1;
+    written.view.a_max = 3.4000000000000004;
+    written.view.b_min = -1e-307;
+    written.view.b_max = 1.0 / 3.0;
+    written.view.iterations = 65536;
+    written.view.morph = -0.0;
+    written.view.first_x = 5e-324;
+    written.view.contrast = 1e300;
+    written.view.palette = 3;
     written.threads = 64;
     written.slots = true;
     const std::vector<png_text_entry> text = view_text(written, "9.9");
@@ -195,14 +260,13 @@ TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
     const render_options &read = p.options;
     EXPECT_EQ(read.width, written.width);
     EXPECT_EQ(read.height, written.height);
-    for (auto field : {&render_options::a_min, &render_options::a_max, &render_options::b_min,
-                       &render_options::b_max, &render_options::morph, &render_options::first_x,
-                       &render_options::contrast}) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(read.*field),
-                  std::bit_cast<std::uint64_t>(written.*field));
+    for (auto field : {&lyap_view::a_min, &lyap_view::a_max, &lyap_view::b_min, &lyap_view::b_max,
+                       &lyap_view::morph, &lyap_view::first_x, &lyap_view::contrast}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read.view.*field),
+                  std::bit_cast<std::uint64_t>(written.view.*field));
     }
-    EXPECT_EQ(read.iterations, written.iterations);
-    EXPECT_EQ(read.palette, written.palette);
+    EXPECT_EQ(read.view.iterations, written.view.iterations);
+    EXPECT_EQ(read.view.palette, written.view.palette);
     EXPECT_EQ(read.threads, written.threads);
     EXPECT_TRUE(read.slots);
     EXPECT_EQ(text.front(), png_text_entry("Software", "kestrova-render 9.9"));

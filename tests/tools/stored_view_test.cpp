@@ -70,8 +70,8 @@ render_options stored_options() {
     render_options o;
     o.width = 8;
     o.height = 6;
-    o.iterations = 64;
-    o.palette = 2;
+    o.view.iterations = 64;
+    o.view.palette = 2;
     o.threads = 3;
     o.slots = true;
     return o;
@@ -146,8 +146,8 @@ TEST(StoredView, EveryViewChunkCountsWhereverItIs) {
         const render_options expected = stored_options();
         EXPECT_EQ(p.options.width, expected.width) << l.what;
         EXPECT_EQ(p.options.height, expected.height) << l.what;
-        EXPECT_EQ(p.options.iterations, expected.iterations) << l.what;
-        EXPECT_EQ(p.options.palette, expected.palette) << l.what;
+        EXPECT_EQ(p.options.view.iterations, expected.view.iterations) << l.what;
+        EXPECT_EQ(p.options.view.palette, expected.view.palette) << l.what;
         EXPECT_EQ(p.options.threads, expected.threads) << l.what;
         EXPECT_TRUE(p.options.slots) << l.what;
     }

@@ -149,9 +149,9 @@ TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
         EXPECT_EQ(v.master->contrast, 648.0);
     });
     render_options options;
-    options.morph = 1.5;
-    options.first_x = 0.25;
-    options.contrast = 648.0;
+    options.view.morph = 1.5;
+    options.view.first_x = 0.25;
+    options.view.contrast = 648.0;
     expect_image(options);
 }
 
@@ -203,7 +203,7 @@ TEST_F(view_test, buffered_update_holds_a_move_back_until_the_computation_ends) 
             return applied;
         }));
         render_options options;
-        options.morph = position / 100.0;
+        options.view.morph = position / 100.0;
         expect_image(options);
     }
 }

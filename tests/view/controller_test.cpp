@@ -141,7 +141,7 @@ TEST_F(view_test, set_iter_changes_the_computation_only_for_a_new_count) {
     });
     ASSERT_TRUE(wait_computed());
     render_options options;
-    options.iterations = 256;
+    options.view.iterations = 256;
     expect_image(options);
 }
 
@@ -194,6 +194,84 @@ INSTANTIATE_TEST_SUITE_P(sizes, frame_resized_test,
                              return std::to_string(info.index) + "_to_" +
                                     std::to_string(info.param.columns) + "x" +
                                     std::to_string(info.param.rows);
+                         });
+
+// A view loaded into the master and computed by the program's workers gives, byte for byte,
+// what kestrova-render's renderer gives for the same view with as many threads.
+struct view_case {
+    const char *name;
+    lyap_view view;
+    std::int32_t columns;
+    std::int32_t rows;
+};
+
+void PrintTo(const view_case &c, std::ostream *out) { *out << c.name; }
+
+class view_table_test : public view_test, public ::testing::WithParamInterface<view_case> {};
+
+TEST_P(view_table_test, the_program_computes_what_kestrova_render_does) {
+    const view_case &c = GetParam();
+    with_view([&](TShowBit &v) {
+        v.stop();
+        v.master->load_view(c.view);
+        v.iter = c.view.iterations;
+        size_x = c.columns;
+        size_y = c.rows;
+        // Stops, builds the palette's table and starts the computation.
+        v.set_palette(c.view.palette);
+        EXPECT_TRUE(v.running);
+    });
+    ASSERT_TRUE(wait_computed());
+    render_options options;
+    options.view = c.view;
+    options.width = c.columns;
+    options.height = c.rows;
+    expect_image(options);
+}
+
+const view_case table_of_views[] = {
+    {"start_up", {}, 384, 384},
+    {"zoomed_and_skewed",
+     {.a_min = 3.4,
+      .a_max = 3.9,
+      .b_min = 2.5,
+      .b_max = 3.0,
+      .iterations = 512,
+      .morph = 1.07,
+      .first_x = 0.31,
+      .contrast = 400.0,
+      .palette = 2,
+      .morph_skew_x = 0.05,
+      .morph_skew_y = -0.02,
+      .first_x_skew_x = 0.003,
+      .first_x_skew_y = 0.01},
+     300,
+     200},
+    {"beyond_the_clamps",
+     {.a_min = -3.0,
+      .a_max = 10.0,
+      .b_min = 0.0,
+      .b_max = 9.0,
+      .iterations = 64,
+      .contrast = 0.0,
+      .palette = 3},
+     384,
+     384},
+    {"no_iterations", {.iterations = 0, .palette = 1}, 50, 70},
+    {"steep_contrast",
+     {.iterations = 1024, .morph = 0.2, .first_x = 1.0, .contrast = 2048.0},
+     160,
+     160},
+    {"first_x_off_the_map",
+     {.iterations = 128, .morph = -0.5, .first_x = 1.5, .palette = 1},
+     384,
+     100},
+    {"one_row", {.palette = 2}, 200, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(views, view_table_test, ::testing::ValuesIn(table_of_views),
+                         [](const ::testing::TestParamInfo<view_case> &info) {
+                             return std::string(info.param.name);
                          });
 
 TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {

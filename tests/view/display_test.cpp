@@ -43,7 +43,7 @@ TEST_F(view_test, buffered_mode_draws_only_finished_images_and_holds_moves_back_
     }));
     with_view([](TShowBit &v) { EXPECT_EQ(v.master->contrast, 0.0); });
     render_options options;
-    options.contrast = 0.0;
+    options.view.contrast = 0.0;
     expect_image(options);
     EXPECT_TRUE(hands.wait_until([&] { return screen_shows_image(); }));
 }

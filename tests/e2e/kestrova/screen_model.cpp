@@ -75,12 +75,12 @@ row_band screen_model::status_rows() const {
 
 std::vector<std::string> screen_model::render_arguments() const {
     const render_options o = model.expected();
-    return {"--a",          exact(o.a_min) + ":" + exact(o.a_max),
-            "--b",          exact(o.b_min) + ":" + exact(o.b_max),
-            "--iterations", std::to_string(o.iterations),
-            "--morph",      exact(o.morph),
-            "--first-x",    exact(o.first_x),
-            "--contrast",   exact(o.contrast),
+    return {"--a",          exact(o.view.a_min) + ":" + exact(o.view.a_max),
+            "--b",          exact(o.view.b_min) + ":" + exact(o.view.b_max),
+            "--iterations", std::to_string(o.view.iterations),
+            "--morph",      exact(o.view.morph),
+            "--first-x",    exact(o.view.first_x),
+            "--contrast",   exact(o.view.contrast),
             "--threads",    std::to_string(threads_)};
 }
 
