@@ -20,7 +20,7 @@ TEST_P(finish_test, a_finished_image_shows_without_waiting_for_a_pulse) {
     with_view([](TShowBit &v) { v.set_iter(64); });
     EXPECT_TRUE(wait_computed()) << "the end of the computation waited for a pulse";
     render_options options;
-    options.iterations = 64;
+    options.view.iterations = 64;
     expect_image(options);
     EXPECT_TRUE(hands.wait_until([&] { return screen_shows_image(); }))
         << "the finished image is not on screen";
