@@ -22,6 +22,7 @@ JFRACTAL *jfracg[max_workers] = {};
 std::atomic<std::int32_t> jfracdone[max_workers];
 thread_id threads[max_workers];
 std::atomic<std::int32_t> workers_killed{0};
+std::atomic<std::int32_t> computations_started{0};
 unsigned char palette[256] = {};
 unsigned char *palette2 = palette;
 
@@ -114,6 +115,7 @@ void TShowBit::restart() {
     if (running) request_stop();
     killthreads();
     running = true;
+    computations_started.fetch_add(1, std::memory_order_relaxed);
 
     auto *bits = static_cast<unsigned char *>(bitmap->Bits());
     const std::int32_t bytes_per_row = bitmap->BytesPerRow();

@@ -25,6 +25,8 @@ extern thread_id threads[max_workers];  // each slot's worker thread, -1 for non
 // Workers that killthreads ended before their pass was done, since the program started: the
 // one sign, for tests, of a worker that did not stop by itself.
 extern std::atomic<std::int32_t> workers_killed;
+// Computations restart has started since the program started, for tests to count them by.
+extern std::atomic<std::int32_t> computations_started;
 
 extern unsigned char palette[256];  // colour-map index of each exponent slot
 extern unsigned char *palette2;     // the table the workers read, always palette

@@ -124,7 +124,10 @@ void finish(thread_record *record) {
 //   returns. The program always asks its workers to stop before it kills them, and they return
 //   within a pixel.
 // Either way, once the join returns the thread can store nothing more.
-void *thread_start(void *argument) {
+// A cancelled entry function never returns to this frame, so AddressSanitizer must give it no red
+// zones to clear: the thread's exit would trip on them, as with the engine's frames. The callees
+// here that hold stack arrays are then not inlined into it, and stay checked.
+[[gnu::no_sanitize_address]] void *thread_start(void *argument) {
     auto *const record = static_cast<thread_record *>(argument);
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
     if (!start_suspended(record)) return nullptr;

@@ -1,6 +1,7 @@
 // The control panel: its window, and how its bars steer Morph, First X and Contrast.
 #include "tests/view/view_fixture.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -64,18 +65,32 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
     });
 }
 
+namespace {
+
+// The bars are set from the view's thread with the panel locked, as setcontrols does, so that no
+// poll of the view falls between two of the moves.
+void move_bars(TShowBit &v, const std::function<void()> &moves) {
+    v.control_window->Lock();
+    moves();
+    v.control_window->Unlock();
+}
+
+}  // namespace
+
 TEST_F(view_test, bars_at_their_last_applied_positions_start_nothing) {
-    thread_id first_worker = 0;
-    with_view([&](TShowBit &) { first_worker = threads[0]; });
+    std::int32_t started = 0;
     // Moved and moved back between two polls: no change.
-    with_panel([](TShowBit &v) {
-        v.morph_bar->SetValue(150);
-        v.morph_bar->SetValue(100);
+    with_view([&](TShowBit &v) {
+        started = computations_started.load();
+        move_bars(v, [&] {
+            v.morph_bar->SetValue(150);
+            v.morph_bar->SetValue(100);
+        });
     });
     ASSERT_TRUE(hands.wait_pulses(view_title, 3));
     with_view([&](TShowBit &v) {
         EXPECT_FALSE(v.running);
-        EXPECT_EQ(threads[0], first_worker);
+        EXPECT_EQ(computations_started.load(), started);
     });
 }
 
@@ -121,27 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.bar) + "_at_" + std::to_string(int(info.param.position));
     });
 
-// The kernel hands out thread ids in increasing order, so one restart moves the workers' ids on
-// by exactly cpucount from those of the computation before. The first computation starts before
-// the windows' threads, which take ids of their own; a second one gives the baseline.
 TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
-    with_view([](TShowBit &v) { v.restart(); });
-    ASSERT_TRUE(wait_computed());
-    thread_id last_worker = 0;
-    with_view([&](TShowBit &) { last_worker = threads[cpucount - 1]; });
-    with_panel([](TShowBit &v) {
-        v.morph_bar->SetValue(150);
-        v.firstx_bar->SetValue(50);
-        v.contrast_bar->SetValue(150);
+    std::int32_t started = 0;
+    with_view([&](TShowBit &v) {
+        started = computations_started.load();
+        move_bars(v, [&] {
+            v.morph_bar->SetValue(150);
+            v.firstx_bar->SetValue(50);
+            v.contrast_bar->SetValue(150);
+        });
     });
     ASSERT_TRUE(hands.wait_until([&] {
         bool applied = false;
         with_view([&](TShowBit &v) { applied = v.last_contrast == 150 && !v.running; });
         return applied;
     }));
+    // Later polls find nothing left to apply.
+    ASSERT_TRUE(hands.wait_pulses(view_title, 3));
     with_view([&](TShowBit &v) {
-        EXPECT_EQ(threads[0], last_worker + 1);
-        EXPECT_EQ(threads[cpucount - 1], last_worker + cpucount);
+        EXPECT_FALSE(v.running);
+        EXPECT_EQ(computations_started.load(), started + 1);
         EXPECT_EQ(v.last_morph, 150);
         EXPECT_EQ(v.last_firstx, 50);
         EXPECT_EQ(v.master->morph, 1.5);

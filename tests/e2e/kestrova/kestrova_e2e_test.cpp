@@ -169,28 +169,42 @@ class KestrovaE2E : public ::testing::Test {
         return !expected.empty() && wait_for_image(expected, what);
     }
 
+    // What wait_for_image saw of the computation it waited for, `before` being the image shown
+    // until it began. A screenshot counts as taken during the computation when the program's
+    // workers ran both before it was taken and after; a partial image is one that shows neither
+    // `before` nor the expected image.
+    struct computation_seen {
+        const rgb_image &before;
+        int shots_during = 0;
+        int partial_during = 0;
+        int partial = 0;
+    };
+
     // Screenshots the view until it settles on `expected`, everywhere but under the status
-    // line. With `before`, also counts the screenshots that show neither it nor `expected`:
-    // a partial image.
+    // line, recording in `seen` what it saw of the computation.
     bool wait_for_image(const rgb_image &expected, const std::string &what,
-                        const rgb_image *before = nullptr, int *partial = nullptr) {
+                        computation_seen *seen = nullptr) {
         const row_band status = model_->status_rows();
         const auto deadline = steady::now() + settle_bound;
         std::optional<rgb_image> last;
         int streak = 0;
         steady::time_point streak_start;
         while (steady::now() < deadline) {
+            const bool computing = seen != nullptr && app_->running_workers() > 0;
             last = view_shot();
+            const bool during = computing && app_->running_workers() > 0;
+            if (during) ++seen->shots_during;
             if (last && last->differences(expected, status) == 0) {
                 if (streak++ == 0) streak_start = steady::now();
                 if (streak >= settled_shots && steady::now() - streak_start >= settled_span)
                     return true;
             } else {
                 streak = 0;
-                // The first few are kept, in case they should not have been seen.
-                if (last && before != nullptr && last->differences(*before, status) != 0 &&
-                    ++*partial <= 3)
-                    keep(what + "-partial", *last);
+                if (last && seen != nullptr && last->differences(seen->before, status) != 0) {
+                    if (during) ++seen->partial_during;
+                    // The first few are kept, in case they should not have been seen.
+                    if (++seen->partial <= 3) keep(what + "-partial", *last);
+                }
             }
             std::this_thread::sleep_for(poll_period);
         }
@@ -199,6 +213,16 @@ class KestrovaE2E : public ::testing::Test {
         ADD_FAILURE() << what << ": the view did not settle on the expected image: "
                       << (last ? last->describe_differences(expected, status) : "no screenshot");
         return false;
+    }
+
+    // Waits until the program's workers run, within the bound.
+    bool wait_for_workers() {
+        const auto deadline = steady::now() + window_bound;
+        while (app_->running_workers() == 0) {
+            if (steady::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
 
     // Window coordinates of an image pixel.
@@ -387,22 +411,29 @@ TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) 
     ASSERT_NE(dark, bright);
 
     // On a busy machine the workers, below everything else in priority, take many pulses over
-    // an image.
+    // an image: at nice 10 beside three spinners of nice 0 on each of their processors they get
+    // under 4% of them, so each worker's tenth of a second or less of work lasts over a second,
+    // dozens of screenshots. What a screenshot showed counts as seen during the computation only
+    // if the workers still ran after it was taken.
     const cpu_load busy(cpus_, 3);
     slide_to_end(slider::contrast, false);
-    int partial = 0;
-    ASSERT_TRUE(wait_for_image(dark, "unbuffered", &bright, &partial));
+    computation_seen unbuffered{bright};
+    ASSERT_TRUE(wait_for_image(dark, "unbuffered", &unbuffered));
     // Without buffering the rows are seen as they fill in: this is what buffering must hide.
-    EXPECT_GT(partial, 0) << "no partial image seen while the image was computed";
+    EXPECT_GT(unbuffered.partial_during, 0)
+        << "no partial image among the " << unbuffered.shots_during
+        << " screenshots taken while the workers ran";
 
     turn_buffered_update_on();
     slide_to_end(slider::contrast, true);
-    partial = 0;
-    ASSERT_TRUE(wait_for_image(bright, "buffered", &dark, &partial));
-    EXPECT_EQ(partial, 0) << "partial images seen with \"Buffered update\" on";
+    computation_seen buffered{dark};
+    ASSERT_TRUE(wait_for_image(bright, "buffered", &buffered));
+    EXPECT_GT(buffered.shots_during, 0) << "no screenshot taken while the workers ran";
+    EXPECT_EQ(buffered.partial, 0) << "partial images seen with \"Buffered update\" on";
 
     // Closing while an image is computed stops it first, then ends the program as well.
     slide_to_end(slider::contrast, false);
+    ASSERT_TRUE(wait_for_workers()) << "no computation began after the move";
     close_and_expect_clean_exit();
 }
 

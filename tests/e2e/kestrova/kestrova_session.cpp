@@ -63,6 +63,19 @@ std::vector<int> kestrova_session::leftover_processes() const {
     return pids;
 }
 
+int kestrova_session::running_workers() const {
+    namespace fs = std::filesystem;
+    const fs::path tasks = fs::path("/proc") / std::to_string(program_.pid()) / "task";
+    std::error_code error;
+    int running = 0;
+    for (const fs::directory_entry &task : fs::directory_iterator(tasks, error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "lcalc1") ++running;
+    }
+    return running;
+}
+
 std::string kestrova_session::wait_for_window(const std::string &title,
                                               std::chrono::milliseconds bound) {
     const auto deadline = steady::now() + bound;

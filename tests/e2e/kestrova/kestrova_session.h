@@ -23,6 +23,9 @@ class kestrova_session {
 
     // Processes still running the program's binary on this display: none once it has ended.
     std::vector<int> leftover_processes() const;
+    // The program's worker threads alive now: one per worker while a computation is under way,
+    // none once every worker has rendered its last pixel and ended.
+    int running_workers() const;
 
     // The id of the visible window with exactly this title, once it exists; empty if it does
     // not appear within `bound` or the program ends first.

@@ -102,8 +102,12 @@ TEST(Looper, LockHoldsHandlingOffUntilUnlocked) {
 }
 
 // The looper may take a posted B_QUIT_REQUESTED and delete itself, queue and all, while the
-// posting call is still returning: the poster must touch nothing of it by then.
-TEST(Looper, APostedQuitRacesTheDeletionWithoutTouchingAFreedQueue) {
+// posting call is still returning: the poster must touch nothing of it by then. Only a sanitizer
+// sees a freed queue touched, so the thousands of cycles run only under one.
+TEST(Looper, APostedQuitRacesTheDeletionWithoutTouchingAFreedQueueUnderSanitizers) {
+#if !defined(KESTROVA_ASAN) && !defined(KESTROVA_TSAN)
+    GTEST_SKIP() << "a freed queue touched by the poster is seen only by a sanitizer";
+#else
     for (int cycle = 0; cycle < 5000; ++cycle) {
         journal j;
         auto *looper = new recording_looper(j);
@@ -112,6 +116,7 @@ TEST(Looper, APostedQuitRacesTheDeletionWithoutTouchingAFreedQueue) {
         ASSERT_TRUE(j.wait([&] { return j.deleted_on != -1; }));
         platform::looper_threads::join_all();
     }
+#endif
 }
 
 TEST(Looper, QuitWithoutAThreadDeletesAtOnce) {
