@@ -169,7 +169,7 @@ BRect driver::frame(const std::string &title) const {
 }
 
 void driver::send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
-                        std::uint32_t modifiers) {
+                        std::uint32_t modifiers, std::int32_t clicks) {
     input_event e;
     e.kind = static_cast<input_event::type>(kind);
     e.window = state_->id(title);
@@ -177,6 +177,7 @@ void driver::send_mouse(const std::string &title, int kind, BPoint where, std::u
     e.y = where.y;
     e.buttons = buttons;
     e.modifiers = modifiers;
+    e.clicks = clicks;
     state_->held = buttons;
     state_->send(e);
 }
@@ -222,6 +223,39 @@ void driver::key(const std::string &title, std::int32_t key, std::uint32_t modif
     e.modifiers = modifiers;
     state_->send(e);
 }
+
+void driver::type(const std::string &title, const std::string &text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.c_str());
+    while (*p) {
+        // The test's own text is well-formed UTF-8: a lead byte, then its continuation bytes.
+        const int length = *p < 0x80 ? 1 : *p < 0xe0 ? 2 : *p < 0xf0 ? 3 : 4;
+        std::int32_t code = length == 1 ? *p : *p & (0x3f >> (length - 1));
+        for (int i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3f);
+        p += length;
+        key(title, code);
+    }
+}
+
+void driver::double_click(const std::string &title, BPoint where) {
+    click(title, where);
+    send_mouse(title, static_cast<int>(input_event::type::mouse_down), where,
+               B_PRIMARY_MOUSE_BUTTON, 0, 2);
+    send_mouse(title, static_cast<int>(input_event::type::mouse_up), where, 0, 0, 2);
+}
+
+void driver::drop_file(const std::string &title, const std::string &path, BPoint where) {
+    input_event e;
+    e.kind = input_event::type::file_dropped;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    e.text = path;
+    state_->send(e);
+}
+
+std::string driver::clipboard() const { return state_->screen->clipboard_text(); }
+
+void driver::set_clipboard(const std::string &text) { state_->screen->set_clipboard_text(text); }
 
 void driver::close(const std::string &title) {
     input_event e;
