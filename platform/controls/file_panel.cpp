@@ -83,7 +83,8 @@ void BFilePanel::Hide() {
     if (!IsShowing()) return;
     platform::queue_entry close;
     close.message = BMessage(B_QUIT_REQUESTED);
-    link_->queue->post(std::move(close));
+    if (const std::shared_ptr<platform::message_queue> queue = link_->queue.lock())
+        queue->post(std::move(close));
     link_.reset();
 }
 

@@ -355,10 +355,7 @@ file_panel_window::file_panel_window(file_panel_settings settings,
                   std::floor(screen.top + (screen.Height() - b.Height()) / 2.0f)));
 }
 
-file_panel_window::~file_panel_window() {
-    link_->open = false;
-    report(B_CANCEL, {});
-}
+file_panel_window::~file_panel_window() { report(B_CANCEL, {}); }
 
 void file_panel_window::go_to(const std::string &folder) {
     std::string path = std::filesystem::path(folder).lexically_normal().string();
@@ -450,6 +447,8 @@ void file_panel_window::save() {
 void file_panel_window::report(std::uint32_t what, const std::string &path) {
     if (reported_) return;
     reported_ = true;
+    // The panel is done from here on: its BFilePanel may show a new one at once.
+    link_->open = false;
     if (what != B_CANCEL) remember_folder(folder_);
     if (!settings_.target) return;
     queue_entry entry;

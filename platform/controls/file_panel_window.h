@@ -23,7 +23,7 @@ class file_list_view;
 // What a BFilePanel shares with the window it opened, which outlives either.
 struct file_panel_link {
     std::atomic<bool> open{true};
-    std::shared_ptr<message_queue> queue;  // the window's own
+    std::weak_ptr<message_queue> queue;  // the window's own, which ends with the window
 };
 
 struct file_panel_settings {

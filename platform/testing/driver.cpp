@@ -169,7 +169,7 @@ BRect driver::frame(const std::string &title) const {
 }
 
 void driver::send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
-                        std::uint32_t modifiers, std::int32_t clicks) {
+                        std::uint32_t modifiers) {
     input_event e;
     e.kind = static_cast<input_event::type>(kind);
     e.window = state_->id(title);
@@ -177,7 +177,6 @@ void driver::send_mouse(const std::string &title, int kind, BPoint where, std::u
     e.y = where.y;
     e.buttons = buttons;
     e.modifiers = modifiers;
-    e.clicks = clicks;
     state_->held = buttons;
     state_->send(e);
 }
@@ -237,10 +236,22 @@ void driver::type(const std::string &title, const std::string &text) {
 }
 
 void driver::double_click(const std::string &title, BPoint where) {
-    click(title, where);
-    send_mouse(title, static_cast<int>(input_event::type::mouse_down), where,
-               B_PRIMARY_MOUSE_BUTTON, 0, 2);
-    send_mouse(title, static_cast<int>(input_event::type::mouse_up), where, 0, 0, 2);
+    // The window is named once: the second press may close it (a file picked) before the
+    // release, which then goes nowhere, as a person's would.
+    input_event e;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    for (const std::int32_t clicks : {1, 2}) {
+        e.clicks = clicks;
+        e.kind = input_event::type::mouse_down;
+        e.buttons = B_PRIMARY_MOUSE_BUTTON;
+        state_->send(e);
+        e.kind = input_event::type::mouse_up;
+        e.buttons = 0;
+        state_->send(e);
+    }
+    state_->held = 0;
 }
 
 void driver::drop_file(const std::string &title, const std::string &path, BPoint where) {
@@ -280,6 +291,8 @@ bool driver::wait_idle(const std::string &title, duration timeout) {
         queue_entry marker;
         marker.type = queue_entry::kind::task;
         marker.task = [handled] { handled->set_value(); };
+        // The marker alone keeps the promise: dropped unrun by a window that quits, it breaks it.
+        handled.reset();
         if (link->queue->post(std::move(marker)) && !wait_kept(future, timeout)) return false;
     }
     // What the window presented on the way is on the screen once the display has caught up.

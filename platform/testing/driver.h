@@ -98,11 +98,11 @@ public:
 
 private:
     // Queues a mouse event of the backend's kind (input_event::type) and records the buttons held.
-  void send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
-                  std::uint32_t modifiers, std::int32_t clicks = 1);
+    void send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
+                    std::uint32_t modifiers);
 
-  struct state;
-  state *state_;
+    struct state;
+    state *state_;
 };
 
 }  // namespace platform::testing
