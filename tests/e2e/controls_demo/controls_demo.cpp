@@ -153,7 +153,8 @@ class files_window : public BWindow {
         });
         AddChild(rate_);
         AddChild(new BButton(BRect(10, 62, 89, 83), "open", "Open…", new BMessage(open_asked)));
-        auto *save = new BButton(BRect(100, 62, 179, 83), "save", "Save…", new BMessage(save_asked));
+        auto *save =
+            new BButton(BRect(100, 62, 179, 83), "save", "Save…", new BMessage(save_asked));
         save->MakeDefault(true);
         AddChild(save);
         open_.SetFilter(is_png);
@@ -166,14 +167,30 @@ class files_window : public BWindow {
 
     void MessageReceived(BMessage *message) override {
         switch (message->what) {
-            case rate_entered: std::printf("entered %s\n", rate_->Text().c_str()); break;
-            case open_asked: open_.Show(); break;
-            case save_asked: save_.Show(); break;
-            case B_REFS_RECEIVED: std::printf("open %s\n", message->path.c_str()); break;
-            case B_SAVE_REQUESTED: std::printf("save %s\n", message->path.c_str()); break;
-            case B_CANCEL: std::printf("cancelled\n"); break;
-            case B_SIMPLE_DATA: std::printf("dropped %s\n", message->path.c_str()); break;
-            default: BWindow::MessageReceived(message); break;
+            case rate_entered:
+                std::printf("entered %s\n", rate_->Text().c_str());
+                break;
+            case open_asked:
+                open_.Show();
+                break;
+            case save_asked:
+                save_.Show();
+                break;
+            case B_REFS_RECEIVED:
+                std::printf("open %s\n", message->path.c_str());
+                break;
+            case B_SAVE_REQUESTED:
+                std::printf("save %s\n", message->path.c_str());
+                break;
+            case B_CANCEL:
+                std::printf("cancelled\n");
+                break;
+            case B_SIMPLE_DATA:
+                std::printf("dropped %s\n", message->path.c_str());
+                break;
+            default:
+                BWindow::MessageReceived(message);
+                break;
         }
         std::fflush(stdout);
     }
