@@ -13,7 +13,7 @@ KESTROVA_PACKAGES=(
 # ImageMagick), the fuzzers (clang with its libFuzzer runtime) and the install test. Without
 # them those tests skip themselves.
 KESTROVA_OPTIONAL_PACKAGES=(
-    xvfb xauth openbox xdotool x11-utils imagemagick
+    xvfb xauth openbox xdotool x11-utils imagemagick xclip
     clang libclang-rt-14-dev
     desktop-file-utils man-db
 )

@@ -40,7 +40,11 @@ void run_loop(BLooper *looper) {
             s.hooks->deadline_reached();
         } else {
             switch (entry.type) {
-                case queue_entry::kind::message: looper->DispatchMessage(&entry.message); break;
+                case queue_entry::kind::message:
+                    s.current = &entry.message;
+                    looper->DispatchMessage(&entry.message);
+                    s.current = nullptr;
+                    break;
                 case queue_entry::kind::task: entry.task(); break;
                 case queue_entry::kind::quit_now: looper->Quit(); break;
             }
@@ -154,6 +158,8 @@ bool BLooper::IsLocked() const { return state_->owner.load() == std::this_thread
 thread_id BLooper::Thread() const { return state_->thread; }
 
 const char *BLooper::Name() const { return state_->name.c_str(); }
+
+BMessage *BLooper::CurrentMessage() const { return state_->current; }
 
 void BLooper::DispatchMessage(BMessage *message) {
     if (message->what == B_QUIT_REQUESTED) {

@@ -39,6 +39,9 @@ public:
 
     thread_id Thread() const;
     const char *Name() const;
+    // The message being handled, on the looper's thread (a mouse press's clicks, say); null
+    // between messages.
+    BMessage *CurrentMessage() const;
 
     // Hooks, called on the looper's thread with the lock held.
     virtual void DispatchMessage(BMessage *message);

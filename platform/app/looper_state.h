@@ -13,6 +13,7 @@
 #include "platform/kernel/os.h"
 
 class BLooper;
+class BMessage;
 
 namespace platform {
 
@@ -34,6 +35,7 @@ struct looper_state {
     std::int32_t priority = B_NORMAL_PRIORITY;
     std::shared_ptr<message_queue> queue = std::make_shared<message_queue>();
     loop_hooks *hooks = nullptr;
+    BMessage *current = nullptr;  // the message being handled, on the looper's thread
 
     // The looper's lock: recursive, with its owner known so IsLocked can answer. depth is
     // touched only by the thread that holds the mutex.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/interface/geometry.h"
 
@@ -15,6 +16,10 @@ inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;  // '_WRS'
 inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;    // '_WMV'
 inline constexpr std::uint32_t B_PULSE = 0x5f50554c;           // '_PUL'
 inline constexpr std::uint32_t B_WINDOW_ACTIVATED = 0x5f574143;  // '_WAC'
+inline constexpr std::uint32_t B_SIMPLE_DATA = 0x44415441;  // 'DATA': a file dropped on the window
+inline constexpr std::uint32_t B_REFS_RECEIVED = 0x52524546;   // 'RREF': an open panel's file
+inline constexpr std::uint32_t B_SAVE_REQUESTED = 0x53415652;  // 'SAVR': a save panel's file
+inline constexpr std::uint32_t B_CANCEL = 0x5f434e43;          // '_CNC': a panel was cancelled
 
 class BMessage {
 public:
@@ -32,4 +37,5 @@ public:
     float width = 0.0f;            // new window size for B_WINDOW_RESIZED
     float height = 0.0f;
     bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
+    std::string path;     // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
 };

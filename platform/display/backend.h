@@ -43,6 +43,8 @@ struct input_event {
         close_requested,  // the window's close button
         focus_gained,
         focus_lost,
+        file_dropped,  // a file dragged from the desktop was let go over the window: text
+                       // is its path, x and y where the pointer was
     };
     type kind = type::mouse_moved;
     window_id window = 0;
@@ -54,6 +56,7 @@ struct input_event {
     std::int32_t clicks = 1;
     int width = 0;
     int height = 0;
+    std::string text;
 };
 
 // Where a backend hands the input it reads; the platform core implements it.
@@ -83,6 +86,10 @@ public:
     // Shows pixels (0x00RRGGBB, row after row, width per row) in the window.
     virtual void present(window_id id, const std::uint32_t *pixels, int width, int height) = 0;
     virtual void screen_size(int *width, int *height) = 0;
+
+    // The desktop's clipboard, as UTF-8 text: empty when it holds no text.
+    virtual std::string clipboard_text() = 0;
+    virtual void set_clipboard_text(const std::string &text) = 0;
 
     // Waits up to timeout_ms for input, handing each event to sink; returns early after wake().
     virtual void pump(input_sink &sink, int timeout_ms) = 0;

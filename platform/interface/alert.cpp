@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app/application.h"
+#include "platform/controls/button.h"
 #include "platform/interface/look.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
@@ -30,6 +31,8 @@ struct alert_answer {
 };
 
 constexpr float icon_size = 32.0f;
+// What button i posts to the alert: the first code plus i.
+constexpr std::uint32_t first_button_code = 0x5f414230;  // '_AB0'
 
 }  // namespace
 
@@ -42,7 +45,6 @@ struct alert_state {
     char shortcuts[3] = {0, 0, 0};
     alert_type type = B_INFO_ALERT;
     std::shared_ptr<alert_answer> answer = std::make_shared<alert_answer>();
-    std::int32_t held = -1;  // the button drawn pressed while the pointer holds it
 };
 
 namespace {
@@ -99,8 +101,7 @@ const char *icon_glyph(alert_type type) {
     }
 }
 
-// The alert's one view: draws the icon, the text and the buttons, and presses a button when a
-// click on it is released over it.
+// The alert's content: draws the icon and the text; the buttons are its children.
 class alert_view : public BView {
   public:
     alert_view(BRect frame, BAlert &alert)
@@ -130,60 +131,9 @@ class alert_view : public BView {
             look::draw_text(*this, line.c_str(), s.text_origin.x, y, look::text);
             y += s.line_step;
         }
-        for (std::size_t i = 0; i < s.buttons.size(); ++i) draw_button(s, i);
-    }
-
-    void MouseDown(BPoint where) override {
-        alert_state &s = alert_.alert();
-        const std::int32_t index = button_at(where);
-        if (index < 0) return;
-        // The button stays pressed while the pointer holds it, and counts only if it is let go
-        // over the button, as a person expects of a button.
-        bool inside = true;
-        for (;;) {
-            BPoint p;
-            std::uint32_t buttons = 0;
-            GetMouse(&p, &buttons);
-            inside = s.button_frames[static_cast<std::size_t>(index)].Contains(p);
-            const std::int32_t held = inside ? index : -1;
-            if (held != s.held) {
-                s.held = held;
-                draw_button(s, static_cast<std::size_t>(index));
-                Flush();
-            }
-            if (buttons == 0) break;
-            snooze(10000);
-        }
-        s.held = -1;
-        if (inside) alert_.press(index);
     }
 
   private:
-    std::int32_t button_at(BPoint where) const {
-        const alert_state &s = alert_.alert();
-        for (std::size_t i = 0; i < s.button_frames.size(); ++i) {
-            if (s.button_frames[i].Contains(where)) return static_cast<std::int32_t>(i);
-        }
-        return -1;
-    }
-
-    void draw_button(const alert_state &s, std::size_t i) {
-        const BRect r = s.button_frames[i];
-        const bool held = s.held == static_cast<std::int32_t>(i);
-        // The last button is the default one, which Enter presses: it has the accent's outline.
-        const bool is_default = i + 1 == s.buttons.size();
-        look::draw_box(*this, r, held ? look::accent : look::face,
-                       is_default || held ? look::accent : look::border);
-        if (is_default && !held) {
-            SetHighColor(look::accent);
-            StrokeRect(r.InsetByCopy(1, 1));
-        }
-        const char *label = s.buttons[i].c_str();
-        const float x = std::floor(r.left + (r.Width() + 1.0f - StringWidth(label)) / 2.0f);
-        look::draw_text(*this, label, x, look::baseline_in(*this, r),
-                        held ? look::accent_text : look::text);
-    }
-
     BAlert &alert_;
 };
 
@@ -253,6 +203,15 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
         right -= widths[i] + look::button_gap;
     }
 
+    for (std::size_t i = 0; i < s.buttons.size(); ++i) {
+        auto *button =
+            new BButton(s.button_frames[i], "button", s.buttons[i].c_str(),
+                        new BMessage(platform::first_button_code + static_cast<std::uint32_t>(i)));
+        // The last button is the default one, which Enter presses.
+        button->MakeDefault(i + 1 == s.buttons.size());
+        content->AddChild(button);
+    }
+
     ResizeTo(w - 1.0f, h - 1.0f);
     content->ResizeTo(w - 1.0f, h - 1.0f);
     AddChild(content);
@@ -306,6 +265,11 @@ std::int32_t BAlert::Go() {
 }
 
 void BAlert::DispatchMessage(BMessage *message) {
+    const std::uint32_t button = message->what - platform::first_button_code;
+    if (button < alert_->buttons.size()) {
+        press(static_cast<std::int32_t>(button));
+        return;
+    }
     if (message->what == B_KEY_DOWN) {
         const platform::alert_state &s = *alert_;
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(s.buttons.size()); ++i) {

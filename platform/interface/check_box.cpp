@@ -57,8 +57,17 @@ void BCheckBox::Draw(BRect) {
             StrokeLine(m + BPoint(0, dy), c + BPoint(0, dy));
         }
     }
-    look::draw_text(*this, label_.c_str(), box.right + 1.0f + look::label_gap,
-                    look::baseline_in(*this, Bounds()), look::text);
+    const float label_left = box.right + 1.0f + look::label_gap;
+    look::draw_text(*this, label_.c_str(), label_left, look::baseline_in(*this, Bounds()),
+                    look::text);
+    // A box that Tab reaches shows the focus as a frame around its label.
+    if (IsFocus() && (Flags() & B_NAVIGABLE)) {
+        SetHighColor(look::accent);
+        StrokeRect(BRect(
+            label_left - 2.0f, 0.0f,
+            std::min(Bounds().right, label_left + std::ceil(StringWidth(label_.c_str())) + 1.0f),
+            Bounds().bottom));
+    }
 }
 
 void BCheckBox::MouseDown(BPoint) {

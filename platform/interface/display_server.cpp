@@ -3,6 +3,7 @@
 #include "platform/interface/display_server.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 #include "platform/interface/input_router.h"
@@ -109,6 +110,12 @@ void display_server::carry_out(display_request &r) {
             break;
         }
         case kind::sync: break;
+        case kind::get_clipboard:
+            r.got_text(b.clipboard_text());
+            break;
+        case kind::set_clipboard:
+            b.set_clipboard_text(r.text);
+            break;
     }
     if (r.done) r.done();
 }
@@ -140,6 +147,37 @@ void display_server::close() {
         const std::lock_guard lock(backend_mutex_);
         closing = std::move(backend_);
     }
+    // A clipboard read asked for as the display closed still gets its answer.
+    const std::lock_guard lock(requests_mutex_);
+    std::erase_if(requests_, [](display_request &r) {
+        if (r.type != display_request::kind::get_clipboard) return false;
+        r.got_text({});
+        return true;
+    });
+}
+
+std::string display_server::clipboard_text() {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> text = answer->get_future();
+    {
+        // Queued only while a backend is there: close() answers what it finds left.
+        const std::lock_guard lock(backend_mutex_);
+        if (!backend_) return {};
+        display_request r;
+        r.type = display_request::kind::get_clipboard;
+        r.got_text = [answer](const std::string &t) { answer->set_value(t); };
+        const std::lock_guard requests_lock(requests_mutex_);
+        requests_.push_back(std::move(r));
+        backend_->wake();
+    }
+    return text.get();
+}
+
+void display_server::set_clipboard_text(const std::string &text) {
+    display_request r;
+    r.type = display_request::kind::set_clipboard;
+    r.text = text;
+    request(std::move(r));
 }
 
 void display_server::wake() {

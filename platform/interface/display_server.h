@@ -17,12 +17,26 @@ namespace platform {
 
 // What a thread asks of the display. Only the fields of the kind are used.
 struct display_request {
-    enum class kind { create, destroy, set_title, set_limits, resize, move, raise, present, sync };
+    enum class kind {
+        create,
+        destroy,
+        set_title,
+        set_limits,
+        resize,
+        move,
+        raise,
+        present,
+        sync,
+        get_clipboard,
+        set_clipboard,
+    };
     kind type = kind::sync;
     display::window_id id = 0;
     display::window_spec spec;            // create; set_title (title); set_limits (limits)
     std::shared_ptr<window_link> link;    // present
     std::function<void()> done;           // sync: called once every earlier request is done
+    std::string text;                     // set_clipboard
+    std::function<void(const std::string &)> got_text;  // get_clipboard: the clipboard's text
 };
 
 class display_server {
@@ -52,6 +66,11 @@ public:
     void close();
     // From any thread: makes a step in progress return soon.
     void wake();
+
+    // From a window's thread: the desktop's clipboard, through the display thread. Without a
+    // display running the clipboard reads empty and keeps nothing.
+    std::string clipboard_text();
+    void set_clipboard_text(const std::string &text);
 
     // The application's queue, for those that must reach the program from outside (the driver).
     void set_application_queue(std::shared_ptr<message_queue> queue);

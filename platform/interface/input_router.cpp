@@ -68,6 +68,12 @@ void input_router::deliver(const display::input_event &event) {
             message.what = B_WINDOW_ACTIVATED;
             message.active = event.kind == type::focus_gained;
             break;
+        case type::file_dropped:
+            message.what = B_SIMPLE_DATA;
+            message.where = BPoint(event.x, event.y);
+            message.modifiers = event.modifiers;
+            message.path = event.text;
+            break;
     }
     queue_entry entry;
     entry.message = message;

@@ -69,6 +69,12 @@ inline constexpr std::int32_t B_LEFT_ARROW = 0x1c;
 inline constexpr std::int32_t B_RIGHT_ARROW = 0x1d;
 inline constexpr std::int32_t B_UP_ARROW = 0x1e;
 inline constexpr std::int32_t B_DOWN_ARROW = 0x1f;
+inline constexpr std::int32_t B_TAB = 0x09;
+inline constexpr std::int32_t B_DELETE = 0x7f;
+inline constexpr std::int32_t B_HOME = 0x01;
+inline constexpr std::int32_t B_END = 0x04;
+inline constexpr std::int32_t B_PAGE_UP = 0x0b;
+inline constexpr std::int32_t B_PAGE_DOWN = 0x0c;
 
 enum orientation : std::int32_t { B_HORIZONTAL = 0, B_VERTICAL = 1 };
 

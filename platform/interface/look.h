@@ -25,6 +25,7 @@ inline constexpr float button_padding = 12.0f;     // left and right of a button
 inline constexpr float button_min_width = 64.0f;
 inline constexpr float button_gap = 8.0f;
 inline constexpr float min_knob = 8.0f;  // the shortest a slider's knob gets
+inline constexpr float field_padding = 3.0f;  // between a text field's frame and its text
 
 // Colours.
 inline constexpr rgb_color background{216, 216, 216};  // what views are cleared to
@@ -36,6 +37,7 @@ inline constexpr rgb_color dim_text{128, 128, 128};  // disabled items
 inline constexpr rgb_color border{128, 128, 128};
 inline constexpr rgb_color accent{54, 104, 158};        // highlight, knob, check mark, marks
 inline constexpr rgb_color accent_text{255, 255, 255};  // text on the accent
+inline constexpr rgb_color invalid{190, 36, 36};        // the frame of a text that is refused
 
 // Sets the view's font size, colours and copy mode to the shared look.
 void prepare(BView &view);

@@ -8,6 +8,7 @@
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/font/font.h"
+#include "platform/interface/keyboard_navigation.h"
 #include "platform/interface/painter.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/screen_colours.h"
@@ -59,7 +60,17 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}
 void BView::MouseMoved(BPoint, std::uint32_t) {}
-void BView::KeyDown(std::int32_t, std::uint32_t) {}
+// What no view took: Tab moves the focus on, Enter presses the window's default button.
+void BView::KeyDown(std::int32_t key, std::uint32_t modifiers) {
+    if (view_->window == nullptr) return;
+    if (key == B_TAB) {
+        platform::move_focus(*view_->window, (modifiers & B_SHIFT_KEY) != 0);
+        return;
+    }
+    BView *default_button = view_->window->window().default_button;
+    if (key == B_ENTER && default_button != nullptr && default_button != this)
+        default_button->KeyDown(key, modifiers);
+}
 void BView::Pulse() {}
 void BView::FrameResized(float, float) {}
 
@@ -134,10 +145,16 @@ BPoint BView::ConvertToScreen(BPoint p) const {
 void BView::MakeFocus(bool focus) {
     if (view_->window == nullptr) return;
     BView *&current = view_->window->window().focus;
+    BView *const before = current;
     if (focus)
         current = this;
     else if (current == this)
         current = nullptr;
+    // Navigable views show whether they have the focus.
+    for (BView *changed : {before, current}) {
+        if (before != current && changed != nullptr && (changed->Flags() & B_NAVIGABLE))
+            changed->Invalidate();
+    }
 }
 
 bool BView::IsFocus() const {

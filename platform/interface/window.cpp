@@ -148,6 +148,7 @@ BView *window_state::view_at(BPoint where) const {
 void window_state::forget(BView *view) {
     if (focus == view) focus = nullptr;
     if (pressed == view) pressed = nullptr;
+    if (default_button == view) default_button = nullptr;
 }
 
 void window_state::route(BMessage *message) {
@@ -173,7 +174,8 @@ void window_state::route(BMessage *message) {
             break;
         }
         case B_KEY_DOWN:
-            if (focus != nullptr) focus->KeyDown(message->key, message->modifiers);
+            // Without a focus the window's own keys (Tab, Enter) still work.
+            (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
             break;
         case B_WINDOW_RESIZED: resize(message->width, message->height, true); break;
         case B_WINDOW_MOVED:

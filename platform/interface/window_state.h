@@ -46,6 +46,7 @@ struct window_state final : loop_hooks {
     bool shown = false;
     BView *focus = nullptr;
     BView *pressed = nullptr;  // the view that got the press, while a button is held
+    BView *default_button = nullptr;  // what Enter presses when no view takes it
     // Sees every mouse and key message before the views; true keeps it from them. The menu bar
     // uses it to close its open menu when the person presses elsewhere in the window.
     std::function<bool(BMessage *)> input_filter;

@@ -223,6 +223,51 @@ void driver::key(const std::string &title, std::int32_t key, std::uint32_t modif
     state_->send(e);
 }
 
+void driver::type(const std::string &title, const std::string &text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.c_str());
+    while (*p) {
+        // The test's own text is well-formed UTF-8: a lead byte, then its continuation bytes.
+        const int length = *p < 0x80 ? 1 : *p < 0xe0 ? 2 : *p < 0xf0 ? 3 : 4;
+        std::int32_t code = length == 1 ? *p : *p & (0x3f >> (length - 1));
+        for (int i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3f);
+        p += length;
+        key(title, code);
+    }
+}
+
+void driver::double_click(const std::string &title, BPoint where) {
+    // The window is named once: the second press may close it (a file picked) before the
+    // release, which then goes nowhere, as a person's would.
+    input_event e;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    for (const std::int32_t clicks : {1, 2}) {
+        e.clicks = clicks;
+        e.kind = input_event::type::mouse_down;
+        e.buttons = B_PRIMARY_MOUSE_BUTTON;
+        state_->send(e);
+        e.kind = input_event::type::mouse_up;
+        e.buttons = 0;
+        state_->send(e);
+    }
+    state_->held = 0;
+}
+
+void driver::drop_file(const std::string &title, const std::string &path, BPoint where) {
+    input_event e;
+    e.kind = input_event::type::file_dropped;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    e.text = path;
+    state_->send(e);
+}
+
+std::string driver::clipboard() const { return state_->screen->clipboard_text(); }
+
+void driver::set_clipboard(const std::string &text) { state_->screen->set_clipboard_text(text); }
+
 void driver::close(const std::string &title) {
     input_event e;
     e.kind = input_event::type::close_requested;
@@ -246,6 +291,8 @@ bool driver::wait_idle(const std::string &title, duration timeout) {
         queue_entry marker;
         marker.type = queue_entry::kind::task;
         marker.task = [handled] { handled->set_value(); };
+        // The marker alone keeps the promise: dropped unrun by a window that quits, it breaks it.
+        handled.reset();
         if (link->queue->post(std::move(marker)) && !wait_kept(future, timeout)) return false;
     }
     // What the window presented on the way is on the screen once the display has caught up.

@@ -62,6 +62,15 @@ public:
     void drag(const std::string &title, BPoint from, BPoint to, std::uint32_t modifiers = 0,
               int steps = 8);
     void key(const std::string &title, std::int32_t key, std::uint32_t modifiers = 0);
+    // Types UTF-8 text, one key per character, as the keyboard's text input brings it.
+    void type(const std::string &title, const std::string &text);
+    // Two clicks in quick succession: the second press says it is the second click.
+    void double_click(const std::string &title, BPoint where);
+    // Lets go of a file dragged from the desktop over the window.
+    void drop_file(const std::string &title, const std::string &path, BPoint where);
+    // The desktop's clipboard, as the person's other programs see and set it.
+    std::string clipboard() const;
+    void set_clipboard(const std::string &text);
     void close(const std::string &title);                           // the close button
     void resize(const std::string &title, int width, int height);  // in pixels, as a person would
 

@@ -31,6 +31,8 @@ public:
         *width = screen_->width();
         *height = screen_->height();
     }
+    std::string clipboard_text() override { return screen_->clipboard_text(); }
+    void set_clipboard_text(const std::string &text) override { screen_->set_clipboard_text(text); }
     void pump(input_sink &sink, int timeout_ms) override { screen_->pump(sink, timeout_ms); }
     void wake() override { screen_->wake(); }
 

@@ -172,6 +172,16 @@ void screen::wake() {
     input_ready_.notify_all();
 }
 
+std::string screen::clipboard_text() const {
+    const std::lock_guard lock(mutex_);
+    return clipboard_;
+}
+
+void screen::set_clipboard_text(const std::string &text) {
+    const std::lock_guard lock(mutex_);
+    clipboard_ = text;
+}
+
 std::uint64_t screen::inject(const input_event &event) {
     const std::lock_guard lock(mutex_);
     if (event.kind == input_event::type::moved) {

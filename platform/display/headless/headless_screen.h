@@ -44,6 +44,9 @@ public:
     void present(window_id id, const std::uint32_t *pixels, int width, int height);
     void pump(input_sink &sink, int timeout_ms);
     void wake();
+    // An in-process clipboard, shared by the program and the person (the driver).
+    std::string clipboard_text() const;
+    void set_clipboard_text(const std::string &text);
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -92,6 +95,7 @@ private:
     std::uint64_t delivered_ = 0;
     bool woken_ = false;
     std::string refusal_;
+    std::string clipboard_;
     std::mutex watcher_mutex_;  // held while the watcher runs, apart from mutex_
     present_watcher watcher_;
 };

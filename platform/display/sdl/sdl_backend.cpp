@@ -86,9 +86,27 @@ std::int32_t key_character(SDL_Keycode sym) {
             return B_UP_ARROW;
         case SDLK_DOWN:
             return B_DOWN_ARROW;
+        case SDLK_TAB:
+            return B_TAB;
+        case SDLK_DELETE:
+            return B_DELETE;
+        case SDLK_HOME:
+            return B_HOME;
+        case SDLK_END:
+            return B_END;
+        case SDLK_PAGEUP:
+            return B_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return B_PAGE_DOWN;
         default:
             return 0;
     }
+}
+
+// A letter typed with Ctrl (Ctrl+C, ...), which brings no text input of its own.
+std::int32_t control_letter(const SDL_Keysym &key) {
+    if (!(key.mod & KMOD_CTRL) || key.sym < SDLK_a || key.sym > SDLK_z) return 0;
+    return static_cast<std::int32_t>(key.sym);
 }
 
 // Hands each code point of UTF-8 text to emit; malformed bytes are skipped.
@@ -499,7 +517,8 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 modifiers_ = translate_modifiers(event.key.keysym.mod);
-                const std::int32_t key = key_character(event.key.keysym.sym);
+                std::int32_t key = key_character(event.key.keysym.sym);
+                if (key == 0) key = control_letter(event.key.keysym);
                 if (event.type == SDL_KEYDOWN && key != 0) deliver_key(event.key.windowID, key, sink);
                 break;
             }
@@ -507,6 +526,13 @@ private:
                 for_each_code_point(event.text.text, [&](std::int32_t code) {
                     deliver_key(event.text.windowID, code, sink);
                 });
+                break;
+            case SDL_DROPFILE:
+                deliver_drop(event.drop.windowID, event.drop.file, sink);
+                SDL_free(event.drop.file);
+                break;
+            case SDL_DROPTEXT:
+                SDL_free(event.drop.file);
                 break;
             default:
                 break;
@@ -616,6 +642,35 @@ private:
         out.buttons = buttons_;
         out.modifiers = modifiers_;
         sink.deliver(out);
+    }
+
+    // A drop names no place; the pointer, which let the file go, is there.
+    void deliver_drop(Uint32 sdl_window, const char *path, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(sdl_window);
+        if (!id || path == nullptr) return;
+        int global_x = 0, global_y = 0, left = 0, top = 0;
+        SDL_GetGlobalMouseState(&global_x, &global_y);
+        SDL_GetWindowPosition(windows_.at(*id).window, &left, &top);
+        input_event out;
+        out.kind = input_event::type::file_dropped;
+        out.window = *id;
+        out.x = static_cast<float>(global_x - left);
+        out.y = static_cast<float>(global_y - top);
+        out.modifiers = modifiers_;
+        out.text = path;
+        sink.deliver(out);
+    }
+
+    std::string clipboard_text() override {
+        if (!open_ || !SDL_HasClipboardText()) return {};
+        char *text = SDL_GetClipboardText();
+        std::string result = text != nullptr ? text : "";
+        SDL_free(text);
+        return result;
+    }
+
+    void set_clipboard_text(const std::string &text) override {
+        if (open_ && SDL_SetClipboardText(text.c_str()) != 0) report("cannot set the clipboard");
     }
 
     bool open_ = false;

@@ -1,5 +1,7 @@
 // A small program that shows every control in real windows: a menu bar with the main window's
-// menus, the control panel's sliders, labels and check box, and an alert. For looking at them.
+// menus, the control panel's sliders, labels and check box, an alert, and a window with a text
+// field, buttons and the open and save panels. For looking at them; the real-window test drives
+// it, reading what it prints.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,9 @@
 #include <thread>
 
 #include "platform/app/application.h"
+#include "platform/controls/button.h"
+#include "platform/controls/file_panel.h"
+#include "platform/controls/text_control.h"
 #include "platform/interface/alert.h"
 #include "platform/interface/check_box.h"
 #include "platform/interface/menu.h"
@@ -126,14 +131,88 @@ void control_panel() {
     w->Show();
 }
 
+constexpr std::uint32_t rate_entered = 1, open_asked = 2, save_asked = 3;
+
+bool is_png(const std::string &name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// A text field, its buttons and the two panels. Each thing it hears is printed, one line each.
+class files_window : public BWindow {
+  public:
+    explicit files_window(const char *folder)
+        : BWindow(BRect(60, 590, 359, 689), "Rate sequence", B_TITLED_WINDOW, B_NOT_RESIZABLE),
+          open_(B_OPEN_PANEL, this, folder),
+          save_(B_SAVE_PANEL, this, folder) {
+        Lock();
+        rate_ = new BTextControl(BRect(10, 12, 289, 32), "rate", "Sequence:", "AB",
+                                 new BMessage(rate_entered));
+        rate_->SetModificationCheck([](const std::string &text) {
+            if (text.find_first_not_of("ABab") != std::string::npos) return edit_verdict::refuse;
+            return text.empty() ? edit_verdict::invalid : edit_verdict::accept;
+        });
+        AddChild(rate_);
+        AddChild(new BButton(BRect(10, 62, 89, 83), "open", "Open…", new BMessage(open_asked)));
+        auto *save =
+            new BButton(BRect(100, 62, 179, 83), "save", "Save…", new BMessage(save_asked));
+        save->MakeDefault(true);
+        AddChild(save);
+        open_.SetFilter(is_png);
+        save_.SetFilter(is_png);
+        save_.SetSaveText("lyapunov.png");
+        rate_->MakeFocus(true);
+        Show();
+        Unlock();
+    }
+
+    void MessageReceived(BMessage *message) override {
+        switch (message->what) {
+            case rate_entered:
+                std::printf("entered %s\n", rate_->Text().c_str());
+                break;
+            case open_asked:
+                open_.Show();
+                break;
+            case save_asked:
+                save_.Show();
+                break;
+            case B_REFS_RECEIVED:
+                std::printf("open %s\n", message->path.c_str());
+                break;
+            case B_SAVE_REQUESTED:
+                std::printf("save %s\n", message->path.c_str());
+                break;
+            case B_CANCEL:
+                std::printf("cancelled\n");
+                break;
+            case B_SIMPLE_DATA:
+                std::printf("dropped %s\n", message->path.c_str());
+                break;
+            default:
+                BWindow::MessageReceived(message);
+                break;
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    BTextControl *rate_;
+    BFilePanel open_;
+    BFilePanel save_;
+};
+
 }  // namespace
 
 // With --about-after MS the alert opens that many milliseconds after start, from a thread of its
-// own, so that a script can first open a menu.
+// own, so that a script can first open a menu. With --folder DIR the panels start in DIR.
 int main(int argc, char **argv) {
     BApplication app("application/x-vnd.Kestrova-controls-demo");
+    const char *folder = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];
     new demo_window;
     control_panel();
+    new files_window(folder);
     std::thread about;
     if (argc > 2 && std::strcmp(argv[1], "--about-after") == 0) {
         const bigtime_t delay = std::atoll(argv[2]) * 1000;

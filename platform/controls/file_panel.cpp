@@ -1,0 +1,113 @@
+// BFilePanel: where a panel starts, and the window it shows each time.
+#include "platform/controls/file_panel.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <utility>
+
+#include "platform/app/application.h"
+#include "platform/app/looper_state.h"
+#include "platform/controls/file_panel_window.h"
+
+namespace platform {
+namespace {
+
+std::mutex last_mutex;
+std::string last_folder;  // where a file was last chosen in this run
+
+std::string environment(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool is_folder(const std::string &path) {
+    std::error_code ignored;
+    return !path.empty() && path.front() == '/' && std::filesystem::is_directory(path, ignored);
+}
+
+// XDG_PICTURES_DIR of the user-dirs file, in the configuration folder the standard variables
+// name: a quoted absolute path or one under "$HOME/".
+std::string pictures_folder(const std::string &home) {
+    const std::string config = !environment("XDG_CONFIG_HOME").empty()
+                                   ? environment("XDG_CONFIG_HOME")
+                               : home.empty() ? std::string()
+                                              : home + "/.config";
+    if (config.empty()) return {};
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    std::string line;
+    while (std::getline(dirs, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        const std::size_t close = line.find('"', key.size());
+        if (close == std::string::npos) return {};
+        std::string value = line.substr(key.size(), close - key.size());
+        if (value.rfind("$HOME", 0) == 0) {
+            if (home.empty()) return {};
+            value = home + value.substr(5);
+        }
+        return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+void remember_folder(const std::string &folder) {
+    const std::lock_guard lock(last_mutex);
+    last_folder = folder;
+}
+
+}  // namespace platform
+
+BFilePanel::BFilePanel(file_panel_mode mode, BLooper *target, const char *directory)
+    : mode_(mode), target_(target), directory_(directory != nullptr ? directory : "") {}
+
+BFilePanel::~BFilePanel() { Hide(); }
+
+void BFilePanel::Show() {
+    if (IsShowing()) return;
+    platform::file_panel_settings settings;
+    settings.mode = mode_;
+    settings.folder = directory_.empty() ? StartFolder() : directory_;
+    settings.save_text = save_text_;
+    settings.filter = filter_;
+    BLooper *target = target_ != nullptr ? target_ : be_app;
+    if (target != nullptr) settings.target = target->state().queue;
+    link_ = std::make_shared<platform::file_panel_link>();
+    (new platform::file_panel_window(std::move(settings), link_))->Show();
+}
+
+void BFilePanel::Hide() {
+    if (!IsShowing()) return;
+    platform::queue_entry close;
+    close.message = BMessage(B_QUIT_REQUESTED);
+    if (const std::shared_ptr<platform::message_queue> queue = link_->queue.lock())
+        queue->post(std::move(close));
+    link_.reset();
+}
+
+bool BFilePanel::IsShowing() const { return link_ != nullptr && link_->open; }
+
+file_panel_mode BFilePanel::PanelMode() const { return mode_; }
+void BFilePanel::SetTarget(BLooper *target) { target_ = target; }
+void BFilePanel::SetPanelDirectory(const char *directory) {
+    directory_ = directory != nullptr ? directory : "";
+}
+void BFilePanel::SetSaveText(const char *name) { save_text_ = name != nullptr ? name : ""; }
+void BFilePanel::SetFilter(std::function<bool(const std::string &)> filter) {
+    filter_ = std::move(filter);
+}
+
+std::string BFilePanel::StartFolder() {
+    {
+        const std::lock_guard lock(platform::last_mutex);
+        if (platform::is_folder(platform::last_folder)) return platform::last_folder;
+    }
+    const std::string home = platform::environment("HOME");
+    const std::string pictures = platform::pictures_folder(home);
+    if (platform::is_folder(pictures)) return pictures;
+    if (platform::is_folder(home)) return home;
+    return "/";
+}

@@ -1,0 +1,53 @@
+// BFilePanel: a modal window of our own in which a person picks a file to open or names one to
+// save; the choice reaches the target as a message, and nothing waits for it meanwhile.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class BLooper;
+
+enum file_panel_mode { B_OPEN_PANEL = 0, B_SAVE_PANEL = 1 };
+
+namespace platform {
+struct file_panel_link;
+}
+
+// The target hears B_REFS_RECEIVED (open) or B_SAVE_REQUESTED (save) with the chosen file's path
+// in the message's path, or B_CANCEL when the person closes the panel without a choice. Each
+// Show() opens a panel window in the panel's folder: the one set, else the last folder a file
+// was chosen in during this run, else the desktop's pictures folder, else the home folder.
+class BFilePanel {
+  public:
+    // A null target means the application.
+    explicit BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BLooper *target = nullptr,
+                        const char *directory = nullptr);
+    BFilePanel(const BFilePanel &) = delete;
+    BFilePanel &operator=(const BFilePanel &) = delete;
+    ~BFilePanel();  // closes its window, if one is open, as Hide() does
+
+    void Show();
+    // Closes the open window, which then reports B_CANCEL.
+    void Hide();
+    bool IsShowing() const;
+
+    file_panel_mode PanelMode() const;
+    void SetTarget(BLooper *target);
+    void SetPanelDirectory(const char *directory);
+    // The name a save panel suggests.
+    void SetSaveText(const char *name);
+    // Which files the list shows (folders are always shown); none shows every file.
+    void SetFilter(std::function<bool(const std::string &name)> filter);
+
+    // The folder a panel starts in when none is set, as above.
+    static std::string StartFolder();
+
+  private:
+    file_panel_mode mode_;
+    BLooper *target_;
+    std::string directory_;
+    std::string save_text_;
+    std::function<bool(const std::string &)> filter_;
+    std::shared_ptr<platform::file_panel_link> link_;  // the window shown last
+};

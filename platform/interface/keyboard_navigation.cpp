@@ -1,0 +1,37 @@
+// Moving the keyboard focus between a window's navigable views with Tab and Shift+Tab.
+#include "platform/interface/keyboard_navigation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/interface/view.h"
+#include "platform/interface/view_state.h"
+#include "platform/interface/window.h"
+#include "platform/interface/window_state.h"
+
+namespace platform {
+namespace {
+
+void collect(BView *view, std::vector<BView *> &navigable) {
+    if (view->Flags() & B_NAVIGABLE) navigable.push_back(view);
+    for (BView *child : view->view().children) collect(child, navigable);
+}
+
+}  // namespace
+
+bool move_focus(BWindow &window, bool backward) {
+    std::vector<BView *> navigable;
+    collect(window.window().root.get(), navigable);
+    if (navigable.empty()) return false;
+    const auto at = std::find(navigable.begin(), navigable.end(), window.CurrentFocus());
+    const auto count = static_cast<long>(navigable.size());
+    long next = 0;
+    if (at == navigable.end())
+        next = backward ? count - 1 : 0;
+    else
+        next = ((at - navigable.begin()) + (backward ? count - 1 : 1)) % count;
+    navigable[static_cast<std::size_t>(next)]->MakeFocus(true);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,274 @@
+// File panels over a temporary tree: the list, moving between folders, picking and saving, the
+// names refused, the Replace alert, where a panel starts; and files dropped on a window.
+#include "platform/controls/file_panel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/app/message.h"
+#include "platform/interface/window.h"
+#include "platform/testing/control_driver.h"
+#include "platform/testing/field_driver.h"
+#include "tests/platform/controls/controls_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::testing;
+
+constexpr const char *owner_title = "Owner";
+constexpr std::uint32_t open_panel = 1, save_panel = 2;
+
+// A window that opens its panels on command and keeps every message with its path.
+class owner_window : public BWindow {
+  public:
+    explicit owner_window(std::string folder)
+        : BWindow(BRect(50, 50, 249, 149), owner_title, B_TITLED_WINDOW, 0),
+          open_(B_OPEN_PANEL, this, folder.c_str()),
+          save_(B_SAVE_PANEL, this, folder.c_str()) {
+        const auto png = [](const std::string &name) {
+            return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        };
+        open_.SetFilter(png);
+        save_.SetFilter(png);
+        save_.SetSaveText("view.png");
+    }
+    void MessageReceived(BMessage *message) override {
+        if (message->what == open_panel) return open_.Show();
+        if (message->what == save_panel) return save_.Show();
+        got.emplace_back(message->what, message->path);
+    }
+    std::vector<std::pair<std::uint32_t, std::string>> got;  // under the window's lock
+
+  private:
+    BFilePanel open_;
+    BFilePanel save_;
+};
+
+class file_panel_test : public controls_test {
+  protected:
+    void SetUp() override {
+        std::string dir = (fs::temp_directory_path() / "kestrova-panel-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        root = dir;
+        for (const char *folder : {"alpha", "Beta", "locked", ".hidden"})
+            fs::create_directory(root / folder);
+        for (const char *file :
+             {"photo.png", "Zebra.png", "gamma.png", "notes.txt", ".dot.png", "alpha/inner.png"})
+            std::ofstream(root / file) << "x";
+        fs::permissions(root / "locked", fs::perms::none);
+        start([folder = root.string()] { (new owner_window(folder))->Show(); });
+        ASSERT_TRUE(hands.wait_for_window(owner_title));
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(root / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    void show(std::uint32_t which, const std::string &title) {
+        hands.post(owner_title, which);
+        ASSERT_TRUE(hands.wait_for_window(title));
+        ASSERT_TRUE(hands.wait_idle(title));
+    }
+
+    file_panel_facts panel(const std::string &title) { return *file_panel(hands, title); }
+
+    std::int32_t row_of(const std::string &title, const std::string &name) {
+        const std::vector<std::string> rows = panel(title).rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == name) return static_cast<std::int32_t>(i);
+        ADD_FAILURE() << "no row " << name;
+        return -1;
+    }
+
+    void double_click_row(const std::string &title, const std::string &name) {
+        hands.double_click(title, *file_panel_row(hands, title, row_of(title, name)));
+        hands.wait_idle(title);
+    }
+
+    void key(const std::string &title, std::int32_t k) {
+        hands.key(title, k);
+        ASSERT_TRUE(hands.wait_idle(title));
+    }
+
+    std::vector<std::pair<std::uint32_t, std::string>> got() {
+        hands.wait_idle(owner_title);
+        std::vector<std::pair<std::uint32_t, std::string>> messages;
+        hands.with_window(owner_title,
+                          [&](BWindow &w) { messages = dynamic_cast<owner_window &>(w).got; });
+        return messages;
+    }
+
+    fs::path root;
+};
+
+TEST_F(file_panel_test, ListsFoldersFirstThenTheFilesThatMatchSortedByName) {
+    show(open_panel, "Open");
+    const file_panel_facts f = panel("Open");
+    EXPECT_EQ(f.folder, root.string());
+    EXPECT_EQ(f.rows, (std::vector<std::string>{"alpha/", "Beta/", "locked/", "gamma.png",
+                                                "photo.png", "Zebra.png"}));
+    EXPECT_EQ(f.selected, -1);
+    EXPECT_TRUE(f.message.empty());
+}
+
+TEST_F(file_panel_test, FoldersOpenWithADoubleClickOrEnterAndBackspaceGoesUp) {
+    show(open_panel, "Open");
+    double_click_row("Open", "alpha/");
+    EXPECT_EQ(panel("Open").folder, (root / "alpha").string());
+    EXPECT_EQ(panel("Open").rows, std::vector<std::string>{"inner.png"});
+    key("Open", B_BACKSPACE);
+    EXPECT_EQ(panel("Open").folder, root.string());
+    // A click selects only; Enter then opens.
+    hands.click("Open", *file_panel_row(hands, "Open", row_of("Open", "alpha/")));
+    ASSERT_TRUE(hands.wait_idle("Open"));
+    EXPECT_EQ(panel("Open").folder, root.string());
+    key("Open", B_ENTER);
+    EXPECT_EQ(panel("Open").folder, (root / "alpha").string());
+    ASSERT_TRUE(click_button(hands, "Open", "Parent folder"));
+    EXPECT_EQ(panel("Open").folder, root.string());
+    EXPECT_TRUE(got().empty());
+}
+
+TEST_F(file_panel_test, PickingAFileReportsItsPathAndTheNextPanelStartsThere) {
+    show(open_panel, "Open");
+    double_click_row("Open", "alpha/");
+    double_click_row("Open", "inner.png");
+    ASSERT_TRUE(hands.wait_window_gone("Open"));
+    const auto picked = std::make_pair(B_REFS_RECEIVED, (root / "alpha" / "inner.png").string());
+    EXPECT_EQ(got(), std::vector{picked});
+    EXPECT_EQ(BFilePanel::StartFolder(), (root / "alpha").string());
+    // Cancel and Escape report a cancel, with no path.
+    show(open_panel, "Open");
+    ASSERT_TRUE(click_button(hands, "Open", "Cancel"));
+    ASSERT_TRUE(hands.wait_window_gone("Open"));
+    show(open_panel, "Open");
+    hands.key("Open", B_ESCAPE);
+    ASSERT_TRUE(hands.wait_window_gone("Open"));
+    const auto cancelled = std::make_pair(B_CANCEL, std::string());
+    EXPECT_EQ(got(), (std::vector{picked, cancelled, cancelled}));
+}
+
+TEST_F(file_panel_test, TypingInTheListJumpsToTheFirstNameWithThoseLetters) {
+    show(open_panel, "Open");
+    hands.type("Open", "ph");
+    ASSERT_TRUE(hands.wait_idle("Open"));
+    EXPECT_EQ(panel("Open").selected, row_of("Open", "photo.png"));
+    key("Open", B_DOWN_ARROW);
+    EXPECT_EQ(panel("Open").selected, row_of("Open", "Zebra.png"));
+    key("Open", B_ENTER);
+    ASSERT_TRUE(hands.wait_window_gone("Open"));
+    EXPECT_EQ(got(), std::vector{std::make_pair(B_REFS_RECEIVED, (root / "Zebra.png").string())});
+}
+
+TEST_F(file_panel_test, AFolderThatCannotBeReadIsShownAsSuchAndThePanelGoesOn) {
+    show(open_panel, "Open");
+    // A folder gone since it was listed cannot be read, whoever runs the test.
+    fs::remove_all(root / "Beta");
+    double_click_row("Open", "Beta/");
+    file_panel_facts f = panel("Open");
+    EXPECT_EQ(f.folder, (root / "Beta").string());
+    EXPECT_TRUE(f.rows.empty());
+    EXPECT_NE(f.message.find("cannot be read"), std::string::npos) << f.message;
+    key("Open", B_BACKSPACE);
+    f = panel("Open");
+    EXPECT_TRUE(f.message.empty());
+    EXPECT_EQ(f.rows.front(), "alpha/");
+    if (::access((root / "locked").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "skipped: root reads any folder";
+    double_click_row("Open", "locked/");
+    EXPECT_NE(panel("Open").message.find("cannot be read"), std::string::npos);
+}
+
+TEST_F(file_panel_test, SavingRefusesBadNamesAndAsksBeforeReplacing) {
+    show(save_panel, "Save");
+    EXPECT_EQ(text_field(hands, "Save", "name")->text, "view.png");
+    // The suggested name is selected, so typing replaces it.
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {{"a/b.png", "cannot contain"}, {"..", "is the name of a folder"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        hands.key("Save", 'a', B_CONTROL_KEY);
+        hands.type("Save", r.typed);
+        key("Save", B_ENTER);
+        EXPECT_NE(panel("Save").message.find(r.message), std::string::npos)
+            << panel("Save").message;
+    }
+    hands.key("Save", 'a', B_CONTROL_KEY);
+    key("Save", B_BACKSPACE);
+    ASSERT_TRUE(click_button(hands, "Save", "Save"));
+    EXPECT_NE(panel("Save").message.find("Type a name"), std::string::npos);
+    EXPECT_TRUE(got().empty());
+
+    // A file that is there is replaced only once the person says so. The panel waits for the
+    // answer, so nothing waits for the panel here.
+    hands.type("Save", "photo.png");
+    hands.key("Save", B_ENTER);
+    ASSERT_TRUE(hands.wait_for_window("Replace"));
+    ASSERT_TRUE(press_alert_button(hands, "Replace", 0));
+    ASSERT_TRUE(hands.wait_idle("Save"));
+    EXPECT_TRUE(got().empty());
+    // Clicking a file in the list takes its name.
+    hands.click("Save", *file_panel_row(hands, "Save", row_of("Save", "gamma.png")));
+    ASSERT_TRUE(hands.wait_idle("Save"));
+    EXPECT_EQ(text_field(hands, "Save", "name")->text, "gamma.png");
+    hands.key("Save", B_ENTER);
+    ASSERT_TRUE(hands.wait_for_window("Replace"));
+    ASSERT_TRUE(press_alert_button(hands, "Replace", 1));
+    ASSERT_TRUE(hands.wait_window_gone("Save"));
+    EXPECT_EQ(got(), std::vector{std::make_pair(B_SAVE_REQUESTED, (root / "gamma.png").string())});
+}
+
+TEST_F(file_panel_test, ANewNameIsSavedInTheFolderShown) {
+    show(save_panel, "Save");
+    hands.click("Save", *file_panel_row(hands, "Save", row_of("Save", "alpha/")));
+    double_click_row("Save", "alpha/");
+    ASSERT_TRUE(click_button(hands, "Save", "Save"));
+    ASSERT_TRUE(hands.wait_window_gone("Save"));
+    EXPECT_EQ(got(), std::vector{
+                         std::make_pair(B_SAVE_REQUESTED, (root / "alpha" / "view.png").string())});
+}
+
+TEST_F(file_panel_test, WithoutALastFolderAPanelStartsInThePicturesFolderElseAtHome) {
+    // The last folder used, once gone, gives way to the pictures folder of the user-dirs file.
+    show(open_panel, "Open");
+    double_click_row("Open", "alpha/");
+    double_click_row("Open", "inner.png");
+    ASSERT_TRUE(hands.wait_window_gone("Open"));
+    fs::remove_all(root / "alpha");
+    const fs::path home = root / "home";
+    fs::create_directories(home / "config");
+    fs::create_directories(home / "Bilder");
+    std::ofstream(home / "config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                      << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                      << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const char *saved_home = std::getenv("HOME");
+    const std::string old_home = saved_home != nullptr ? saved_home : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    EXPECT_EQ(BFilePanel::StartFolder(), (home / "Bilder").string());
+    fs::remove_all(home / "Bilder");
+    EXPECT_EQ(BFilePanel::StartFolder(), home.string());
+    unsetenv("XDG_CONFIG_HOME");
+    if (saved_home != nullptr) setenv("HOME", old_home.c_str(), 1);
+}
+
+TEST_F(file_panel_test, AFileDroppedOnAWindowReachesItWithItsPath) {
+    const std::string path = (root / "photo.png").string();
+    hands.drop_file(owner_title, path, BPoint(20, 30));
+    EXPECT_EQ(got(), std::vector{std::make_pair(B_SIMPLE_DATA, path)});
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Text fields: editing with keys and the pointer, the clipboard, Enter and Escape, the owner's
+// check, scrolling, and reading the text from another thread.
+#include "platform/controls/text_control.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/interface/look.h"
+#include "platform/testing/field_driver.h"
+#include "tests/platform/controls/controls_fixture.h"
+
+namespace {
+
+using namespace platform::testing;
+
+constexpr const char *title = "Fields";
+constexpr std::uint32_t rate_sent = 5;
+
+// What a person does to the field: type text, press a key, click or drag between offsets.
+struct step {
+    enum kind { type, key, click, drag } what;
+    std::string text;
+    std::int32_t code = 0;
+    std::uint32_t modifiers = 0;
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+step typed(std::string text) { return {step::type, std::move(text)}; }
+step pressed(std::int32_t code, std::uint32_t modifiers = 0) {
+    return {step::key, {}, code, modifiers};
+}
+step clicked(std::int32_t at, std::uint32_t modifiers = 0) {
+    return {step::click, {}, 0, modifiers, at};
+}
+step dragged(std::int32_t from, std::int32_t to) { return {step::drag, {}, 0, 0, from, to}; }
+
+class text_control_test : public controls_test {
+  protected:
+    // Two fields: "rate" (wide, with a message) and "short" (narrow, without one).
+    void SetUp() override {
+        start([] {
+            auto *window = new recording_window(BRect(100, 100, 399, 199), title);
+            window->AddChild(new BTextControl(BRect(10, 10, 289, 30), "rate", "Rate:", "",
+                                              new BMessage(rate_sent)));
+            window->AddChild(
+                new BTextControl(BRect(10, 50, 109, 70), "short", nullptr, "", nullptr));
+            window->Show();
+        });
+        ASSERT_TRUE(hands.wait_for_window(title));
+        ASSERT_TRUE(hands.wait_idle(title));
+        hands.with_window(title, [&](BWindow &w) {
+            rate = dynamic_cast<BTextControl *>(w.FindView("rate"));
+            rate->MakeFocus(true);
+        });
+        ASSERT_NE(rate, nullptr);
+    }
+
+    void run(const std::vector<step> &steps, const std::string &field = "rate") {
+        for (const step &s : steps) {
+            switch (s.what) {
+                case step::type:
+                    hands.type(title, s.text);
+                    break;
+                case step::key:
+                    hands.key(title, s.code, s.modifiers);
+                    break;
+                case step::click:
+                    hands.click(title, *text_point(hands, title, field, s.from), s.modifiers);
+                    break;
+                case step::drag:
+                    hands.drag(title, *text_point(hands, title, field, s.from),
+                               *text_point(hands, title, field, s.to));
+                    break;
+            }
+            ASSERT_TRUE(hands.wait_idle(title));
+        }
+    }
+
+    text_field_facts facts(const std::string &field = "rate") {
+        return *text_field(hands, title, field);
+    }
+
+    BTextControl *rate = nullptr;
+};
+
+TEST_F(text_control_test, KeysAndThePointerEditAtTheCaret) {
+    struct edit_case {
+        const char *name;
+        std::vector<step> steps;
+        std::string text;
+        std::int32_t start, end;
+    };
+    const std::uint32_t shift = B_SHIFT_KEY;
+    const edit_case cases[] = {
+        {"typing appends", {typed("3.5")}, "3.5", 3, 3},
+        {"UTF-8 text goes in whole", {typed("aé€")}, "aé€", 6, 6},
+        {"left then type inserts", {typed("AC"), pressed(B_LEFT_ARROW), typed("B")}, "ABC", 2, 2},
+        {"home and end",
+         {typed("b"), pressed(B_HOME), typed("a"), pressed(B_END), typed("c")},
+         "abc",
+         3,
+         3},
+        {"backspace and delete",
+         {typed("ABCD"), pressed(B_LEFT_ARROW), pressed(B_LEFT_ARROW), pressed(B_BACKSPACE),
+          pressed(B_DELETE)},
+         "AD",
+         1,
+         1},
+        {"backspace takes a whole character", {typed("aé"), pressed(B_BACKSPACE)}, "a", 1, 1},
+        {"arrows step over a whole character",
+         {typed("é"), pressed(B_LEFT_ARROW), typed("x")},
+         "xé",
+         1,
+         1},
+        {"edges stop the caret",
+         {typed("a"), pressed(B_RIGHT_ARROW), pressed(B_HOME), pressed(B_LEFT_ARROW),
+          pressed(B_BACKSPACE)},
+         "a",
+         0,
+         0},
+        {"shift extends and typing replaces",
+         {typed("ABCD"), pressed(B_LEFT_ARROW, shift), pressed(B_LEFT_ARROW, shift), typed("x")},
+         "ABx",
+         3,
+         3},
+        {"shift home selects to the start",
+         {typed("ABC"), pressed(B_LEFT_ARROW), pressed(B_HOME, shift)},
+         "ABC",
+         0,
+         2},
+        {"left ends a selection at its start",
+         {typed("ABCD"), pressed(B_HOME), pressed(B_RIGHT_ARROW, shift),
+          pressed(B_RIGHT_ARROW, shift), pressed(B_LEFT_ARROW)},
+         "ABCD",
+         0,
+         0},
+        {"backspace deletes the selection",
+         {typed("ABCD"), pressed(B_HOME, shift), pressed(B_BACKSPACE)},
+         "",
+         0,
+         0},
+        {"ctrl+a selects all",
+         {typed("ABCD"), pressed(B_HOME), pressed('a', B_CONTROL_KEY)},
+         "ABCD",
+         0,
+         4},
+        {"a click places the caret", {typed("ABCD"), clicked(1), typed("-")}, "A-BCD", 2, 2},
+        {"a shift-click extends", {typed("ABCD"), clicked(1), clicked(3, shift)}, "ABCD", 1, 3},
+        {"a drag selects", {typed("ABCDEF"), dragged(4, 1)}, "ABCDEF", 1, 4},
+        {"ctrl keys insert nothing", {typed("AB"), pressed('q', B_CONTROL_KEY)}, "AB", 2, 2},
+    };
+    for (const edit_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rate->SetText("");
+        ASSERT_TRUE(hands.wait_idle(title));
+        run(c.steps);
+        const text_field_facts f = facts();
+        EXPECT_EQ(f.text, c.text);
+        EXPECT_EQ(f.start, c.start);
+        EXPECT_EQ(f.end, c.end);
+    }
+}
+
+TEST_F(text_control_test, CopyCutAndPasteGoThroughTheClipboard) {
+    run({typed("hello world"), pressed(B_LEFT_ARROW), pressed(B_HOME, B_SHIFT_KEY),
+         pressed('c', B_CONTROL_KEY)});
+    EXPECT_EQ(hands.clipboard(), "hello worl");
+    run({pressed('x', B_CONTROL_KEY)});
+    EXPECT_EQ(facts().text, "d");
+    run({pressed(B_END), pressed('v', B_CONTROL_KEY)});
+    EXPECT_EQ(facts().text, "dhello worl");
+    // Text from other programs: a line break at the end goes, others become spaces, and bytes
+    // that are no UTF-8 are dropped.
+    hands.set_clipboard("a\tb\nc\xff\xc3\n");
+    run({pressed('a', B_CONTROL_KEY), pressed('v', B_CONTROL_KEY)});
+    EXPECT_EQ(facts().text, "a b c");
+    EXPECT_EQ(facts().caret, 5);
+    // Copying nothing leaves the clipboard alone.
+    run({pressed('c', B_CONTROL_KEY)});
+    EXPECT_EQ(hands.clipboard(), "a\tb\nc\xff\xc3\n");
+}
+
+TEST_F(text_control_test, EnterSendsAndEscapePutsBackWhatWasSent) {
+    run({typed("12"), pressed(B_ENTER)});
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{rate_sent});
+    run({typed("3"), pressed(B_HOME), typed("0")});
+    EXPECT_EQ(facts().text, "0123");
+    run({pressed(B_ESCAPE)});
+    EXPECT_EQ(facts().text, "12");
+    EXPECT_EQ(facts().caret, 2);
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{rate_sent});
+}
+
+TEST_F(text_control_test, TheOwnersCheckRefusesEditsAndMarksTextInvalid) {
+    // Digits only, at most four, and a leading zero is not a number: invalid.
+    hands.with_window(title, [&](BWindow &) {
+        rate->SetModificationCheck([](const std::string &text) {
+            if (text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+                return edit_verdict::refuse;
+            return !text.empty() && text[0] == '0' ? edit_verdict::invalid : edit_verdict::accept;
+        });
+    });
+    run({typed("1a2b345")});
+    EXPECT_EQ(facts().text, "1234");
+    EXPECT_TRUE(facts().valid);
+    const BRect frame = facts().text_rect.InsetByCopy(-4, -1);
+    EXPECT_EQ(count_pixels(hands.screenshot(title), frame, platform::look::invalid), 0);
+    hands.set_clipboard("99x");
+    run({pressed(B_HOME, B_SHIFT_KEY), pressed('v', B_CONTROL_KEY)});
+    EXPECT_EQ(facts().text, "1234");
+    run({pressed(B_BACKSPACE), typed("0")});
+    EXPECT_EQ(facts().text, "0");
+    EXPECT_FALSE(facts().valid);
+    EXPECT_GT(count_pixels(hands.screenshot(title), frame, platform::look::invalid), 200);
+    run({pressed(B_ENTER)});
+    EXPECT_TRUE(received(title).empty());
+    run({typed("7"), pressed(B_HOME), pressed(B_DELETE), pressed(B_ENTER)});
+    EXPECT_EQ(facts().text, "7");
+    EXPECT_TRUE(facts().valid);
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{rate_sent});
+}
+
+TEST_F(text_control_test, LongTextScrollsToKeepTheCaretInTheField) {
+    hands.with_window(title, [](BWindow &w) { w.FindView("short")->MakeFocus(true); });
+    const std::string long_text(60, 'w');
+    run({typed(long_text)}, "short");
+    const text_field_facts f = facts("short");
+    EXPECT_EQ(f.text, long_text);
+    const BPoint caret = *text_point(hands, title, "short", 60);
+    EXPECT_GE(caret.x, f.text_rect.left);
+    EXPECT_LE(caret.x, f.text_rect.right + 1);
+    // The start is scrolled out of sight; Home brings it back.
+    EXPECT_LT(text_point(hands, title, "short", 0)->x, f.text_rect.left);
+    run({pressed(B_HOME)}, "short");
+    EXPECT_EQ(text_point(hands, title, "short", 0)->x, f.text_rect.left);
+}
+
+TEST_F(text_control_test, TabMovesTheFocusAndEnterWithoutAMessageSendsNothing) {
+    run({pressed(B_TAB)});
+    EXPECT_EQ(focused_view(hands, title), "short");
+    EXPECT_TRUE(facts("short").focused);
+    EXPECT_FALSE(facts().focused);
+    run({typed("x"), pressed(B_ENTER), pressed(B_TAB, B_SHIFT_KEY), typed("y")});
+    EXPECT_EQ(facts("short").text, "x");
+    EXPECT_EQ(facts().text, "y");
+    EXPECT_TRUE(received(title).empty());
+    // The focused field has the accent frame; the other a plain one.
+    const picture shown = hands.screenshot(title);
+    EXPECT_GT(count_pixels(shown, BRect(0, 10, 299, 10), platform::look::accent), 100);
+    EXPECT_EQ(count_pixels(shown, BRect(0, 50, 299, 50), platform::look::accent), 0);
+}
+
+TEST_F(text_control_test, TextCanBeReadAndSetFromAnotherThread) {
+    std::atomic<bool> typing{true};
+    std::thread reader([&] {
+        // Each read is one whole text the field had: a run of a's.
+        while (typing) {
+            const std::string t = rate->Text();
+            EXPECT_EQ(t.find_first_not_of('a'), std::string::npos) << t;
+        }
+    });
+    run({typed(std::string(40, 'a'))});
+    typing = false;
+    reader.join();
+    EXPECT_EQ(rate->Text(), std::string(40, 'a'));
+    rate->SetText("set\nelsewhere");
+    EXPECT_EQ(rate->Text(), "set elsewhere");
+    EXPECT_TRUE(hands.wait_until(
+        [&] { return count_dark(hands.screenshot(title), facts().text_rect) > 30; }));
+    run({pressed(B_BACKSPACE)});
+    EXPECT_EQ(rate->Text(), "set elsewher");
+}
+
+}  // namespace
