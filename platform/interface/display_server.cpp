@@ -47,8 +47,14 @@ std::vector<std::shared_ptr<window_link>> display_server::windows() const {
 
 bool display_server::blocked(display::window_id id) const {
     const std::lock_guard lock(windows_mutex_);
-    return std::any_of(windows_.begin(), windows_.end(),
-                       [id](const auto &link) { return link->id != id && link->modal_shown; });
+    // Only the modal window shown last is not blocked: an alert over a modal panel takes the
+    // input, and the panel waits for it.
+    const window_link *top = nullptr;
+    for (const auto &link : windows_) {
+        const std::uint64_t shown_at = link->modal_shown_at;
+        if (shown_at != 0 && (top == nullptr || shown_at > top->modal_shown_at)) top = link.get();
+    }
+    return top != nullptr && top->id != id;
 }
 
 void display_server::request(display_request request) {

@@ -50,8 +50,10 @@ public:
     void remove_window(display::window_id id);
     std::shared_ptr<window_link> find_window(display::window_id id) const;
     std::vector<std::shared_ptr<window_link>> windows() const;
-    // Whether a modal window other than this one is shown, which blocks this one's input.
+    // Whether a modal window other than this one was shown last, which blocks this one's input.
     bool blocked(display::window_id id) const;
+    // The order number of a modal window being shown, later ones higher.
+    std::uint64_t next_modal_order() { return ++modal_order_; }
 
     // From any thread: queues the request and wakes the display thread.
     void request(display_request request);
@@ -89,6 +91,7 @@ private:
     std::vector<std::shared_ptr<window_link>> windows_;
     display::window_id last_id_ = 0;
     std::shared_ptr<message_queue> application_;
+    std::atomic<std::uint64_t> modal_order_{0};
 
     std::mutex requests_mutex_;
     std::vector<display_request> requests_;

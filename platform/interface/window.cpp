@@ -247,7 +247,9 @@ void BWindow::Show() {
     r.type = display_request::kind::create;
     r.id = w.link->id;
     r.spec = w.spec();
-    w.link->modal_shown = r.spec.kind == platform::display::window_kind::modal;
+    w.link->modal_shown_at = r.spec.kind == platform::display::window_kind::modal
+                                 ? platform::server().next_modal_order()
+                                 : 0;
     // A modal window belongs to the window the person was using when it opened.
     if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
         r.spec.owner = platform::server().front;
@@ -268,7 +270,7 @@ void BWindow::Hide() {
     window_state &w = *window_;
     if (!w.shown) return;
     w.shown = false;
-    w.link->modal_shown = false;
+    w.link->modal_shown_at = 0;
     display_request r;
     r.type = display_request::kind::destroy;
     r.id = w.link->id;

@@ -21,8 +21,9 @@ struct window_link {
     std::shared_ptr<message_queue> queue;  // the window's own queue
     BWindow *window = nullptr;             // valid while the window is registered
     bool closable = true;                  // the close button posts B_QUIT_REQUESTED
-    // A modal window that is shown: the program's other windows take no input meanwhile.
-    std::atomic<bool> modal_shown{false};
+    // For a modal window that is shown, when it was shown (a count that only grows); 0 otherwise.
+    // The modal window shown last takes the person's input, and every other window none.
+    std::atomic<std::uint64_t> modal_shown_at{0};
 
     std::atomic<bool> has_thread{false};     // Show() has started (or is starting) its thread
     std::atomic<bool> told_to_quit{false};  // the quitting application has told it

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/x_harness/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/e2e/x_harness/x_display.h"
 
 namespace {
@@ -53,13 +53,14 @@ class controls_demo_test : public ::testing::Test {
         for (const char *name : {"start-up.png", "zoom.png", "notes.txt"})
             std::ofstream(pictures_ / name) << "x";
         log_ = (pictures_ / "demo.out").string();
-        kestrova_e2e::launch_options demo;
+        kestrova_test::launch_options demo;
         demo.args = {KESTROVA_CONTROLS_DEMO, "--folder", pictures_.string()};
         demo.environment = x_->client_environment();
         demo.environment.push_back("SDL_RENDER_DRIVER=software");
         demo.environment.push_back("SDL_VIDEODRIVER=x11");
+        demo.out = demo.err = kestrova_test::output::log_file;
         demo.log_file = log_;
-        demo_ = std::make_unique<kestrova_e2e::child_process>(demo);
+        demo_ = std::make_unique<kestrova_test::child_process>(demo);
         fields_ = window("Rate sequence");
         ASSERT_FALSE(fields_.empty());
         // A click in the field gives its window the keyboard and the field the caret.
@@ -69,14 +70,14 @@ class controls_demo_test : public ::testing::Test {
     void TearDown() override { demo_.reset(); }
 
     std::string window(const std::string &title) {
-        const kestrova_e2e::tool_result found =
+        const kestrova_test::run_result found =
             x_->run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
         return found.ok ? found.out.substr(0, found.out.find('\n')) : std::string();
     }
 
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        const kestrova_e2e::tool_result done = x_->run(args);
+        const kestrova_test::run_result done = x_->run(args);
         ASSERT_TRUE(done.ok) << done.err;
     }
 
@@ -99,7 +100,7 @@ class controls_demo_test : public ::testing::Test {
     fs::path pictures_;
     std::string log_;
     std::string fields_;
-    std::unique_ptr<kestrova_e2e::child_process> demo_;
+    std::unique_ptr<kestrova_test::child_process> demo_;
 };
 
 TEST_F(controls_demo_test, TypedTextReachesTheFieldAndEnterSendsIt) {
@@ -111,7 +112,7 @@ TEST_F(controls_demo_test, TypedTextReachesTheFieldAndEnterSendsIt) {
 }
 
 TEST_F(controls_demo_test, TheXClipboardPastesIntoTheFieldAndTakesWhatIsCopied) {
-    if (!kestrova_e2e::on_path("xclip")) GTEST_SKIP() << "skipped: the clipboard test needs xclip";
+    if (!kestrova_test::on_path("xclip")) GTEST_SKIP() << "skipped: the clipboard test needs xclip";
     // xclip stays in the background to hand the text to whoever asks.
     ASSERT_TRUE(
         x_->run({"sh", "-c", "printf 'abba\\n' | xclip -selection clipboard >/dev/null 2>&1"}).ok);
