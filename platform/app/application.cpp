@@ -26,12 +26,19 @@ namespace {
 
 display_server &server() { return display_server::instance(); }
 
-// While quitting: every window not yet told is made to quit now. A window with a thread gets
-// the order through its queue, so this thread never waits for a window's lock while that
-// window may be waiting for input that only this thread delivers. A window without a thread
-// is quit here, under its lock, which deletes it.
+// While quitting: windows are told to quit in the order they were made, each once the windows
+// made before it are gone, since a window may hold pointers into windows it made (the main
+// window reads the controls of its panel). A modal window is told at once: the window that
+// made it may be waiting for it. A window with a thread gets the order through its queue, so
+// this thread never waits for a window's lock while that window may be waiting for input that
+// only this thread delivers. A window without a thread is quit here, under its lock, which
+// deletes it. Called again on every turn of the loop until every window has gone.
 void quit_windows() {
+    bool earlier_remains = false;  // a window made before this one is still there
     for (const auto &link : server().windows()) {
+        const bool modal = link->modal_shown_at != 0;
+        if (!modal && earlier_remains) continue;
+        if (!modal) earlier_remains = true;
         if (link->told_to_quit.exchange(true)) continue;
         if (link->has_thread) {
             queue_entry order;

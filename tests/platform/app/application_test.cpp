@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/headless/headless_screen.h"
+#include "platform/interface/alert.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
@@ -179,6 +181,46 @@ TEST(Application, WindowThatRefusesStaysAndTheApplicationQuitsItAnyway) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "view deleted"), 2);
     for (const pid_t tid : window_threads)
         EXPECT_TRUE(d.wait_until([&] { return !thread_alive(tid); })) << "thread " << tid << " left behind";
+}
+
+// A window that notes its end, after lingering in its destructor long enough that a window
+// told to quit meanwhile would end first.
+class noting_window : public BWindow {
+public:
+    noting_window(const char *title, journal &j, std::chrono::milliseconds linger)
+        : BWindow(BRect(100, 100, 199, 149), title, B_TITLED_WINDOW, 0), j_(j), linger_(linger) {}
+    ~noting_window() override {
+        std::this_thread::sleep_for(linger_);
+        j_.note(std::string(Title()) + " gone");
+    }
+    // Any message opens an alert and waits for it, as a command that asks the person does.
+    void MessageReceived(BMessage *) override {
+        (new BAlert("Question", "Waiting for an answer.", "OK"))->Go();
+        j_.note("answered");
+    }
+
+private:
+    journal &j_;
+    std::chrono::milliseconds linger_;
+};
+
+TEST(Application, QuittingEndsWindowsInTheOrderMadeAndAModalOneAtOnce) {
+    // The window made first may read the one it made until it has gone; the alert it waits for
+    // must go first, or neither would.
+    journal j;
+    driver d;
+    d.start([&] {
+        return run_program([&] {
+            (new noting_window("maker", j, 200ms))->Show();
+            (new noting_window("made", j, 0ms))->Show();
+        });
+    });
+    ASSERT_TRUE(d.wait_for_window("made"));
+    d.post("maker", 1);
+    ASSERT_TRUE(d.wait_for_window("Question"));
+    d.with_window("made", [](BWindow &) { be_app->PostMessage(B_QUIT_REQUESTED); });
+    EXPECT_EQ(d.wait_exit(), 0);
+    EXPECT_EQ(j.copy(), (std::vector<std::string>{"answered", "maker gone", "made gone"}));
 }
 
 TEST(Application, WindowThatAsksTwiceClosesOnItsSecondRequestAndEndsTheProgram) {
