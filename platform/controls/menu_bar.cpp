@@ -1,5 +1,5 @@
 // BMenuBar: the row of menu titles, and the pop-up window in which a clicked title's menu opens.
-#include "platform/interface/menu_bar.h"
+#include "platform/controls/menu_bar.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/app/looper_state.h"
-#include "platform/interface/look.h"
-#include "platform/interface/menu_item.h"
+#include "platform/controls/look.h"
+#include "platform/controls/menu_item.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
 #include "platform/interface/window_state.h"

@@ -1,5 +1,5 @@
 // The shared look's drawing aids.
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // BAlert: a modal window with an icon, wrapped text and right-aligned buttons; Go() waits for one.
-#include "platform/interface/alert.h"
+#include "platform/controls/alert.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/app/application.h"
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
