@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/app/looper_state.h"
-#include "platform/app/looper_threads.h"
-#include "platform/app/program_name.h"
-#include "platform/interface/display_server.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/app/private/looper_threads.h"
+#include "platform/app/private/program_name.h"
+#include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
 
 BApplication *be_app = nullptr;

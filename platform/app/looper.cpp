@@ -7,8 +7,8 @@
 #include <future>
 #include <utility>
 
-#include "platform/app/looper_state.h"
-#include "platform/app/looper_threads.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/app/private/looper_threads.h"
 
 namespace platform {
 

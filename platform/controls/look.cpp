@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/controls/look.h"
 #include "platform/controls/menu_item.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
 
 namespace platform {
 

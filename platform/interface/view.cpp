@@ -8,13 +8,13 @@
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/font/font.h"
-#include "platform/interface/painter.h"
+#include "platform/interface/private/painter.h"
+#include "platform/interface/private/screen_colours.h"
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/view_tree.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/screen.h"
-#include "platform/interface/screen_colours.h"
-#include "platform/interface/view_state.h"
-#include "platform/interface/view_tree.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
 
 using platform::view_state;
 

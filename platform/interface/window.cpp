@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/app/message.h"
-#include "platform/interface/display_server.h"
-#include "platform/interface/painter.h"
+#include "platform/interface/private/display_server.h"
+#include "platform/interface/private/painter.h"
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/view_tree.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/view.h"
-#include "platform/interface/view_state.h"
-#include "platform/interface/view_tree.h"
-#include "platform/interface/window_state.h"
 
 namespace platform {
 namespace {

@@ -13,11 +13,11 @@
 #include <utility>
 
 #include "platform/app/message.h"
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 #include "platform/display/backend.h"
 #include "platform/display/headless/headless_backend.h"
 #include "platform/display/headless/headless_screen.h"
-#include "platform/interface/display_server.h"
+#include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
 
 namespace platform::testing {

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/display/backend.h"
-#include "platform/interface/framebuffer.h"
 #include "platform/interface/geometry.h"
+#include "platform/interface/private/framebuffer.h"
+#include "platform/interface/private/window_link.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_link.h"
 
 class BMessage;
 class BView;

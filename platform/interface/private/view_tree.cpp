@@ -1,12 +1,12 @@
 // Operations on a tree of views that windows and views share.
-#include "platform/interface/view_tree.h"
+#include "platform/interface/private/view_tree.h"
 
 #include <vector>
 
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/view.h"
-#include "platform/interface/view_state.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
 
 namespace platform::view_tree {
 namespace {

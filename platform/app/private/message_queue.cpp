@@ -1,5 +1,5 @@
 // The queue of a looper: messages, tasks and the order to quit, waited on with a deadline.
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 
 #include <utility>
 
