@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/app/private/access.h"
 #include "platform/app/private/looper_state.h"
 #include "platform/app/private/looper_threads.h"
 #include "platform/app/private/program_name.h"
@@ -53,8 +54,9 @@ BApplication::BApplication(const char *signature)
     application_->signature = signature != nullptr ? signature : "";
     be_app = this;
     platform::display_server &d = platform::server();
-    state().queue->set_on_post([&d] { d.wake(); });
-    d.set_application_queue(state().queue);
+    platform::looper_state &s = platform::access::looper(*this);
+    s.queue->set_on_post([&d] { d.wake(); });
+    d.set_application_queue(s.queue);
 }
 
 BApplication::~BApplication() {
@@ -63,7 +65,7 @@ BApplication::~BApplication() {
 }
 
 thread_id BApplication::Run() {
-    platform::looper_state &s = state();
+    platform::looper_state &s = platform::access::looper(*this);
     s.thread = find_thread(nullptr);
     s.started = true;
     platform::display_server &d = platform::server();
@@ -97,13 +99,14 @@ thread_id BApplication::Run() {
 }
 
 void BApplication::Quit() {
-    if (!state().started || state().thread == find_thread(nullptr)) {
+    platform::looper_state &s = platform::access::looper(*this);
+    if (!s.started || s.thread == find_thread(nullptr)) {
         application_->quitting = true;
         return;
     }
     platform::queue_entry order;
     order.type = platform::queue_entry::kind::quit_now;
-    state().queue->post(std::move(order));
+    s.queue->post(std::move(order));
 }
 
 bool BApplication::QuitRequested() { return true; }

@@ -7,10 +7,13 @@
 #include <future>
 #include <utility>
 
+#include "platform/app/private/access.h"
 #include "platform/app/private/looper_state.h"
 #include "platform/app/private/looper_threads.h"
 
 namespace platform {
+
+looper_state &access::looper(const BLooper &looper) { return *looper.state_; }
 
 void looper_state::unlock_fully() {
     if (owner.load() != std::this_thread::get_id()) return;
@@ -19,7 +22,7 @@ void looper_state::unlock_fully() {
 }
 
 void run_loop(BLooper *looper) {
-    looper_state &s = looper->state();
+    looper_state &s = access::looper(*looper);
     if (s.hooks != nullptr) {
         looper->Lock();
         if (!s.quitting) s.hooks->loop_started();

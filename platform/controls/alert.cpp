@@ -103,13 +103,13 @@ const char *icon_glyph(alert_type type) {
 // click on it is released over it.
 class alert_view : public BView {
   public:
-    alert_view(BRect frame, BAlert &alert)
-        : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), alert_(alert) {
+    alert_view(BRect frame, BAlert &alert, alert_state &state)
+        : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), alert_(alert), state_(state) {
         look::prepare(*this);
     }
 
     void Draw(BRect) override {
-        alert_state &s = alert_.alert();
+        alert_state &s = state_;
         look::prepare(*this);
         if (s.type != B_EMPTY_ALERT) {
             const BRect icon(look::alert_margin, look::alert_margin,
@@ -134,7 +134,7 @@ class alert_view : public BView {
     }
 
     void MouseDown(BPoint where) override {
-        alert_state &s = alert_.alert();
+        alert_state &s = state_;
         const std::int32_t index = button_at(where);
         if (index < 0) return;
         // The button stays pressed while the pointer holds it, and counts only if it is let go
@@ -160,7 +160,7 @@ class alert_view : public BView {
 
   private:
     std::int32_t button_at(BPoint where) const {
-        const alert_state &s = alert_.alert();
+        const alert_state &s = state_;
         for (std::size_t i = 0; i < s.button_frames.size(); ++i) {
             if (s.button_frames[i].Contains(where)) return static_cast<std::int32_t>(i);
         }
@@ -185,6 +185,7 @@ class alert_view : public BView {
     }
 
     BAlert &alert_;
+    alert_state &state_;
 };
 
 }  // namespace
@@ -205,7 +206,7 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     }
     assert(!s.buttons.empty() && "an alert needs at least one button");
 
-    auto *content = new platform::alert_view(BRect(0, 0, 99, 99), *this);
+    auto *content = new platform::alert_view(BRect(0, 0, 99, 99), *this, s);
     const float line = look::line_height(*content);
     s.lines = platform::wrap(*content, text != nullptr ? text : "", look::alert_text_width);
     s.line_step = line + 2.0f;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/private/access.h"
 #include "platform/app/private/looper_state.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
@@ -90,7 +91,7 @@ void refresh(BView &view) {
     entry.task = [window, target] {
         if (holds_view(*window, target)) target->Invalidate();
     };
-    window->state().queue->post(std::move(entry));
+    access::looper(*window).queue->post(std::move(entry));
 }
 
 }  // namespace platform::look

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app/private/access.h"
 #include "platform/app/private/looper_state.h"
 #include "platform/controls/look.h"
 #include "platform/controls/menu_item.h"
@@ -261,6 +262,7 @@ BRect place_popup(BRect title, BRect size, BRect screen) {
 }  // namespace platform
 
 namespace look = platform::look;
+using platform::access;
 
 BMenuBar::BMenuBar(BRect frame, const char *name, std::uint32_t resizing_mode, menu_layout layout,
                    bool resize_to_fit)
@@ -268,14 +270,14 @@ BMenuBar::BMenuBar(BRect frame, const char *name, std::uint32_t resizing_mode, m
 
 BMenuBar::~BMenuBar() {
     close_menu();
-    if (Window() != nullptr) Window()->window().input_filter = nullptr;
+    if (Window() != nullptr) access::window(*Window()).input_filter = nullptr;
 }
 
 void BMenuBar::AttachedToWindow() {
     // The window's input passes the bar first for as long as the bar lives and is in it.
     std::weak_ptr<int> alive = alive_;
     BWindow *window = Window();
-    window->window().input_filter = [this, alive, window](BMessage *message) {
+    access::window(*window).input_filter = [this, alive, window](BMessage *message) {
         return !alive.expired() && Window() == window && filter_input(message);
     };
     if (resize_to_fit_) {
@@ -484,11 +486,11 @@ void BMenuBar::open_menu(std::int32_t index) {
 
     auto session = std::make_shared<platform::menu_session>();
     session->bar = this;
-    session->bar_queue = Window()->state().queue;
+    session->bar_queue = access::looper(*Window()).queue;
     session->frame = frame;
     if (index == overflow_index) session->listed_from = hidden;
     auto *popup = new platform::popup_window(frame, name, session, std::move(entries));
-    session->popup_queue = popup->state().queue;
+    session->popup_queue = access::looper(*popup).queue;
     open_ = session;
     open_index_ = index;
     Invalidate();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/app/message.h"
+#include "platform/app/private/access.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/font/font.h"
 #include "platform/interface/private/painter.h"
@@ -16,16 +17,19 @@
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
 
+using platform::access;
 using platform::view_state;
+
+platform::view_state &platform::access::view(const BView &view) { return *view.view_; }
 
 namespace {
 
 // A painter on the view's part of its window, or none while the view is in no window. Whatever
 // it draws is flushed at the end of the current message.
 std::optional<platform::painter> painter_for(const BView *view, const pattern &p) {
-    const view_state &s = view->view();
+    const view_state &s = access::view(*view);
     if (s.window == nullptr) return std::nullopt;
-    platform::window_state &w = s.window->window();
+    platform::window_state &w = access::window(*s.window);
     w.drew = true;
     const BPoint at = platform::view_tree::origin(view);
     const bool low = std::all_of(p.data, p.data + 8, [](std::uint8_t b) { return b == 0; });
@@ -133,7 +137,7 @@ BPoint BView::ConvertToScreen(BPoint p) const {
 
 void BView::MakeFocus(bool focus) {
     if (view_->window == nullptr) return;
-    BView *&current = view_->window->window().focus;
+    BView *&current = access::window(*view_->window).focus;
     if (focus)
         current = this;
     else if (current == this)
@@ -141,7 +145,7 @@ void BView::MakeFocus(bool focus) {
 }
 
 bool BView::IsFocus() const {
-    return view_->window != nullptr && view_->window->window().focus == this;
+    return view_->window != nullptr && access::window(*view_->window).focus == this;
 }
 
 void BView::SetHighColor(rgb_color c) { view_->high = c; }
@@ -213,14 +217,14 @@ void BView::Invalidate() { platform::view_tree::invalidate(this); }
 void BView::Invalidate(BRect) { platform::view_tree::invalidate(this); }
 
 void BView::Flush() const {
-    if (view_->window != nullptr) view_->window->window().flush();
+    if (view_->window != nullptr) access::window(*view_->window).flush();
 }
 
 void BView::GetMouse(BPoint *location, std::uint32_t *buttons, bool) {
     BPoint where;
     std::uint32_t held = 0;
     if (view_->window != nullptr) {
-        const platform::window_link &link = *view_->window->window().link;
+        const platform::window_link &link = *access::window(*view_->window).link;
         where = BPoint(link.mouse_x, link.mouse_y);
         held = link.buttons;
     }

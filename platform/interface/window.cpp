@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/message.h"
+#include "platform/app/private/access.h"
 #include "platform/interface/private/display_server.h"
 #include "platform/interface/private/painter.h"
 #include "platform/interface/private/view_state.h"
@@ -51,6 +52,8 @@ BView *find_named(BView *view, const char *name) {
 
 }  // namespace
 
+window_state &access::window(const BWindow &window) { return *window.window_; }
+
 window_state::window_state(BWindow *self, BRect frame_asked, const char *title, window_type type,
                            std::uint32_t flags)
     : self(self), title(title != nullptr ? title : ""), type(type), flags(flags) {
@@ -61,11 +64,11 @@ window_state::window_state(BWindow *self, BRect frame_asked, const char *title, 
                   frame_asked.top + height);
     root = std::make_unique<BView>(BRect(0.0f, 0.0f, width, height), "", B_FOLLOW_ALL_SIDES,
                                    B_WILL_DRAW);
-    root->view().is_root = true;
-    root->view().window = self;
+    access::view(*root).is_root = true;
+    access::view(*root).window = self;
     pixels.reset(static_cast<int>(width) + 1, static_cast<int>(height) + 1,
                  rgb_word(default_view_colour));
-    link = server().add_window(self, self->state().queue, (flags & B_NOT_CLOSABLE) == 0);
+    link = server().add_window(self, access::looper(*self).queue, (flags & B_NOT_CLOSABLE) == 0);
 }
 
 window_state::~window_state() = default;
@@ -123,7 +126,7 @@ void window_state::flush() {
 }
 
 void window_state::invalidate_all() {
-    root->view().needs_draw = true;
+    access::view(*root).needs_draw = true;
     views_invalid = true;
 }
 
@@ -132,15 +135,15 @@ BView *window_state::view_at(BPoint where) const {
     BPoint p = where;  // in the coordinates of view
     for (;;) {
         BView *hit = nullptr;
-        const auto &children = view->view().children;
+        const auto &children = access::view(*view).children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if ((*it)->view().frame.Contains(p)) {
+            if (access::view(**it).frame.Contains(p)) {
                 hit = *it;
                 break;
             }
         }
         if (hit == nullptr) return view;
-        p = p - hit->view().frame.LeftTop();
+        p = p - access::view(*hit).frame.LeftTop();
         view = hit;
     }
 }
@@ -214,6 +217,7 @@ void window_state::entry_handled() { update(); }
 
 }  // namespace platform
 
+using platform::access;
 using platform::display_request;
 using platform::window_state;
 
@@ -221,7 +225,7 @@ BWindow::BWindow(BRect frame, const char *title, window_type type, std::uint32_t
                  std::uint32_t)
     : BLooper(title), window_(nullptr) {
     window_ = new window_state(this, frame, title, type, flags);
-    state().hooks = window_;
+    access::looper(*this).hooks = window_;
 }
 
 BWindow::~BWindow() {
@@ -233,7 +237,7 @@ BWindow::~BWindow() {
         platform::server().request(std::move(r));
     }
     platform::server().remove_window(window_->link->id);
-    state().hooks = nullptr;
+    access::looper(*this).hooks = nullptr;
     delete window_;
 }
 
@@ -250,7 +254,7 @@ void BWindow::Show() {
     if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
         r.spec.owner = platform::server().front;
     platform::server().request(std::move(r));
-    if (!state().started) {
+    if (!access::looper(*this).started) {
         w.link->has_thread = true;
         Run();
         return;
@@ -259,7 +263,7 @@ void BWindow::Show() {
     platform::queue_entry redraw;
     redraw.type = platform::queue_entry::kind::task;
     redraw.task = [this] { window_->invalidate_all(); };
-    state().queue->post(std::move(redraw));
+    access::looper(*this).queue->post(std::move(redraw));
 }
 
 void BWindow::Hide() {
@@ -346,7 +350,7 @@ void BWindow::MoveTo(BPoint screen_left_top) {
 
 void BWindow::SetPulseRate(bigtime_t microseconds) {
     window_->pulse_rate = std::max<bigtime_t>(microseconds, 0);
-    state().queue->wake();  // the loop looks at its deadline again
+    access::looper(*this).queue->wake();  // the loop looks at its deadline again
 }
 
 bigtime_t BWindow::PulseRate() const { return window_->pulse_rate; }
