@@ -35,9 +35,7 @@ void quit_windows() {
     for (const auto &link : server().windows()) {
         if (link->told_to_quit.exchange(true)) continue;
         if (link->has_thread) {
-            queue_entry order;
-            order.type = queue_entry::kind::quit_now;
-            link->queue->post(std::move(order));
+            link->queue->post_quit_now();
         } else {
             BWindow *window = link->window;
             window->Lock();
@@ -104,9 +102,7 @@ void BApplication::Quit() {
         application_->quitting = true;
         return;
     }
-    platform::queue_entry order;
-    order.type = platform::queue_entry::kind::quit_now;
-    s.queue->post(std::move(order));
+    s.queue->post_quit_now();
 }
 
 bool BApplication::QuitRequested() { return true; }

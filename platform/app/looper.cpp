@@ -112,16 +112,6 @@ void BLooper::Quit() {
     s.unlock_fully();
 }
 
-namespace {
-
-bool post_copy(platform::message_queue &queue, const BMessage &message) {
-    platform::queue_entry entry;
-    entry.message = message;
-    return queue.post(std::move(entry));
-}
-
-}  // namespace
-
 status_t BLooper::PostMessage(std::uint32_t what) {
     const BMessage message(what);
     return PostMessage(&message);
@@ -133,7 +123,7 @@ status_t BLooper::PostMessage(std::uint32_t what) {
 status_t BLooper::PostMessage(const BMessage *message) {
     int cancel_state = PTHREAD_CANCEL_DISABLE;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state);
-    const bool posted = post_copy(*state_->queue, *message);
+    const bool posted = state_->queue->post_message(*message);
     pthread_setcancelstate(cancel_state, nullptr);
     return posted ? B_OK : B_ERROR;
 }

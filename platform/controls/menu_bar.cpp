@@ -48,13 +48,6 @@ bool is_menu_key(std::int32_t key) {
            key == B_RIGHT_ARROW || key == B_ENTER || key == B_SPACE;
 }
 
-void post_task(const std::shared_ptr<message_queue> &queue, std::function<void()> task) {
-    queue_entry entry;
-    entry.type = queue_entry::kind::task;
-    entry.task = std::move(task);
-    queue->post(std::move(entry));
-}
-
 class popup_view : public BView {
   public:
     popup_view(BRect frame, std::vector<popup_entry> entries)
@@ -163,14 +156,10 @@ class popup_window : public BWindow {
         if (finished_) return;
         finished_ = true;
         std::shared_ptr<menu_session> session = session_;
-        post_task(session->bar_queue, [session, chosen] {
+        session->bar_queue->post_task([session, chosen] {
             if (session->bar != nullptr) session->bar->menu_finished(session.get(), chosen);
         });
-        if (message) {
-            queue_entry entry;
-            entry.message = *message;
-            session->bar_queue->post(std::move(entry));
-        }
+        if (message) session->bar_queue->post_message(*message);
     }
 
     // A menu key, on the pop-up's thread: the left and right arrows go to the bar, which opens
@@ -179,7 +168,7 @@ class popup_window : public BWindow {
         if (key == B_LEFT_ARROW || key == B_RIGHT_ARROW) {
             std::shared_ptr<menu_session> session = session_;
             const std::int32_t step = key == B_LEFT_ARROW ? -1 : 1;
-            post_task(session->bar_queue, [session, step] {
+            session->bar_queue->post_task([session, step] {
                 if (session->bar != nullptr) session->bar->step_menu(session.get(), step);
             });
             return;
@@ -402,7 +391,7 @@ void BMenuBar::MouseUp(BPoint where) {
 void BMenuBar::follow_in_popup(BPoint where, bool released) {
     std::shared_ptr<platform::menu_session> session = open_;
     const BPoint screen = ConvertToScreen(where);
-    platform::post_task(session->popup_queue, [session, screen, released] {
+    session->popup_queue->post_task([session, screen, released] {
         if (BWindow *popup = session->popup.load())
             static_cast<platform::popup_window *>(popup)->follow(screen, released);
     });
@@ -431,7 +420,7 @@ bool BMenuBar::filter_input(BMessage *message) {
     if (message->what == B_KEY_DOWN && platform::is_menu_key(message->key)) {
         std::shared_ptr<platform::menu_session> session = open_;
         const std::int32_t key = message->key;
-        platform::post_task(session->popup_queue, [session, key] {
+        session->popup_queue->post_task([session, key] {
             if (BWindow *popup = session->popup.load())
                 static_cast<platform::popup_window *>(popup)->navigate(key);
         });
@@ -500,9 +489,7 @@ void BMenuBar::open_menu(std::int32_t index) {
 void BMenuBar::close_menu() {
     if (!open_) return;
     open_->bar = nullptr;
-    platform::queue_entry quit;
-    quit.type = platform::queue_entry::kind::quit_now;
-    open_->popup_queue->post(std::move(quit));
+    open_->popup_queue->post_quit_now();
     open_.reset();
     open_index_ = -1;
     Invalidate();

@@ -260,10 +260,7 @@ void BWindow::Show() {
         return;
     }
     // The thread runs already (the window was hidden): it draws everything again.
-    platform::queue_entry redraw;
-    redraw.type = platform::queue_entry::kind::task;
-    redraw.task = [this] { window_->invalidate_all(); };
-    access::looper(*this).queue->post(std::move(redraw));
+    access::looper(*this).queue->post_task([this] { window_->invalidate_all(); });
 }
 
 void BWindow::Hide() {

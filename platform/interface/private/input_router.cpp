@@ -69,9 +69,7 @@ void input_router::deliver(const display::input_event &event) {
             message.active = event.kind == type::focus_gained;
             break;
     }
-    queue_entry entry;
-    entry.message = message;
-    link->queue->post(std::move(entry));
+    link->queue->post_message(message);
 }
 
 }  // namespace platform
