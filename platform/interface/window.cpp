@@ -90,6 +90,15 @@ display::window_spec window_state::spec() const {
     return s;
 }
 
+void window_state::tell_display(display_request::kind type, display::window_id owner) const {
+    display_request r;
+    r.type = type;
+    r.id = link->id;
+    r.spec = spec();
+    r.spec.owner = owner;
+    server().request(std::move(r));
+}
+
 void window_state::resize(float width, float height, bool from_person) {
     const float w = static_cast<float>(to_pixel(std::clamp(width, min_width, max_width)));
     const float h = static_cast<float>(to_pixel(std::clamp(height, min_height, max_height)));
@@ -102,14 +111,8 @@ void window_state::resize(float width, float height, bool from_person) {
         invalidate_all();
     }
     // The display is told unless it reported this very size itself.
-    if (shown && (!from_person || w != width || h != height)) {
-        display_request r;
-        r.type = display_request::kind::resize;
-        r.id = link->id;
-        r.spec.width = pixels.width;
-        r.spec.height = pixels.height;
-        server().request(std::move(r));
-    }
+    if (shown && (!from_person || w != width || h != height))
+        tell_display(display_request::kind::resize);
 }
 
 void window_state::update() {
@@ -230,12 +233,7 @@ BWindow::BWindow(BRect frame, const char *title, window_type type, std::uint32_t
 
 BWindow::~BWindow() {
     window_->root.reset();  // deletes the views, which still find their window
-    if (window_->shown) {
-        display_request r;
-        r.type = display_request::kind::destroy;
-        r.id = window_->link->id;
-        platform::server().request(std::move(r));
-    }
+    if (window_->shown) window_->tell_display(display_request::kind::destroy);
     platform::server().remove_window(window_->link->id);
     access::looper(*this).hooks = nullptr;
     delete window_;
@@ -245,15 +243,11 @@ void BWindow::Show() {
     window_state &w = *window_;
     if (w.shown) return;
     w.shown = true;
-    display_request r;
-    r.type = display_request::kind::create;
-    r.id = w.link->id;
-    r.spec = w.spec();
-    w.link->modal_shown = r.spec.kind == platform::display::window_kind::modal;
+    const bool modal = w.type == B_MODAL_WINDOW;
+    w.link->modal_shown = modal;
     // A modal window belongs to the window the person was using when it opened.
-    if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
-        r.spec.owner = platform::server().front;
-    platform::server().request(std::move(r));
+    const platform::display::window_id front = platform::server().front;
+    w.tell_display(display_request::kind::create, modal && front != w.link->id ? front : 0);
     if (!access::looper(*this).started) {
         w.link->has_thread = true;
         Run();
@@ -268,10 +262,7 @@ void BWindow::Hide() {
     if (!w.shown) return;
     w.shown = false;
     w.link->modal_shown = false;
-    display_request r;
-    r.type = display_request::kind::destroy;
-    r.id = w.link->id;
-    platform::server().request(std::move(r));
+    w.tell_display(display_request::kind::destroy);
 }
 
 bool BWindow::IsHidden() const { return !window_->shown; }
@@ -292,12 +283,7 @@ const char *BWindow::Title() const { return window_->title.c_str(); }
 void BWindow::SetTitle(const char *title) {
     window_state &w = *window_;
     w.title = title != nullptr ? title : "";
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::set_title;
-    r.id = w.link->id;
-    r.spec.title = w.title;
-    platform::server().request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::set_title);
 }
 
 window_type BWindow::Type() const { return window_->type; }
@@ -309,13 +295,7 @@ void BWindow::SetSizeLimits(float min_width, float max_width, float min_height, 
     w.max_width = std::max(min_width, max_width);
     w.min_height = min_height;
     w.max_height = std::max(min_height, max_height);
-    if (w.shown) {
-        display_request r;
-        r.type = display_request::kind::set_limits;
-        r.id = w.link->id;
-        r.spec = w.spec();
-        platform::server().request(std::move(r));
-    }
+    if (w.shown) w.tell_display(display_request::kind::set_limits);
     // A window outside its new limits is brought within them.
     const BRect b = Bounds();
     if (std::clamp(b.Width(), w.min_width, w.max_width) != b.Width() ||
@@ -336,13 +316,7 @@ void BWindow::ResizeTo(float width, float height) { window_->resize(width, heigh
 void BWindow::MoveTo(BPoint screen_left_top) {
     window_state &w = *window_;
     w.frame = w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::move;
-    r.id = w.link->id;
-    r.spec.x = platform::to_pixel(w.frame.left);
-    r.spec.y = platform::to_pixel(w.frame.top);
-    platform::server().request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::move);
 }
 
 void BWindow::SetPulseRate(bigtime_t microseconds) {
@@ -364,11 +338,7 @@ void BWindow::Activate(bool active) {
         return;
     }
     d.front = w.link->id;
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::raise;
-    r.id = w.link->id;
-    d.request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::raise);
 }
 
 void BWindow::UpdateIfNeeded() { window_->update(); }
