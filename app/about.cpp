@@ -1,7 +1,7 @@
 // The About box: a one-button alert and the text it shows.
 #include "app/about.h"
 
-#include "platform/interface/alert.h"
+#include "platform/controls/alert.h"
 #include "platform/interface/interface_defs.h"
 
 const char about_text[] =

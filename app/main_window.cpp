@@ -10,9 +10,9 @@
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
-#include "platform/interface/menu.h"
-#include "platform/interface/menu_bar.h"
-#include "platform/interface/menu_item.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/menu_bar.h"
+#include "platform/controls/menu_item.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/jfractal.h"
-#include "platform/interface/check_box.h"
+#include "platform/controls/check_box.h"
 #include "view/render_globals.h"
 
 void TShowBit::Draw(BRect) {

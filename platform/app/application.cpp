@@ -7,10 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/app/looper_state.h"
-#include "platform/app/looper_threads.h"
-#include "platform/app/program_name.h"
-#include "platform/interface/display_server.h"
+#include "platform/app/private/access.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/app/private/looper_threads.h"
+#include "platform/app/private/program_name.h"
+#include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
 
 BApplication *be_app = nullptr;
@@ -41,9 +42,7 @@ void quit_windows() {
         if (!modal) earlier_remains = true;
         if (link->told_to_quit.exchange(true)) continue;
         if (link->has_thread) {
-            queue_entry order;
-            order.type = queue_entry::kind::quit_now;
-            link->queue->post(std::move(order));
+            link->queue->post_quit_now();
         } else {
             BWindow *window = link->window;
             window->Lock();
@@ -60,8 +59,9 @@ BApplication::BApplication(const char *signature)
     application_->signature = signature != nullptr ? signature : "";
     be_app = this;
     platform::display_server &d = platform::server();
-    state().queue->set_on_post([&d] { d.wake(); });
-    d.set_application_queue(state().queue);
+    platform::looper_state &s = platform::access::looper(*this);
+    s.queue->set_on_post([&d] { d.wake(); });
+    d.set_application_queue(s.queue);
 }
 
 BApplication::~BApplication() {
@@ -70,7 +70,7 @@ BApplication::~BApplication() {
 }
 
 thread_id BApplication::Run() {
-    platform::looper_state &s = state();
+    platform::looper_state &s = platform::access::looper(*this);
     s.thread = find_thread(nullptr);
     s.started = true;
     platform::display_server &d = platform::server();
@@ -104,13 +104,12 @@ thread_id BApplication::Run() {
 }
 
 void BApplication::Quit() {
-    if (!state().started || state().thread == find_thread(nullptr)) {
+    platform::looper_state &s = platform::access::looper(*this);
+    if (!s.started || s.thread == find_thread(nullptr)) {
         application_->quitting = true;
         return;
     }
-    platform::queue_entry order;
-    order.type = platform::queue_entry::kind::quit_now;
-    state().queue->post(std::move(order));
+    s.queue->post_quit_now();
 }
 
 bool BApplication::QuitRequested() { return true; }

@@ -7,10 +7,13 @@
 #include <future>
 #include <utility>
 
-#include "platform/app/looper_state.h"
-#include "platform/app/looper_threads.h"
+#include "platform/app/private/access.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/app/private/looper_threads.h"
 
 namespace platform {
+
+looper_state &access::looper(const BLooper &looper) { return *looper.state_; }
 
 void looper_state::unlock_fully() {
     if (owner.load() != std::this_thread::get_id()) return;
@@ -19,7 +22,7 @@ void looper_state::unlock_fully() {
 }
 
 void run_loop(BLooper *looper) {
-    looper_state &s = looper->state();
+    looper_state &s = access::looper(*looper);
     if (s.hooks != nullptr) {
         looper->Lock();
         if (!s.quitting) s.hooks->loop_started();
@@ -113,16 +116,6 @@ void BLooper::Quit() {
     s.unlock_fully();
 }
 
-namespace {
-
-bool post_copy(platform::message_queue &queue, const BMessage &message) {
-    platform::queue_entry entry;
-    entry.message = message;
-    return queue.post(std::move(entry));
-}
-
-}  // namespace
-
 status_t BLooper::PostMessage(std::uint32_t what) {
     const BMessage message(what);
     return PostMessage(&message);
@@ -134,7 +127,7 @@ status_t BLooper::PostMessage(std::uint32_t what) {
 status_t BLooper::PostMessage(const BMessage *message) {
     int cancel_state = PTHREAD_CANCEL_DISABLE;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state);
-    const bool posted = post_copy(*state_->queue, *message);
+    const bool posted = state_->queue->post_message(*message);
     pthread_setcancelstate(cancel_state, nullptr);
     return posted ? B_OK : B_ERROR;
 }

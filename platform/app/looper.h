@@ -8,6 +8,7 @@
 #include "platform/kernel/os.h"
 
 namespace platform {
+struct access;
 struct looper_state;
 }
 
@@ -48,8 +49,8 @@ public:
     virtual void MessageReceived(BMessage *message);
     virtual bool QuitRequested();
 
-    platform::looper_state &state() const { return *state_; }
-
 private:
+    friend struct platform::access;
+
     std::unique_ptr<platform::looper_state> state_;
 };

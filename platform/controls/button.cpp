@@ -1,13 +1,14 @@
 // BButton: a framed label in the shared look that a click, Space or (as the default) Enter presses.
+#include "platform/app/private/access.h"
 #include "platform/controls/button.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/app/looper.h"
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
+#include "platform/interface/private/window_state.h"
 
 BButton::BButton(BRect frame, const char *name, const char *label, BMessage *message,
                  std::uint32_t resizing_mode, std::uint32_t flags)
@@ -26,7 +27,7 @@ void BButton::SetTarget(BLooper *target) { target_ = target; }
 void BButton::MakeDefault(bool is_default) {
     wants_default_ = is_default;
     if (Window() == nullptr) return;
-    BView *&current = Window()->window().default_button;
+    BView *&current = platform::access::window(*Window()).default_button;
     BView *const before = current;
     if (is_default)
         current = this;
@@ -39,7 +40,7 @@ void BButton::MakeDefault(bool is_default) {
 }
 
 bool BButton::IsDefault() const {
-    return Window() != nullptr ? Window()->window().default_button == this : wants_default_;
+    return Window() != nullptr ? platform::access::window(*Window()).default_button == this : wants_default_;
 }
 
 void BButton::Invoke() {

@@ -1,4 +1,5 @@
 // BFilePanel: where a panel starts, and the window it shows each time.
+#include "platform/app/private/access.h"
 #include "platform/controls/file_panel.h"
 
 #include <cstdlib>
@@ -8,8 +9,8 @@
 #include <utility>
 
 #include "platform/app/application.h"
-#include "platform/app/looper_state.h"
-#include "platform/controls/file_panel_window.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/controls/private/file_panel_window.h"
 
 namespace platform {
 namespace {
@@ -74,17 +75,15 @@ void BFilePanel::Show() {
     settings.save_text = save_text_;
     settings.filter = filter_;
     BLooper *target = target_ != nullptr ? target_ : be_app;
-    if (target != nullptr) settings.target = target->state().queue;
+    if (target != nullptr) settings.target = platform::access::looper(*target).queue;
     link_ = std::make_shared<platform::file_panel_link>();
     (new platform::file_panel_window(std::move(settings), link_))->Show();
 }
 
 void BFilePanel::Hide() {
     if (!IsShowing()) return;
-    platform::queue_entry close;
-    close.message = BMessage(B_QUIT_REQUESTED);
     if (const std::shared_ptr<platform::message_queue> queue = link_->queue.lock())
-        queue->post(std::move(close));
+        queue->post_message(BMessage(B_QUIT_REQUESTED));
     link_.reset();
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/input_codes.h"
+
 namespace platform::display {
 
 using window_id = std::uint32_t;

@@ -1,8 +1,10 @@
 // Constants and small types shared by windows, views and controls: colours, patterns, drawing
-// modes, resizing modes, view flags, mouse buttons and modifier keys.
+// modes, resizing modes, view flags, and the input vocabulary of platform/display/input_codes.h.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/display/input_codes.h"
 
 struct rgb_color {
     std::uint8_t red = 0;
@@ -49,32 +51,6 @@ inline constexpr std::uint32_t B_WILL_DRAW = 0x20000000u;
 inline constexpr std::uint32_t B_PULSE_NEEDED = 0x10000000u;
 inline constexpr std::uint32_t B_NAVIGABLE = 0x08000000u;
 inline constexpr std::uint32_t B_FRAME_EVENTS = 0x04000000u;
-
-// Mouse buttons.
-inline constexpr std::uint32_t B_PRIMARY_MOUSE_BUTTON = 1;
-inline constexpr std::uint32_t B_SECONDARY_MOUSE_BUTTON = 2;
-inline constexpr std::uint32_t B_TERTIARY_MOUSE_BUTTON = 4;
-
-// Modifier keys, as modifiers() reports them.
-inline constexpr std::uint32_t B_SHIFT_KEY = 0x00000001;
-inline constexpr std::uint32_t B_COMMAND_KEY = 0x00000002;
-inline constexpr std::uint32_t B_CONTROL_KEY = 0x00000004;
-
-// Keys that arrive as B_KEY_DOWN characters.
-inline constexpr std::int32_t B_BACKSPACE = 0x08;
-inline constexpr std::int32_t B_ENTER = 0x0a;
-inline constexpr std::int32_t B_SPACE = 0x20;
-inline constexpr std::int32_t B_ESCAPE = 0x1b;
-inline constexpr std::int32_t B_LEFT_ARROW = 0x1c;
-inline constexpr std::int32_t B_RIGHT_ARROW = 0x1d;
-inline constexpr std::int32_t B_UP_ARROW = 0x1e;
-inline constexpr std::int32_t B_DOWN_ARROW = 0x1f;
-inline constexpr std::int32_t B_TAB = 0x09;
-inline constexpr std::int32_t B_DELETE = 0x7f;
-inline constexpr std::int32_t B_HOME = 0x01;
-inline constexpr std::int32_t B_END = 0x04;
-inline constexpr std::int32_t B_PAGE_UP = 0x0b;
-inline constexpr std::int32_t B_PAGE_DOWN = 0x0c;
 
 enum orientation : std::int32_t { B_HORIZONTAL = 0, B_VERTICAL = 1 };
 

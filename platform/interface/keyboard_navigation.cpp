@@ -1,27 +1,28 @@
 // Moving the keyboard focus between a window's navigable views with Tab and Shift+Tab.
+#include "platform/app/private/access.h"
 #include "platform/interface/keyboard_navigation.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/interface/view.h"
-#include "platform/interface/view_state.h"
+#include "platform/interface/private/view_state.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
+#include "platform/interface/private/window_state.h"
 
 namespace platform {
 namespace {
 
 void collect(BView *view, std::vector<BView *> &navigable) {
     if (view->Flags() & B_NAVIGABLE) navigable.push_back(view);
-    for (BView *child : view->view().children) collect(child, navigable);
+    for (BView *child : access::view(*view).children) collect(child, navigable);
 }
 
 }  // namespace
 
 bool move_focus(BWindow &window, bool backward) {
     std::vector<BView *> navigable;
-    collect(window.window().root.get(), navigable);
+    collect(access::window(window).root.get(), navigable);
     if (navigable.empty()) return false;
     const auto at = std::find(navigable.begin(), navigable.end(), window.CurrentFocus());
     const auto count = static_cast<long>(navigable.size());

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/interface/display_server.h"
-#include "platform/interface/painter.h"
-#include "platform/interface/screen_colours.h"
+#include "platform/interface/private/display_server.h"
+#include "platform/interface/private/painter.h"
+#include "platform/interface/private/screen_colours.h"
 
 namespace platform {
 namespace {

@@ -6,27 +6,31 @@
 #include <optional>
 
 #include "platform/app/message.h"
+#include "platform/app/private/access.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/font/font.h"
 #include "platform/interface/keyboard_navigation.h"
-#include "platform/interface/painter.h"
+#include "platform/interface/private/painter.h"
+#include "platform/interface/private/screen_colours.h"
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/view_tree.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/screen.h"
-#include "platform/interface/screen_colours.h"
-#include "platform/interface/view_state.h"
-#include "platform/interface/view_tree.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
 
+using platform::access;
 using platform::view_state;
+
+platform::view_state &platform::access::view(const BView &view) { return *view.view_; }
 
 namespace {
 
 // A painter on the view's part of its window, or none while the view is in no window. Whatever
 // it draws is flushed at the end of the current message.
 std::optional<platform::painter> painter_for(const BView *view, const pattern &p) {
-    const view_state &s = view->view();
+    const view_state &s = access::view(*view);
     if (s.window == nullptr) return std::nullopt;
-    platform::window_state &w = s.window->window();
+    platform::window_state &w = access::window(*s.window);
     w.drew = true;
     const BPoint at = platform::view_tree::origin(view);
     const bool low = std::all_of(p.data, p.data + 8, [](std::uint8_t b) { return b == 0; });
@@ -67,7 +71,7 @@ void BView::KeyDown(std::int32_t key, std::uint32_t modifiers) {
         platform::move_focus(*view_->window, (modifiers & B_SHIFT_KEY) != 0);
         return;
     }
-    BView *default_button = view_->window->window().default_button;
+    BView *default_button = access::window(*view_->window).default_button;
     if (key == B_ENTER && default_button != nullptr && default_button != this)
         default_button->KeyDown(key, modifiers);
 }
@@ -144,7 +148,7 @@ BPoint BView::ConvertToScreen(BPoint p) const {
 
 void BView::MakeFocus(bool focus) {
     if (view_->window == nullptr) return;
-    BView *&current = view_->window->window().focus;
+    BView *&current = access::window(*view_->window).focus;
     BView *const before = current;
     if (focus)
         current = this;
@@ -158,7 +162,7 @@ void BView::MakeFocus(bool focus) {
 }
 
 bool BView::IsFocus() const {
-    return view_->window != nullptr && view_->window->window().focus == this;
+    return view_->window != nullptr && access::window(*view_->window).focus == this;
 }
 
 void BView::SetHighColor(rgb_color c) { view_->high = c; }
@@ -230,14 +234,14 @@ void BView::Invalidate() { platform::view_tree::invalidate(this); }
 void BView::Invalidate(BRect) { platform::view_tree::invalidate(this); }
 
 void BView::Flush() const {
-    if (view_->window != nullptr) view_->window->window().flush();
+    if (view_->window != nullptr) access::window(*view_->window).flush();
 }
 
 void BView::GetMouse(BPoint *location, std::uint32_t *buttons, bool) {
     BPoint where;
     std::uint32_t held = 0;
     if (view_->window != nullptr) {
-        const platform::window_link &link = *view_->window->window().link;
+        const platform::window_link &link = *access::window(*view_->window).link;
         where = BPoint(link.mouse_x, link.mouse_y);
         held = link.buttons;
     }

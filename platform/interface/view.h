@@ -11,6 +11,7 @@ class BWindow;
 class BMessage;
 
 namespace platform {
+struct access;
 struct view_state;
 }
 
@@ -89,8 +90,8 @@ public:
     // as the display last reported them.
     void GetMouse(BPoint *location, std::uint32_t *buttons, bool check_message_queue = true);
 
-    platform::view_state &view() const { return *view_; }
-
 private:
+    friend struct platform::access;
+
     platform::view_state *view_;
 };

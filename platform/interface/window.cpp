@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/app/message.h"
-#include "platform/interface/display_server.h"
-#include "platform/interface/painter.h"
+#include "platform/app/private/access.h"
+#include "platform/interface/private/display_server.h"
+#include "platform/interface/private/painter.h"
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/view_tree.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/view.h"
-#include "platform/interface/view_state.h"
-#include "platform/interface/view_tree.h"
-#include "platform/interface/window_state.h"
 
 namespace platform {
 namespace {
@@ -51,6 +52,8 @@ BView *find_named(BView *view, const char *name) {
 
 }  // namespace
 
+window_state &access::window(const BWindow &window) { return *window.window_; }
+
 window_state::window_state(BWindow *self, BRect frame_asked, const char *title, window_type type,
                            std::uint32_t flags)
     : self(self), title(title != nullptr ? title : ""), type(type), flags(flags) {
@@ -61,11 +64,11 @@ window_state::window_state(BWindow *self, BRect frame_asked, const char *title, 
                   frame_asked.top + height);
     root = std::make_unique<BView>(BRect(0.0f, 0.0f, width, height), "", B_FOLLOW_ALL_SIDES,
                                    B_WILL_DRAW);
-    root->view().is_root = true;
-    root->view().window = self;
+    access::view(*root).is_root = true;
+    access::view(*root).window = self;
     pixels.reset(static_cast<int>(width) + 1, static_cast<int>(height) + 1,
                  rgb_word(default_view_colour));
-    link = server().add_window(self, self->state().queue, (flags & B_NOT_CLOSABLE) == 0);
+    link = server().add_window(self, access::looper(*self).queue, (flags & B_NOT_CLOSABLE) == 0);
 }
 
 window_state::~window_state() = default;
@@ -87,6 +90,15 @@ display::window_spec window_state::spec() const {
     return s;
 }
 
+void window_state::tell_display(display_request::kind type, display::window_id owner) const {
+    display_request r;
+    r.type = type;
+    r.id = link->id;
+    r.spec = spec();
+    r.spec.owner = owner;
+    server().request(std::move(r));
+}
+
 void window_state::resize(float width, float height, bool from_person) {
     const float w = static_cast<float>(to_pixel(std::clamp(width, min_width, max_width)));
     const float h = static_cast<float>(to_pixel(std::clamp(height, min_height, max_height)));
@@ -99,14 +111,8 @@ void window_state::resize(float width, float height, bool from_person) {
         invalidate_all();
     }
     // The display is told unless it reported this very size itself.
-    if (shown && (!from_person || w != width || h != height)) {
-        display_request r;
-        r.type = display_request::kind::resize;
-        r.id = link->id;
-        r.spec.width = pixels.width;
-        r.spec.height = pixels.height;
-        server().request(std::move(r));
-    }
+    if (shown && (!from_person || w != width || h != height))
+        tell_display(display_request::kind::resize);
 }
 
 void window_state::update() {
@@ -123,7 +129,7 @@ void window_state::flush() {
 }
 
 void window_state::invalidate_all() {
-    root->view().needs_draw = true;
+    access::view(*root).needs_draw = true;
     views_invalid = true;
 }
 
@@ -132,15 +138,15 @@ BView *window_state::view_at(BPoint where) const {
     BPoint p = where;  // in the coordinates of view
     for (;;) {
         BView *hit = nullptr;
-        const auto &children = view->view().children;
+        const auto &children = access::view(*view).children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if ((*it)->view().frame.Contains(p)) {
+            if (access::view(**it).frame.Contains(p)) {
                 hit = *it;
                 break;
             }
         }
         if (hit == nullptr) return view;
-        p = p - hit->view().frame.LeftTop();
+        p = p - access::view(*hit).frame.LeftTop();
         view = hit;
     }
 }
@@ -216,6 +222,7 @@ void window_state::entry_handled() { update(); }
 
 }  // namespace platform
 
+using platform::access;
 using platform::display_request;
 using platform::window_state;
 
@@ -223,19 +230,14 @@ BWindow::BWindow(BRect frame, const char *title, window_type type, std::uint32_t
                  std::uint32_t)
     : BLooper(title), window_(nullptr) {
     window_ = new window_state(this, frame, title, type, flags);
-    state().hooks = window_;
+    access::looper(*this).hooks = window_;
 }
 
 BWindow::~BWindow() {
     window_->root.reset();  // deletes the views, which still find their window
-    if (window_->shown) {
-        display_request r;
-        r.type = display_request::kind::destroy;
-        r.id = window_->link->id;
-        platform::server().request(std::move(r));
-    }
+    if (window_->shown) window_->tell_display(display_request::kind::destroy);
     platform::server().remove_window(window_->link->id);
-    state().hooks = nullptr;
+    access::looper(*this).hooks = nullptr;
     delete window_;
 }
 
@@ -243,27 +245,18 @@ void BWindow::Show() {
     window_state &w = *window_;
     if (w.shown) return;
     w.shown = true;
-    display_request r;
-    r.type = display_request::kind::create;
-    r.id = w.link->id;
-    r.spec = w.spec();
-    w.link->modal_shown_at = r.spec.kind == platform::display::window_kind::modal
-                                 ? platform::server().next_modal_order()
-                                 : 0;
+    const bool modal = w.type == B_MODAL_WINDOW;
+    w.link->modal_shown_at = modal ? platform::server().next_modal_order() : 0;
     // A modal window belongs to the window the person was using when it opened.
-    if (r.spec.kind == platform::display::window_kind::modal && platform::server().front != r.id)
-        r.spec.owner = platform::server().front;
-    platform::server().request(std::move(r));
-    if (!state().started) {
+    const platform::display::window_id front = platform::server().front;
+    w.tell_display(display_request::kind::create, modal && front != w.link->id ? front : 0);
+    if (!access::looper(*this).started) {
         w.link->has_thread = true;
         Run();
         return;
     }
     // The thread runs already (the window was hidden): it draws everything again.
-    platform::queue_entry redraw;
-    redraw.type = platform::queue_entry::kind::task;
-    redraw.task = [this] { window_->invalidate_all(); };
-    state().queue->post(std::move(redraw));
+    access::looper(*this).queue->post_task([this] { window_->invalidate_all(); });
 }
 
 void BWindow::Hide() {
@@ -271,10 +264,7 @@ void BWindow::Hide() {
     if (!w.shown) return;
     w.shown = false;
     w.link->modal_shown_at = 0;
-    display_request r;
-    r.type = display_request::kind::destroy;
-    r.id = w.link->id;
-    platform::server().request(std::move(r));
+    w.tell_display(display_request::kind::destroy);
 }
 
 bool BWindow::IsHidden() const { return !window_->shown; }
@@ -295,12 +285,7 @@ const char *BWindow::Title() const { return window_->title.c_str(); }
 void BWindow::SetTitle(const char *title) {
     window_state &w = *window_;
     w.title = title != nullptr ? title : "";
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::set_title;
-    r.id = w.link->id;
-    r.spec.title = w.title;
-    platform::server().request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::set_title);
 }
 
 window_type BWindow::Type() const { return window_->type; }
@@ -312,13 +297,7 @@ void BWindow::SetSizeLimits(float min_width, float max_width, float min_height, 
     w.max_width = std::max(min_width, max_width);
     w.min_height = min_height;
     w.max_height = std::max(min_height, max_height);
-    if (w.shown) {
-        display_request r;
-        r.type = display_request::kind::set_limits;
-        r.id = w.link->id;
-        r.spec = w.spec();
-        platform::server().request(std::move(r));
-    }
+    if (w.shown) w.tell_display(display_request::kind::set_limits);
     // A window outside its new limits is brought within them.
     const BRect b = Bounds();
     if (std::clamp(b.Width(), w.min_width, w.max_width) != b.Width() ||
@@ -339,18 +318,12 @@ void BWindow::ResizeTo(float width, float height) { window_->resize(width, heigh
 void BWindow::MoveTo(BPoint screen_left_top) {
     window_state &w = *window_;
     w.frame = w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::move;
-    r.id = w.link->id;
-    r.spec.x = platform::to_pixel(w.frame.left);
-    r.spec.y = platform::to_pixel(w.frame.top);
-    platform::server().request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::move);
 }
 
 void BWindow::SetPulseRate(bigtime_t microseconds) {
     window_->pulse_rate = std::max<bigtime_t>(microseconds, 0);
-    state().queue->wake();  // the loop looks at its deadline again
+    access::looper(*this).queue->wake();  // the loop looks at its deadline again
 }
 
 bigtime_t BWindow::PulseRate() const { return window_->pulse_rate; }
@@ -367,11 +340,7 @@ void BWindow::Activate(bool active) {
         return;
     }
     d.front = w.link->id;
-    if (!w.shown) return;
-    display_request r;
-    r.type = display_request::kind::raise;
-    r.id = w.link->id;
-    d.request(std::move(r));
+    if (w.shown) w.tell_display(display_request::kind::raise);
 }
 
 void BWindow::UpdateIfNeeded() { window_->update(); }

@@ -9,6 +9,7 @@
 class BView;
 
 namespace platform {
+struct access;
 struct window_state;
 }
 
@@ -91,8 +92,8 @@ public:
     // The view that receives key presses: the last view clicked that wants them, or none.
     BView *CurrentFocus() const;
 
-    platform::window_state &window() const { return *window_; }
-
 private:
+    friend struct platform::access;
+
     platform::window_state *window_;
 };

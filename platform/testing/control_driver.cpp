@@ -6,11 +6,11 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/interface/alert.h"
-#include "platform/interface/check_box.h"
-#include "platform/interface/menu_bar.h"
-#include "platform/interface/menu_item.h"
-#include "platform/interface/scroll_bar.h"
+#include "platform/controls/alert.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/menu_bar.h"
+#include "platform/controls/menu_item.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/interface/window.h"
 
 namespace platform::testing {

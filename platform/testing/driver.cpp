@@ -13,11 +13,11 @@
 #include <utility>
 
 #include "platform/app/message.h"
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 #include "platform/display/backend.h"
 #include "platform/display/headless/headless_backend.h"
 #include "platform/display/headless/headless_screen.h"
-#include "platform/interface/display_server.h"
+#include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
 
 namespace platform::testing {
@@ -99,9 +99,7 @@ driver::~driver() {
             if (!running()) return true;
             const auto queue = display_server::instance().application_queue();
             if (!queue) return false;
-            queue_entry order;
-            order.type = queue_entry::kind::quit_now;
-            queue->post(std::move(order));
+            queue->post_quit_now();
             return true;
         }, 20s);
         if (!wait_exit(20s)) {
@@ -288,12 +286,10 @@ bool driver::wait_idle(const std::string &title, duration timeout) {
     if (link) {
         auto handled = std::make_shared<std::promise<void>>();
         std::future<void> future = handled->get_future();
-        queue_entry marker;
-        marker.type = queue_entry::kind::task;
-        marker.task = [handled] { handled->set_value(); };
+        std::function<void()> marker = [handled] { handled->set_value(); };
         // The marker alone keeps the promise: dropped unrun by a window that quits, it breaks it.
         handled.reset();
-        if (link->queue->post(std::move(marker)) && !wait_kept(future, timeout)) return false;
+        if (link->queue->post_task(std::move(marker)) && !wait_kept(future, timeout)) return false;
     }
     // What the window presented on the way is on the screen once the display has caught up.
     return state_->sync_display(timeout);
@@ -312,9 +308,7 @@ bool driver::wait_until(const std::function<bool()> &condition, duration timeout
 
 void driver::post(const std::string &title, std::uint32_t what) {
     const auto link = state_->link(title);
-    queue_entry entry;
-    entry.message = BMessage(what);
-    if (!link || !link->queue->post(std::move(entry)))
+    if (!link || !link->queue->post_message(BMessage(what)))
         throw std::runtime_error("window \"" + title + "\" has quit");
 }
 
@@ -332,9 +326,7 @@ void driver::with_window(const std::string &title, const std::function<void(BWin
     auto c = std::make_shared<call>();
     auto promise = std::make_shared<std::promise<void>>();
     std::future<void> done = promise->get_future();
-    queue_entry task;
-    task.type = queue_entry::kind::task;
-    task.task = [c, promise, &fn, window = link->window] {
+    auto task = [c, promise, &fn, window = link->window] {
         {
             const std::lock_guard lock(c->mutex);
             if (c->called_off) return;
@@ -348,7 +340,7 @@ void driver::with_window(const std::string &title, const std::function<void(BWin
         }
     };
     promise.reset();
-    if (!link->queue->post(std::move(task)))
+    if (!link->queue->post_task(std::move(task)))
         throw std::runtime_error("window \"" + title + "\" has quit");
     if (done.wait_for(20s) != std::future_status::ready) {
         bool started = false;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/controls/button.h"
-#include "platform/controls/file_panel_window.h"
+#include "platform/controls/private/file_panel_window.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
 

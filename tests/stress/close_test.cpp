@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/commands.h"
-#include "platform/interface/scroll_bar.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/interface/window.h"
 #include "tests/stress/program_run.h"
 #include "tests/stress/stress_counts.h"

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "platform/controls/menu_bar.h"
 #include "platform/interface/interface_defs.h"
-#include "platform/interface/menu_bar.h"
 #include "platform/testing/control_driver.h"
 #include "tests/stress/program_run.h"
 #include "tests/stress/stress_counts.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/jfractal.h"
-#include "platform/interface/check_box.h"
-#include "platform/interface/scroll_bar.h"
-#include "platform/interface/string_view.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/scroll_bar.h"
+#include "platform/controls/string_view.h"
 #include "platform/interface/window.h"
 #include "view/render_globals.h"
 

@@ -2,9 +2,9 @@
 #include "tests/view/view_fixture.h"
 
 #include "engine/jfractal.h"
-#include "platform/interface/check_box.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/interface/screen.h"
-#include "platform/interface/scroll_bar.h"
 #include "view/render_globals.h"
 
 // In the first view, column 0 (rate a exactly 2) is black; a new computation paints it white

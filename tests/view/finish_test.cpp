@@ -1,6 +1,6 @@
 // The end of a computation shown at once: the last worker wakes the window, which does not wait
 // for its next pulse to notice the end and draw the finished image.
-#include "platform/interface/check_box.h"
+#include "platform/controls/check_box.h"
 #include "platform/interface/window.h"
 #include "tests/view/view_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/interface/interface_defs.h"
+#include "platform/display/input_codes.h"
 
 namespace platform::display {
 namespace {

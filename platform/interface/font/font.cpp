@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/program_name.h"
+#include "platform/app/private/program_name.h"
 
 namespace platform::font {
 namespace {

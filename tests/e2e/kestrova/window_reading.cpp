@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 
 namespace kestrova_e2e {
 namespace {

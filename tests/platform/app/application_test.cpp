@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/display/headless/headless_screen.h"
-#include "platform/interface/alert.h"
+#include "platform/controls/alert.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"

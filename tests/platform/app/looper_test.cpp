@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/looper_threads.h"
+#include "platform/app/private/looper_threads.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Alerts: Go() waits for a button, from any thread, and the buttons and text are laid out plainly.
-#include "platform/interface/alert.h"
+#include "platform/controls/alert.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/controls/look.h"
 #include "platform/display/headless/headless_screen.h"
-#include "platform/interface/look.h"
 #include "platform/interface/view.h"
 #include "platform/testing/control_driver.h"
 #include "tests/platform/controls/controls_fixture.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/interface/check_box.h"
-#include "platform/interface/look.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/look.h"
 #include "platform/testing/field_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 

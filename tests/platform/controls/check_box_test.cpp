@@ -1,11 +1,11 @@
 // Check boxes and string views: a click toggles, the value is safe to use from other threads, and
 // labels are drawn within the rows they are given.
-#include "platform/interface/check_box.h"
+#include "platform/controls/check_box.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/interface/look.h"
-#include "platform/interface/string_view.h"
+#include "platform/controls/look.h"
+#include "platform/controls/string_view.h"
 #include "platform/testing/control_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 

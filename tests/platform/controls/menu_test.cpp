@@ -1,5 +1,5 @@
 // Menus as a person uses them: choosing an item, dismissing a menu, and where its pop-up opens.
-#include "platform/interface/menu.h"
+#include "platform/controls/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/look.h"
+#include "platform/controls/menu_bar.h"
+#include "platform/controls/menu_item.h"
 #include "platform/display/headless/headless_screen.h"
-#include "platform/interface/look.h"
-#include "platform/interface/menu_bar.h"
-#include "platform/interface/menu_item.h"
 #include "platform/testing/control_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 

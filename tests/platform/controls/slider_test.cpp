@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/interface/look.h"
-#include "platform/interface/scroll_bar.h"
+#include "platform/controls/look.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/testing/control_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 

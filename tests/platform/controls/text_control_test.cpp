@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/testing/field_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 

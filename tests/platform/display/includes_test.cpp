@@ -1,9 +1,12 @@
 // SDL2 is included only in platform/display/sdl, FreeType and fontconfig only in
-// platform/interface/font: everything else reaches them through the platform's interfaces.
+// platform/interface/font: everything else reaches them through the platform's interfaces. And
+// each folder includes from platform/ only what the table in docs/design.md allows it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,69 @@ TEST(Includes, SdlAndFreeTypeStayInTheirOwnDirectories) {
         }
     }
     EXPECT_GT(files, 20);
+}
+
+// The names in backquotes in a piece of a table row.
+std::set<std::string> quoted(const std::string &cell) {
+    std::set<std::string> names;
+    for (std::size_t open = cell.find('`'); open != std::string::npos;
+         open = cell.find('`', open + 1)) {
+        const std::size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos) break;
+        names.insert(cell.substr(open + 1, close - open - 1));
+        open = close;
+    }
+    return names;
+}
+
+// The rows of the design notes' include table: a folder and the platform folders it may include.
+std::map<std::string, std::set<std::string>> include_table(const fs::path &design) {
+    std::map<std::string, std::set<std::string>> table;
+    std::ifstream in(design);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("| `")) continue;
+        const std::size_t split = line.find('|', 1);
+        if (split == std::string::npos) continue;
+        const std::set<std::string> folder = quoted(line.substr(1, split - 1));
+        if (folder.size() == 1) table[*folder.begin()] = quoted(line.substr(split + 1));
+    }
+    return table;
+}
+
+TEST(Includes, EachFolderIncludesFromPlatformOnlyWhatTheDesignTableAllows) {
+    const fs::path root = KESTROVA_SOURCE_DIR;
+    const auto table = include_table(root / "docs" / "design.md");
+    ASSERT_TRUE(table.contains("platform/interface/private")) << "no include table found";
+    int checked = 0;
+    for (const char *top : {"app", "engine", "platform", "tools", "view", "bench"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto &entry : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::string where = fs::relative(entry.path(), root).generic_string();
+            const std::string folder = fs::path(where).parent_path().generic_string();
+            // Outside platform/ a whole top folder has one row.
+            const auto row = table.find(folder.starts_with("platform") ? folder : std::string(top));
+            if (row == table.end()) {
+                ADD_FAILURE() << where << ": its folder has no row in the include table";
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string header = included(line);
+                if (!header.starts_with("\"platform/")) continue;
+                ++checked;
+                const std::string target = fs::path(header.substr(1, header.find('"', 1) - 1))
+                                               .parent_path()
+                                               .generic_string();
+                EXPECT_TRUE(target == folder || row->second.contains(target))
+                    << where << ":" << number << " includes " << header << " from " << target;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // BAlert: a modal window with an icon, wrapped text and right-aligned buttons; Go() waits for one.
-#include "platform/interface/alert.h"
+#include "platform/controls/alert.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,7 +12,7 @@
 
 #include "platform/app/application.h"
 #include "platform/controls/button.h"
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
@@ -104,13 +104,13 @@ const char *icon_glyph(alert_type type) {
 // The alert's content: draws the icon and the text; the buttons are its children.
 class alert_view : public BView {
   public:
-    alert_view(BRect frame, BAlert &alert)
-        : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), alert_(alert) {
+    alert_view(BRect frame, alert_state &state)
+        : BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), state_(state) {
         look::prepare(*this);
     }
 
     void Draw(BRect) override {
-        alert_state &s = alert_.alert();
+        alert_state &s = state_;
         look::prepare(*this);
         if (s.type != B_EMPTY_ALERT) {
             const BRect icon(look::alert_margin, look::alert_margin,
@@ -134,7 +134,7 @@ class alert_view : public BView {
     }
 
   private:
-    BAlert &alert_;
+    alert_state &state_;
 };
 
 }  // namespace
@@ -155,7 +155,7 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     }
     assert(!s.buttons.empty() && "an alert needs at least one button");
 
-    auto *content = new platform::alert_view(BRect(0, 0, 99, 99), *this);
+    auto *content = new platform::alert_view(BRect(0, 0, 99, 99), s);
     const float line = look::line_height(*content);
     s.lines = platform::wrap(*content, text != nullptr ? text : "", look::alert_text_width);
     s.line_step = line + 2.0f;

@@ -1,5 +1,5 @@
 // The queue of a looper: messages, tasks and the order to quit, waited on with a deadline.
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 
 #include <utility>
 
@@ -24,6 +24,25 @@ bool message_queue::post(queue_entry entry) {
     }
     if (on_post) on_post();
     return true;
+}
+
+bool message_queue::post_message(const BMessage &message) {
+    queue_entry entry;
+    entry.message = message;
+    return post(std::move(entry));
+}
+
+bool message_queue::post_task(std::function<void()> task) {
+    queue_entry entry;
+    entry.type = queue_entry::kind::task;
+    entry.task = std::move(task);
+    return post(std::move(entry));
+}
+
+bool message_queue::post_quit_now() {
+    queue_entry entry;
+    entry.type = queue_entry::kind::quit_now;
+    return post(std::move(entry));
 }
 
 message_queue::wait_result message_queue::wait(std::optional<clock::time_point> deadline,

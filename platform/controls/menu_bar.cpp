@@ -1,5 +1,5 @@
-// BMenuBar: the row of menu titles, and the pop-up window in which a clicked title's menu opens.
-#include "platform/interface/menu_bar.h"
+// BMenuBar: the row of menu titles; a clicked title's menu opens in a pop-up window.
+#include "platform/controls/menu_bar.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,258 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/looper_state.h"
-#include "platform/interface/look.h"
-#include "platform/interface/menu_item.h"
+#include "platform/app/private/access.h"
+#include "platform/app/private/looper_state.h"
+#include "platform/controls/look.h"
+#include "platform/controls/menu_item.h"
+#include "platform/controls/private/popup_menu.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
-
-namespace platform {
-
-// One opening of a menu. The bar and its pop-up run on different threads and never lock each
-// other's window: each side only posts to the other's queue, which is harmless once that side is
-// gone.
-struct menu_session {
-    std::shared_ptr<message_queue> bar_queue;    // set before the pop-up runs, then fixed
-    std::shared_ptr<message_queue> popup_queue;  // likewise
-    std::atomic<BWindow *> popup{nullptr};       // null once the pop-up has been deleted
-    BRect frame;                                 // the pop-up on the screen; likewise
-    BMenuBar *bar = nullptr;        // on the bar's thread only: null once the opening has ended
-    std::int32_t listed_from = -1;  // for the overflow list: the index of its first menu
-};
-
-namespace {
-
-// What the pop-up shows of an item, copied on the bar's thread so that the pop-up's thread never
-// touches the menu itself.
-struct popup_entry {
-    std::string label;
-    BRect frame;
-    bool marked = false;
-    bool enabled = true;
-    std::optional<BMessage> message;  // what the item sends, if anything
-};
-
-bool is_menu_key(std::int32_t key) {
-    return key == B_UP_ARROW || key == B_DOWN_ARROW || key == B_LEFT_ARROW ||
-           key == B_RIGHT_ARROW || key == B_ENTER || key == B_SPACE;
-}
-
-void post_task(const std::shared_ptr<message_queue> &queue, std::function<void()> task) {
-    queue_entry entry;
-    entry.type = queue_entry::kind::task;
-    entry.task = std::move(task);
-    queue->post(std::move(entry));
-}
-
-class popup_view : public BView {
-  public:
-    popup_view(BRect frame, std::vector<popup_entry> entries)
-        : BView(frame, "menu", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), entries_(std::move(entries)) {
-        look::prepare(*this);
-        SetViewColor(look::face);
-    }
-
-    std::int32_t item_at(BPoint where) const {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].frame.Contains(where)) return static_cast<std::int32_t>(i);
-        }
-        return -1;
-    }
-
-    void Draw(BRect) override {
-        look::prepare(*this);
-        SetHighColor(look::face);
-        FillRect(Bounds());
-        SetHighColor(look::border);
-        StrokeRect(Bounds());
-        for (std::size_t i = 0; i < entries_.size(); ++i) draw_entry(i);
-    }
-
-    void MouseMoved(BPoint where, std::uint32_t) override { highlight(item_at(where)); }
-
-    void MouseDown(BPoint where) override {
-        pressed_ = true;
-        highlight(item_at(where));
-    }
-
-    void MouseUp(BPoint where) override;
-
-    // The pointer of a press that began on the bar's title, at where in this view: the item
-    // under it is highlighted and, once released, picked.
-    void follow(BPoint where, bool released) {
-        highlight(item_at(where));
-        if (released) choose(item_at(where));
-    }
-
-    // The keys of an open menu: the arrows move the highlight through the enabled items,
-    // wrapping at either end; Enter or Space picks the highlighted item.
-    void navigate(std::int32_t key);
-
-  private:
-    void choose(std::int32_t index);
-
-    void highlight(std::int32_t index) {
-        if (index >= 0 && !entries_[static_cast<std::size_t>(index)].enabled) index = -1;
-        if (index == highlighted_) return;
-        const std::int32_t before = highlighted_;
-        highlighted_ = index;
-        if (before >= 0) draw_entry(static_cast<std::size_t>(before));
-        if (index >= 0) draw_entry(static_cast<std::size_t>(index));
-        Flush();
-    }
-
-    void draw_entry(std::size_t i) {
-        const popup_entry &e = entries_[i];
-        const bool lit = static_cast<std::int32_t>(i) == highlighted_;
-        SetHighColor(lit ? look::accent : look::face);
-        FillRect(e.frame);
-        const rgb_color ink = lit ? look::accent_text : e.enabled ? look::text : look::dim_text;
-        if (e.marked) {
-            // A small diamond in the mark column.
-            const float cx = e.frame.left + std::floor(look::mark_column / 2.0f);
-            const float cy = std::floor((e.frame.top + e.frame.bottom) / 2.0f);
-            const float r = 3.0f;
-            SetHighColor(lit ? look::accent_text : look::accent);
-            FillTriangle(BPoint(cx - r, cy), BPoint(cx, cy - r), BPoint(cx + r, cy));
-            FillTriangle(BPoint(cx - r, cy), BPoint(cx, cy + r), BPoint(cx + r, cy));
-        }
-        look::draw_text(*this, e.label.c_str(), e.frame.left + look::mark_column,
-                        look::baseline_in(*this, e.frame), ink);
-    }
-
-    std::vector<popup_entry> entries_;
-    std::int32_t highlighted_ = -1;
-    bool pressed_ = false;
-};
-
-// The pop-up: a borderless window at a screen position, titled with the menu's name.
-class popup_window : public BWindow {
-  public:
-    popup_window(BRect frame, const char *title, std::shared_ptr<menu_session> session,
-                 std::vector<popup_entry> entries)
-        : BWindow(frame, title, B_BORDERED_WINDOW,
-                  B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
-                      B_NOT_MINIMIZABLE | B_WILL_ACCEPT_FIRST_CLICK),
-          session_(std::move(session)),
-          view_(new popup_view(Bounds(), std::move(entries))) {
-        AddChild(view_);
-        session_->popup = this;
-    }
-
-    ~popup_window() override {
-        session_->popup = nullptr;
-        // However the pop-up ends, the bar learns that its menu is closed.
-        finish(-1);
-    }
-
-    // Tells the bar, once, how the opening ended, and sends the chosen item's message. Both go
-    // to the bar's window in this order: its thread moves the mark, then MessageReceived gets
-    // the message.
-    void finish(std::int32_t chosen, const std::optional<BMessage> &message = std::nullopt) {
-        if (finished_) return;
-        finished_ = true;
-        std::shared_ptr<menu_session> session = session_;
-        post_task(session->bar_queue, [session, chosen] {
-            if (session->bar != nullptr) session->bar->menu_finished(session.get(), chosen);
-        });
-        if (message) {
-            queue_entry entry;
-            entry.message = *message;
-            session->bar_queue->post(std::move(entry));
-        }
-    }
-
-    // A menu key, on the pop-up's thread: the left and right arrows go to the bar, which opens
-    // the neighbouring menu; the others move through this menu.
-    void navigate(std::int32_t key) {
-        if (key == B_LEFT_ARROW || key == B_RIGHT_ARROW) {
-            std::shared_ptr<menu_session> session = session_;
-            const std::int32_t step = key == B_LEFT_ARROW ? -1 : 1;
-            post_task(session->bar_queue, [session, step] {
-                if (session->bar != nullptr) session->bar->step_menu(session.get(), step);
-            });
-            return;
-        }
-        view_->navigate(key);
-    }
-
-    // The pointer of a drag from the bar's title, at a screen position, on the pop-up's thread.
-    void follow(BPoint screen, bool released) {
-        view_->follow(view_->ConvertFromWindow(ConvertFromScreen(screen)), released);
-    }
-
-    void DispatchMessage(BMessage *message) override {
-        if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
-            finish(-1);
-            Quit();
-            return;
-        }
-        if (message->what == B_KEY_DOWN && is_menu_key(message->key)) {
-            navigate(message->key);
-            return;
-        }
-        BWindow::DispatchMessage(message);
-    }
-
-  private:
-    std::shared_ptr<menu_session> session_;
-    popup_view *view_;  // the pop-up's one view, deleted with the window
-    bool finished_ = false;
-};
-
-void popup_view::MouseUp(BPoint where) {
-    // A release over an item picks it, whether the press began on it or elsewhere in the menu.
-    if (!pressed_) return;
-    pressed_ = false;
-    choose(item_at(where));
-}
-
-void popup_view::navigate(std::int32_t key) {
-    if (key == B_ENTER || key == B_SPACE) {
-        choose(highlighted_);
-        return;
-    }
-    const auto count = static_cast<std::int32_t>(entries_.size());
-    const std::int32_t step = key == B_UP_ARROW ? -1 : 1;
-    // From no highlight, down starts at the first item and up at the last.
-    std::int32_t index = highlighted_ >= 0 ? highlighted_ : (step > 0 ? -1 : count);
-    for (std::int32_t tried = 0; tried < count; ++tried) {
-        index = (index + step + count) % count;
-        if (entries_[static_cast<std::size_t>(index)].enabled) {
-            highlight(index);
-            return;
-        }
-    }
-}
-
-void popup_view::choose(std::int32_t index) {
-    if (index < 0 || !entries_[static_cast<std::size_t>(index)].enabled) return;
-    auto *window = static_cast<popup_window *>(Window());
-    window->finish(index, entries_[static_cast<std::size_t>(index)].message);
-    window->Quit();
-}
-
-// Places a pop-up of the given size just below (or, when the screen ends there, just above) a
-// title whose screen rectangle is title, and keeps it on the screen.
-BRect place_popup(BRect title, BRect size, BRect screen) {
-    const float w = size.Width() + 1.0f;
-    const float h = size.Height() + 1.0f;
-    float x = title.left;
-    float y = title.bottom + 1.0f;
-    if (y + h - 1.0f > screen.bottom) y = title.top - h;
-    if (y < screen.top) y = std::max(screen.top, screen.bottom - h + 1.0f);
-    if (x + w - 1.0f > screen.right) x = screen.right - w + 1.0f;
-    x = std::max(x, screen.left);
-    return {x, y, x + w - 1.0f, y + h - 1.0f};
-}
-
-}  // namespace
-
-}  // namespace platform
 
 namespace look = platform::look;
+using platform::access;
 
 BMenuBar::BMenuBar(BRect frame, const char *name, std::uint32_t resizing_mode, menu_layout layout,
                    bool resize_to_fit)
@@ -268,14 +27,14 @@ BMenuBar::BMenuBar(BRect frame, const char *name, std::uint32_t resizing_mode, m
 
 BMenuBar::~BMenuBar() {
     close_menu();
-    if (Window() != nullptr) Window()->window().input_filter = nullptr;
+    if (Window() != nullptr) access::window(*Window()).input_filter = nullptr;
 }
 
 void BMenuBar::AttachedToWindow() {
     // The window's input passes the bar first for as long as the bar lives and is in it.
     std::weak_ptr<int> alive = alive_;
     BWindow *window = Window();
-    window->window().input_filter = [this, alive, window](BMessage *message) {
+    access::window(*window).input_filter = [this, alive, window](BMessage *message) {
         return !alive.expired() && Window() == window && filter_input(message);
     };
     if (resize_to_fit_) {
@@ -400,7 +159,7 @@ void BMenuBar::MouseUp(BPoint where) {
 void BMenuBar::follow_in_popup(BPoint where, bool released) {
     std::shared_ptr<platform::menu_session> session = open_;
     const BPoint screen = ConvertToScreen(where);
-    platform::post_task(session->popup_queue, [session, screen, released] {
+    session->popup_queue->post_task([session, screen, released] {
         if (BWindow *popup = session->popup.load())
             static_cast<platform::popup_window *>(popup)->follow(screen, released);
     });
@@ -429,7 +188,7 @@ bool BMenuBar::filter_input(BMessage *message) {
     if (message->what == B_KEY_DOWN && platform::is_menu_key(message->key)) {
         std::shared_ptr<platform::menu_session> session = open_;
         const std::int32_t key = message->key;
-        platform::post_task(session->popup_queue, [session, key] {
+        session->popup_queue->post_task([session, key] {
             if (BWindow *popup = session->popup.load())
                 static_cast<platform::popup_window *>(popup)->navigate(key);
         });
@@ -484,11 +243,11 @@ void BMenuBar::open_menu(std::int32_t index) {
 
     auto session = std::make_shared<platform::menu_session>();
     session->bar = this;
-    session->bar_queue = Window()->state().queue;
+    session->bar_queue = access::looper(*Window()).queue;
     session->frame = frame;
     if (index == overflow_index) session->listed_from = hidden;
     auto *popup = new platform::popup_window(frame, name, session, std::move(entries));
-    session->popup_queue = popup->state().queue;
+    session->popup_queue = access::looper(*popup).queue;
     open_ = session;
     open_index_ = index;
     Invalidate();
@@ -498,9 +257,7 @@ void BMenuBar::open_menu(std::int32_t index) {
 void BMenuBar::close_menu() {
     if (!open_) return;
     open_->bar = nullptr;
-    platform::queue_entry quit;
-    quit.type = platform::queue_entry::kind::quit_now;
-    open_->popup_queue->post(std::move(quit));
+    open_->popup_queue->post_quit_now();
     open_.reset();
     open_index_ = -1;
     Invalidate();

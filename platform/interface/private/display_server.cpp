@@ -1,12 +1,12 @@
 // The display thread's side of the platform: the registry of windows, the queue of requests
 // that other threads make of the display, and the backend that carries them out.
-#include "platform/interface/display_server.h"
+#include "platform/interface/private/display_server.h"
 
 #include <algorithm>
 #include <future>
 #include <utility>
 
-#include "platform/interface/input_router.h"
+#include "platform/interface/private/input_router.h"
 
 namespace platform {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/interface/framebuffer.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/interface_defs.h"
+#include "platform/interface/private/framebuffer.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 // The window of a file panel: the folder's path, a scrolling list of its folders and files, a
 // name field when saving, and the buttons.
-#include "platform/controls/file_panel_window.h"
+#include "platform/app/private/access.h"
+#include "platform/controls/private/file_panel_window.h"
 
 #include <unistd.h>
 
@@ -10,11 +11,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/controls/button.h"
 #include "platform/controls/text_control.h"
-#include "platform/interface/alert.h"
-#include "platform/interface/look.h"
+#include "platform/controls/alert.h"
+#include "platform/controls/look.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 
@@ -303,7 +304,7 @@ file_panel_window::file_panel_window(file_panel_settings settings,
               settings.mode == B_SAVE_PANEL ? "Save" : "Open", B_MODAL_WINDOW, B_NOT_RESIZABLE),
       settings_(std::move(settings)),
       link_(std::move(link)) {
-    link_->queue = state().queue;
+    link_->queue = access::looper(*this).queue;
     const bool saving = settings_.mode == B_SAVE_PANEL;
     const BRect b = Bounds();
 
@@ -451,10 +452,9 @@ void file_panel_window::report(std::uint32_t what, const std::string &path) {
     link_->open = false;
     if (what != B_CANCEL) remember_folder(folder_);
     if (!settings_.target) return;
-    queue_entry entry;
-    entry.message = BMessage(what);
-    entry.message.path = path;
-    settings_.target->post(std::move(entry));
+    BMessage message(what);
+    message.path = path;
+    settings_.target->post_message(message);
 }
 
 void file_panel_window::finish(std::uint32_t what, const std::string &path) {

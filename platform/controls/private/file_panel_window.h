@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 #include "platform/controls/file_panel.h"
 #include "platform/interface/window.h"
 

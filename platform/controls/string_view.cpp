@@ -1,7 +1,7 @@
 // BStringView: draws its one line of text in the shared look.
-#include "platform/interface/string_view.h"
+#include "platform/controls/string_view.h"
 
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 
 BStringView::BStringView(BRect frame, const char *name, const char *text,
                          std::uint32_t resizing_mode, std::uint32_t flags)

@@ -1,10 +1,10 @@
 // BCheckBox: a box with a check mark and a label; a click or the space bar toggles it.
-#include "platform/interface/check_box.h"
+#include "platform/controls/check_box.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/interface/window.h"
 
 namespace {

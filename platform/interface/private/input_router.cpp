@@ -1,11 +1,11 @@
 // Turns what the person did, as a backend reports it, into messages for the right window.
-#include "platform/interface/input_router.h"
+#include "platform/interface/private/input_router.h"
 
 #include <utility>
 
 #include "platform/app/message.h"
-#include "platform/interface/display_server.h"
 #include "platform/interface/interface_defs.h"
+#include "platform/interface/private/display_server.h"
 
 namespace platform {
 
@@ -75,9 +75,7 @@ void input_router::deliver(const display::input_event &event) {
             message.path = event.text;
             break;
     }
-    queue_entry entry;
-    entry.message = message;
-    link->queue->post(std::move(entry));
+    link->queue->post_message(message);
 }
 
 }  // namespace platform

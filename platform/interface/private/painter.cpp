@@ -1,5 +1,5 @@
 // The pixel operations behind BView's drawing: clipped, in copy or invert mode.
-#include "platform/interface/painter.h"
+#include "platform/interface/private/painter.h"
 
 #include <algorithm>
 #include <atomic>

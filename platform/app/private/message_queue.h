@@ -34,6 +34,10 @@ public:
     // Adds an entry; false once the queue is closed. A B_MOUSE_MOVED replaces one still waiting
     // at the tail, so a fast mouse does not flood a busy window.
     bool post(queue_entry entry);
+    // The same for each kind of entry: a copy of a message, a task, the order to quit now.
+    bool post_message(const BMessage &message);
+    bool post_task(std::function<void()> task);
+    bool post_quit_now();
 
     // Takes the next entry, waiting until the deadline (none: no limit) or until wake().
     wait_result wait(std::optional<clock::time_point> deadline, queue_entry *out);

@@ -1,10 +1,10 @@
 // BScrollBar: arrows at both ends, a trough and a knob; its value is a whole number in range.
-#include "platform/interface/scroll_bar.h"
+#include "platform/controls/scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 #include "platform/kernel/os.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The program's name as the person started it, for the few lines the platform prints.
-#include "platform/app/program_name.h"
+#include "platform/app/private/program_name.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 // BMenuItem: a menu entry's label, message, mark and state.
-#include "platform/interface/menu_item.h"
+#include "platform/controls/menu_item.h"
 
-#include "platform/interface/menu.h"
+#include "platform/controls/menu.h"
 
 BMenuItem::BMenuItem(const char *label, BMessage *message, char, std::uint32_t)
     : label_(label != nullptr ? label : ""), message_(message) {}

@@ -1,5 +1,5 @@
 // UTF-8 text as the text controls edit it: character boundaries and well-formed text.
-#include "platform/controls/utf8.h"
+#include "platform/controls/private/utf8.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // BMenu: the items of a menu, their radio marks, and the window that gets their messages.
-#include "platform/interface/menu.h"
+#include "platform/controls/menu.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/interface/look.h"
-#include "platform/interface/menu_item.h"
+#include "platform/controls/look.h"
+#include "platform/controls/menu_item.h"
 
 BMenu::BMenu(const char *name, menu_layout layout)
     : BView(BRect(0, 0, 0, 0), name, B_FOLLOW_NONE, B_WILL_DRAW), layout_(layout) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 #include "platform/kernel/os.h"
 
 class BLooper;

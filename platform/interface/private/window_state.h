@@ -10,12 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/display/backend.h"
-#include "platform/interface/framebuffer.h"
 #include "platform/interface/geometry.h"
+#include "platform/interface/private/display_server.h"
+#include "platform/interface/private/framebuffer.h"
+#include "platform/interface/private/window_link.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_link.h"
 
 class BMessage;
 class BView;
@@ -55,6 +56,9 @@ struct window_state final : loop_hooks {
 
     // The display's picture of the window.
     display::window_spec spec() const;
+    // Asks the display to carry out a request about the window, as the window is now; owner is
+    // the window that a modal one being created belongs to, 0 for none.
+    void tell_display(display_request::kind type, display::window_id owner = 0) const;
 
     // Makes the bounds (0, 0, width, height) within the limits: the framebuffer, the views by
     // their resizing modes, FrameResized, and a redraw. A size asked for by code, or one that

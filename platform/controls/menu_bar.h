@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/interface/menu.h"
+#include "platform/controls/menu.h"
 
 namespace platform {
 struct menu_session;

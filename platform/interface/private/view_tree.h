@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/interface/geometry.h"
-#include "platform/interface/painter.h"
+#include "platform/interface/private/painter.h"
 
 class BView;
 class BWindow;

@@ -1,5 +1,5 @@
 // The threads of loopers, kept until someone joins them.
-#include "platform/app/looper_threads.h"
+#include "platform/app/private/looper_threads.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/display/backend.h"
-#include "platform/interface/window_link.h"
+#include "platform/interface/private/window_link.h"
 
 namespace platform {
 

@@ -46,8 +46,6 @@ public:
     // Presses button index, as a click on it or its shortcut does; on the alert's thread.
     void press(std::int32_t index);
 
-    platform::alert_state &alert() const { return *alert_; }
-
 private:
     void centre_on_screen();
 

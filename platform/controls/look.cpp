@@ -1,10 +1,11 @@
 // The shared look's drawing aids.
-#include "platform/interface/look.h"
+#include "platform/controls/look.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/looper_state.h"
+#include "platform/app/private/access.h"
+#include "platform/app/private/looper_state.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"
@@ -84,13 +85,10 @@ void refresh(BView &view) {
     // Another thread, even one holding the window's lock, leaves the window's thread asleep
     // with nothing to wake it: the task does. The view may be removed before the task runs; it
     // is touched only if still in the window.
-    queue_entry entry;
-    entry.type = queue_entry::kind::task;
     BView *target = &view;
-    entry.task = [window, target] {
+    access::looper(*window).queue->post_task([window, target] {
         if (holds_view(*window, target)) target->Invalidate();
-    };
-    window->state().queue->post(std::move(entry));
+    });
 }
 
 }  // namespace platform::look

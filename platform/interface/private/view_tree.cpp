@@ -1,12 +1,13 @@
 // Operations on a tree of views that windows and views share.
-#include "platform/interface/view_tree.h"
+#include "platform/interface/private/view_tree.h"
 
 #include <vector>
 
+#include "platform/app/private/access.h"
+#include "platform/interface/private/view_state.h"
+#include "platform/interface/private/window_state.h"
 #include "platform/interface/view.h"
-#include "platform/interface/view_state.h"
 #include "platform/interface/window.h"
-#include "platform/interface/window_state.h"
 
 namespace platform::view_tree {
 namespace {
@@ -35,20 +36,22 @@ BRect follow(BRect frame, std::uint32_t mode, float dw, float dh) {
 }
 
 void reframe(BView *view, BRect frame, std::vector<BView *> &resized) {
-    view_state &s = view->view();
+    view_state &s = access::view(*view);
     const float dw = frame.Width() - s.frame.Width();
     const float dh = frame.Height() - s.frame.Height();
     s.frame = frame;
     if (dw == 0.0f && dh == 0.0f) return;
     resized.push_back(view);
     for (BView *child : s.children)
-        reframe(child, follow(child->view().frame, child->view().resizing_mode, dw, dh), resized);
+        reframe(child,
+                follow(access::view(*child).frame, access::view(*child).resizing_mode, dw, dh),
+                resized);
 }
 
 }  // namespace
 
 void attach(BView *view, BWindow *window) {
-    view_state &s = view->view();
+    view_state &s = access::view(*view);
     s.window = window;
     s.needs_draw = true;
     if (!s.is_root) view->AttachedToWindow();
@@ -57,15 +60,16 @@ void attach(BView *view, BWindow *window) {
 }
 
 void detach(BView *view) {
-    view_state &s = view->view();
-    if (s.window != nullptr) s.window->window().forget(view);
+    view_state &s = access::view(*view);
+    if (s.window != nullptr) access::window(*s.window).forget(view);
     s.window = nullptr;
     for (BView *child : s.children) detach(child);
 }
 
 BPoint origin(const BView *view) {
     BPoint at;
-    for (const BView *v = view; v != nullptr; v = v->view().parent) at = at + v->view().frame.LeftTop();
+    for (const BView *v = view; v != nullptr; v = access::view(*v).parent)
+        at = at + access::view(*v).frame.LeftTop();
     return at;
 }
 
@@ -73,11 +77,11 @@ pixel_rect visible(const BView *view) {
     // Each view's frame in window pixels, from the view up to the root.
     auto in_window = [](const BView *v) {
         const BPoint at = origin(v);
-        const BRect frame = v->view().frame;
+        const BRect frame = access::view(*v).frame;
         return to_pixels(BRect(at.x, at.y, at.x + frame.Width(), at.y + frame.Height()));
     };
     pixel_rect area = in_window(view);
-    for (const BView *v = view->view().parent; v != nullptr; v = v->view().parent)
+    for (const BView *v = access::view(*view).parent; v != nullptr; v = access::view(*v).parent)
         area = area & in_window(v);
     return area;
 }
@@ -86,22 +90,24 @@ void set_frame(BView *view, BRect frame) {
     std::vector<BView *> resized;
     reframe(view, frame, resized);
     for (BView *v : resized)
-        if (v->view().flags & B_FRAME_EVENTS) v->FrameResized(v->view().frame.Width(), v->view().frame.Height());
-    if (view->view().window != nullptr) view->view().window->window().invalidate_all();
+        if (access::view(*v).flags & B_FRAME_EVENTS)
+            v->FrameResized(access::view(*v).frame.Width(), access::view(*v).frame.Height());
+    if (access::view(*view).window != nullptr)
+        access::window(*access::view(*view).window).invalidate_all();
 }
 
 void invalidate(BView *view) {
-    view_state &s = view->view();
+    view_state &s = access::view(*view);
     s.needs_draw = true;
-    if (s.window != nullptr) s.window->window().views_invalid = true;
+    if (s.window != nullptr) access::window(*s.window).views_invalid = true;
 }
 
 void draw(BView *view, bool force) {
-    view_state &s = view->view();
+    view_state &s = access::view(*view);
     const bool drawing = force || s.needs_draw;
     s.needs_draw = false;
     if (drawing && (s.flags & B_WILL_DRAW)) {
-        window_state &w = s.window->window();
+        window_state &w = access::window(*s.window);
         painter(w.pixels, visible(view), 0, 0, B_OP_COPY, rgb_word(s.view_colour))
             .fill(visible(view));
         w.drew = true;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/app/message_queue.h"
+#include "platform/app/private/message_queue.h"
 #include "platform/display/backend.h"
-#include "platform/interface/framebuffer.h"
+#include "platform/interface/private/framebuffer.h"
 
 class BWindow;
 
