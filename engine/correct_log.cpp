@@ -57,8 +57,10 @@ typedef double v1d __attribute__((vector_size(8)));
 constinit const correct_log_table correct_log_data = make_table();
 
 double correct_log(double x) {
-    const v1d v = {x};
-    return correct_log_vector::lanes(v)[0];
+    const v1d in[1] = {{x}};
+    v1d out[1];
+    correct_log_vector::lanes(in, out);
+    return out[0][0];
 }
 
 double correct_log_slow(double x) {

@@ -8,7 +8,7 @@ namespace correct_log_targets {
 typedef double v4d __attribute__((vector_size(32)));
 
 void block_avx2(const double *x, double *result, int count) {
-    correct_log_vector::block<v4d>(x, result, count);
+    correct_log_vector::block<v4d, 4>(x, result, count);
 }
 
 }  // namespace correct_log_targets

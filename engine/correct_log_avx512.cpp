@@ -8,7 +8,7 @@ namespace correct_log_targets {
 typedef double v8d __attribute__((vector_size(64)));
 
 void block_avx512(const double *x, double *result, int count) {
-    correct_log_vector::block<v8d>(x, result, count);
+    correct_log_vector::block<v8d, 2>(x, result, count);
 }
 
 }  // namespace correct_log_targets

@@ -8,7 +8,7 @@ namespace correct_log_targets {
 typedef double v2d __attribute__((vector_size(16)));
 
 void block_portable(const double *x, double *result, int count) {
-    correct_log_vector::block<v2d>(x, result, count);
+    correct_log_vector::block<v2d, 4>(x, result, count);
 }
 
 }  // namespace correct_log_targets
