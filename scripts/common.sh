@@ -10,12 +10,13 @@ KESTROVA_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
-# ImageMagick), the fuzzers (clang with its libFuzzer runtime) and the install test. Without
-# them those tests skip themselves.
+# ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the
+# distributed render (GNU parallel). Without them those tests skip themselves.
 KESTROVA_OPTIONAL_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
     desktop-file-utils man-db
+    parallel
 )
 
 # Installs whichever packages are missing, through apt-get as root or sudo otherwise. Without
