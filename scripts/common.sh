@@ -11,12 +11,13 @@ KESTROVA_PACKAGES=(
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
 # ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the
-# distributed render (GNU parallel). Without them those tests skip themselves.
+# distributed render (GNU parallel, and Slurm with munge for its job array, run as root).
+# Without them those tests skip themselves.
 KESTROVA_OPTIONAL_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
     desktop-file-utils man-db
-    parallel
+    parallel slurm-wlm munge
 )
 
 # Installs whichever packages are missing, through apt-get as root or sudo otherwise. Without

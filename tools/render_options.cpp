@@ -471,8 +471,8 @@ const std::vector<render_option> &render_option_table() {
          "of --to, the centre moving linearly and the size shrinking geometrically;\n"
          "OUTPUT holds the frame number, from 0, as %d or %05d: film-%05d.png",
          nullptr, whole_number(1, max_frames, false, &render_options::frames)},
-        {"--to", "A_MIN:A_MAX,B_MIN:B_MAX", "the region of the last frame of --frames", nullptr,
-         target_region()},
+        {"--to", "REGION", "the region of the last frame of --frames, as A_MIN:A_MAX,B_MIN:B_MAX",
+         nullptr, target_region()},
         {"--frame", "I", "render only frame I of --frames, from 0", nullptr,
          whole_number(0, max_frames - 1, false, &render_options::frame)},
         {"--exponents", "FILE",
@@ -580,6 +580,7 @@ std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;
     std::string usage = R"(Usage: kestrova-render [options] OUTPUT
+       kestrova-render --stitch OUTPUT BAND.png...
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
 
 )";
@@ -602,7 +603,8 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory or
 in a directory that cannot be written, refused before the render; a failed write; not
-enough memory), 2 bad arguments or a bad IMAGE, 129, 130 or 143 stopped by SIGHUP,
-SIGINT or SIGTERM.
+enough memory), 2 bad arguments, a bad IMAGE or bands that do not make one image,
+129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+their rate and the time left are shown while a render runs.
 )";
 }
