@@ -43,8 +43,7 @@ class output_file {
     int pending_slot_ = -1;
 };
 
-// At most two outputs with temporary files are open at once. Makes SIGINT, SIGTERM and SIGHUP
-// remove the temporary files of the outputs being written, if any,
-// and end the process with status 128 + the signal's number. A signal ignored when the process
-// started stays ignored.
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs being written, if
+// any (an image and its exponents: at most two are open at once), and end the process with
+// status 128 + the signal's number. A signal ignored when the process started stays ignored.
 void remove_temporary_on_signals();
