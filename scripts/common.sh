@@ -10,12 +10,14 @@ KESTROVA_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
-# ImageMagick), the fuzzers (clang with its libFuzzer runtime) and the install test. Without
-# them those tests skip themselves.
+# ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the
+# distributed render (GNU parallel, and Slurm with munge for its job array, run as root).
+# Without them those tests skip themselves.
 KESTROVA_OPTIONAL_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick xclip
     clang libclang-rt-14-dev
     desktop-file-utils man-db
+    parallel slurm-wlm munge
 )
 
 # Installs whichever packages are missing, through apt-get as root or sudo otherwise. Without

@@ -2,13 +2,9 @@
 // the bytes.
 #include "tools/image_writers.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
-
-#include "tools/png_failure.h"
 
 namespace {
 
@@ -29,21 +25,12 @@ void flush_stream(png_structp png) {
     }
 }
 
-// Encodes the image after its text chunks, or returns false with `failure` set. `failure` and
+// Writes the header and text chunks, or returns false with `failure` set. `failure` and
 // `chunks` live in the caller, and no local here changes after setjmp, so the jump back finds
 // every value as it was and skips no destructor.
-bool encode_png(std::FILE *out, const unsigned char *pixels, int width, int height, int colour_type,
-                int bytes_per_pixel, png_text *chunks, int chunk_count, png_failure &failure) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        std::snprintf(failure.message, sizeof(failure.message), "out of memory");
-        return false;
-    }
+bool begin_png(png_structp png, png_infop info, std::FILE *out, int width, int height,
+               int colour_type, png_text *chunks, int chunk_count) {
     if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
         return false;
     }
     png_set_write_fn(png, out, write_to_stream, flush_stream);
@@ -54,18 +41,44 @@ bool encode_png(std::FILE *out, const unsigned char *pixels, int width, int heig
         png_set_text(png, info, chunks, chunk_count);
     }
     png_write_info(png, info);
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel;
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, pixels + static_cast<std::size_t>(y) * row_bytes);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
-std::string write_png(std::FILE *out, const unsigned char *pixels, int width, int height,
-                      int colour_type, int bytes_per_pixel,
-                      const std::vector<png_text_entry> &text) {
+bool png_row(png_structp png, const unsigned char *row) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_write_row(png, row);
+    return true;
+}
+
+bool png_end(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+image_row_writer::image_row_writer(std::FILE *out, bool png, pixel_layout layout, int width,
+                                   int height, const std::vector<png_text_entry> &text)
+    : out_(out), width_(width), bytes_per_pixel_(layout == pixel_layout::rgb ? 3 : 1) {
+    if (!png) {
+        if (std::fprintf(out, "P5\n%d %d\n255\n", width, height) < 0) {
+            fail_pgm();
+        }
+        return;
+    }
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure_, on_png_error, on_png_warning);
+    info_ = png_ == nullptr ? nullptr : png_create_info_struct(png_);
+    if (info_ == nullptr) {
+        png_destroy_write_struct(&png_, nullptr);
+        png_ = nullptr;
+        error_ = "PNG: out of memory";
+        return;
+    }
     std::vector<png_text> chunks(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
@@ -73,32 +86,56 @@ std::string write_png(std::FILE *out, const unsigned char *pixels, int width, in
         chunks[i].text = const_cast<char *>(text[i].second.c_str());
         chunks[i].text_length = text[i].second.size();
     }
-    png_failure failure;
-    if (!encode_png(out, pixels, width, height, colour_type, bytes_per_pixel, chunks.data(),
-                    static_cast<int>(chunks.size()), failure)) {
-        return std::string("PNG: ") +
-               (failure.system_error != 0 ? std::strerror(failure.system_error) : failure.message);
+    if (!begin_png(png_, info_, out, width, height,
+                   layout == pixel_layout::rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                   chunks.data(), static_cast<int>(chunks.size()))) {
+        fail_png();
     }
-    return {};
 }
 
-}  // namespace
+image_row_writer::~image_row_writer() {
+    if (png_ != nullptr) {
+        png_destroy_write_struct(&png_, &info_);
+    }
+}
+
+void image_row_writer::fail_png() {
+    error_ = std::string("PNG: ") +
+             (failure_.system_error != 0 ? std::strerror(failure_.system_error) : failure_.message);
+}
+
+void image_row_writer::fail_pgm() { error_ = std::string("PGM: ") + std::strerror(errno); }
+
+bool image_row_writer::write_row(const unsigned char *row) {
+    if (!error_.empty()) {
+        return false;
+    }
+    if (png_ == nullptr) {
+        const std::size_t size = static_cast<std::size_t>(width_) * bytes_per_pixel_;
+        if (std::fwrite(row, 1, size, out_) != size) {
+            fail_pgm();
+        }
+    } else if (!png_row(png_, row)) {
+        fail_png();
+    }
+    return error_.empty();
+}
+
+bool image_row_writer::finish() {
+    if (error_.empty() && png_ != nullptr && !png_end(png_, info_)) {
+        fail_png();
+    }
+    return error_.empty();
+}
 
 std::string write_png_grey(std::FILE *out, const unsigned char *grey, int width, int height,
                            const std::vector<png_text_entry> &text) {
-    return write_png(out, grey, width, height, PNG_COLOR_TYPE_GRAY, 1, text);
-}
-
-std::string write_png_rgb(std::FILE *out, const unsigned char *rgb, int width, int height,
-                          const std::vector<png_text_entry> &text) {
-    return write_png(out, rgb, width, height, PNG_COLOR_TYPE_RGB, 3, text);
-}
-
-std::string write_pgm(std::FILE *out, const unsigned char *grey, int width, int height) {
-    const std::size_t size = static_cast<std::size_t>(width) * height;
-    if (std::fprintf(out, "P5\n%d %d\n255\n", width, height) < 0 ||
-        std::fwrite(grey, 1, size, out) != size) {
-        return std::string("PGM: ") + std::strerror(errno);
+    image_row_writer writer(out, true, pixel_layout::grey, width, height, text);
+    for (int y = 0; y < height; ++y) {
+        if (!writer.write_row(grey + static_cast<std::size_t>(y) * width)) {
+            return writer.error();
+        }
     }
-    return {};
+    writer.finish();
+    return writer.error();
 }

@@ -1,19 +1,50 @@
 // Writers of 8-bit images to an open stream: PNG (grey or RGB, with text chunks) through libpng
-// and binary PGM.
+// and binary PGM, whole or a row at a time.
 #pragma once
+
+#include <png.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/png_failure.h"
 #include "tools/png_text.h"
 
-// Each writes `height` rows of `width` pixels, tightly packed, and returns an empty string or
-// what went wrong. The PNG writers put `text` before the image data, in the order given, and
-// write nothing that depends on the time or the machine: the same pixels and text give the same
-// bytes.
+enum class pixel_layout { grey, rgb };
+
+// Writes an image row by row, so that no more than a row of it is held: the header at
+// construction, then each of `height` rows of `width` pixels, tightly packed, then finish().
+// The PNG puts `text` before the image data, in the order given, and holds nothing that depends
+// on the time or the machine: the same pixels and text give the same bytes. The PGM is grey only
+// and holds no text.
+class image_row_writer {
+  public:
+    // `png` false writes PGM.
+    image_row_writer(std::FILE *out, bool png, pixel_layout layout, int width, int height,
+                     const std::vector<png_text_entry> &text = {});
+    ~image_row_writer();
+    image_row_writer(const image_row_writer &) = delete;
+    image_row_writer &operator=(const image_row_writer &) = delete;
+
+    // Each returns false once writing has failed; error() then says what went wrong.
+    bool write_row(const unsigned char *row);
+    bool finish();
+    const std::string &error() const { return error_; }
+
+  private:
+    void fail_png();
+    void fail_pgm();
+
+    std::FILE *out_;
+    int width_;
+    int bytes_per_pixel_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    png_failure failure_;
+    std::string error_;
+};
+
+// A whole grey image at once, through image_row_writer; an empty string or what went wrong.
 std::string write_png_grey(std::FILE *out, const unsigned char *grey, int width, int height,
                            const std::vector<png_text_entry> &text = {});
-std::string write_png_rgb(std::FILE *out, const unsigned char *rgb, int width, int height,
-                          const std::vector<png_text_entry> &text = {});
-std::string write_pgm(std::FILE *out, const unsigned char *grey, int width, int height);

@@ -4,104 +4,115 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "engine/colour_ramp.h"
-#include "tools/image_writers.h"
+#include "tools/film.h"
 #include "tools/output_file.h"
 #include "tools/render.h"
+#include "tools/render_image.h"
 #include "tools/render_options.h"
-#include "tools/view_parameters.h"
+#include "tools/stitch.h"
 
 namespace {
 
 constexpr int bad_arguments = 2;
 constexpr int write_failed = 1;
 
-// Shows the share of rows done on a terminal, once the render has taken about a second.
+// Shows the rows done, their rate and the time left on a terminal, once the render has taken
+// about a second, at most ten times a second.
 class progress_line {
   public:
-    progress_line() : start_(std::chrono::steady_clock::now()) {}
+    explicit progress_line(std::string what)
+        : what_(std::move(what)), start_(std::chrono::steady_clock::now()), next_(start_) {}
 
-    void operator()(double done) {
-        if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) {
+    void operator()(int done, int rows) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now < next_) {
             return;
         }
-        std::fprintf(stderr, "\rkestrova-render: %3d%% of the rows",
-                     static_cast<int>(done * 100.0));
+        next_ = now + std::chrono::milliseconds(100);
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = done / seconds;
+        const long left = rate > 0 ? static_cast<long>((rows - done) / rate + 0.5) : 0;
+        std::fprintf(stderr, "\rkestrova-render: %s%d of %d rows, %.1f rows/s, %ld:%02ld left ",
+                     what_.c_str(), done, rows, rate, left / 60, left % 60);
         std::fflush(stderr);
         shown_ = true;
     }
 
     ~progress_line() {
         if (shown_) {
-            std::fprintf(stderr, "\r%*s\r", 40, "");
+            std::fprintf(stderr, "\r%*s\r", 79, "");
         }
     }
 
   private:
+    std::string what_;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point next_;
     bool shown_ = false;
 };
 
-std::string write_image(const render_options &o, const std::vector<unsigned char> &slots,
-                        std::FILE *out) {
-    const std::vector<png_text_entry> view = view_text(o, KESTROVA_VERSION);
-    if (o.slots) {
-        return o.format == image_format::png
-                   ? write_png_grey(out, slots.data(), o.width, o.height, view)
-                   : write_pgm(out, slots.data(), o.width, o.height);
-    }
-    if (o.format == image_format::pgm) {
-        std::vector<unsigned char> grey(slots.size());
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            grey[i] = ramp_colour(o.view.palette, slots[i]).red;
-        }
-        return write_pgm(out, grey.data(), o.width, o.height);
-    }
-    std::vector<unsigned char> rgb(slots.size() * 3);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const rgb_colour c = ramp_colour(o.view.palette, slots[i]);
-        rgb[3 * i] = c.red;
-        rgb[3 * i + 1] = c.green;
-        rgb[3 * i + 2] = c.blue;
-    }
-    return write_png_rgb(out, rgb.data(), o.width, o.height, view);
-}
-
-// Renders the view and writes it to the output, which is opened first so that an output that
-// cannot be written is refused before the render.
-int render_to_output(const render_options &o) {
+// Renders the view and writes it to the output, and its exponents beside it; both are opened
+// first, so that an output that cannot be written is refused before the render.
+int render_to_output(const render_options &o, const std::string &what) {
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
         return write_failed;
     }
-    std::vector<unsigned char> slots;
+    std::unique_ptr<output_file> numbers;
+    if (!o.exponents.empty()) {
+        numbers = std::make_unique<output_file>(o.exponents);
+        if (!numbers->is_open()) {
+            std::fprintf(stderr, "kestrova-render: --exponents: %s\n", numbers->error().c_str());
+            return write_failed;
+        }
+    }
+    render_failure failure;
     try {
-        if (isatty(STDERR_FILENO)) {
-            progress_line line;
-            slots = render_slots(o, [&line](double done) { line(done); });
+        if (!o.quiet && isatty(STDERR_FILENO)) {
+            progress_line line(what);
+            failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr,
+                                   [&line](int done, int rows) { line(done, rows); });
         } else {
-            slots = render_slots(o);
+            failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr, {});
         }
     } catch (const std::system_error &e) {
         std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
                      e.code().message().c_str());
         return write_failed;
     }
-    const std::string error = write_image(o, slots, out.stream());
-    if (!error.empty()) {
-        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.output.c_str(),
-                     error.c_str());
+    if (!failure.message.empty()) {
+        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n",
+                     (failure.in_exponents ? o.exponents : o.output).c_str(),
+                     failure.message.c_str());
         return write_failed;
     }
-    if (!out.commit()) {
-        std::fprintf(stderr, "kestrova-render: %s\n", out.error().c_str());
+    if ((numbers && !numbers->commit()) || !out.commit()) {
+        std::fprintf(
+            stderr, "kestrova-render: %s\n",
+            (numbers && !numbers->error().empty() ? numbers->error() : out.error()).c_str());
         return write_failed;
+    }
+    return 0;
+}
+
+// Every frame of a film, or the one --frame asks for.
+int render_film(const render_options &o) {
+    const int first = o.frame >= 0 ? o.frame : 0;
+    const int end = o.frame >= 0 ? o.frame + 1 : o.frames;
+    for (int i = first; i < end; ++i) {
+        const std::string what =
+            "frame " + std::to_string(i) + " of " + std::to_string(o.frames) + ": ";
+        const int status = render_to_output(frame_options(o, i), what);
+        if (status != 0) {
+            return status;
+        }
     }
     return 0;
 }
@@ -122,7 +133,17 @@ int run(const std::vector<std::string> &args) {
         return 0;
     }
     remove_temporary_on_signals();
-    return render_to_output(o);
+    if (o.stitch) {
+        const stitch_outcome outcome = stitch_bands(o);
+        if (outcome.status != 0) {
+            std::fprintf(stderr, "kestrova-render: %s\n", outcome.message.c_str());
+        }
+        return outcome.status;
+    }
+    if (o.frames > 0) {
+        return render_film(o);
+    }
+    return render_to_output(o, "");
 }
 
 }  // namespace

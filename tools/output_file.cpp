@@ -23,15 +23,18 @@ constexpr std::size_t temporary_extra = 8;
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file a stopping signal removes, set while one exists. The handler reads it, so
-// it is a fixed buffer and a lock-free flag.
-char pending_temporary[PATH_MAX];
-std::atomic<bool> temporary_pending{false};
+// The temporary files a stopping signal removes, each set while it exists: an image's and its
+// exponents'. The handler reads them, so they are fixed buffers and lock-free flags.
+constexpr int max_pending = 2;
+char pending_temporary[max_pending][PATH_MAX];
+std::atomic<bool> temporary_pending[max_pending];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void remove_temporary_and_exit(int signal_number) {
-    if (temporary_pending.load(std::memory_order_acquire)) {
-        unlink(pending_temporary);
+    for (int i = 0; i < max_pending; ++i) {
+        if (temporary_pending[i].load(std::memory_order_acquire)) {
+            unlink(pending_temporary[i]);
+        }
     }
     _exit(128 + signal_number);
 }
@@ -153,18 +156,27 @@ void output_file::open_temporary(mode_t mode) {
         stem.resize(cut);
     }
     std::string name = directory_of(target_) + "/." + stem + ".XXXXXX";
-    if (name.size() >= sizeof(pending_temporary)) {
+    if (name.size() >= PATH_MAX) {
         fail(ENAMETOOLONG);
         return;
     }
     const signals_held held;
+    int slot = 0;
+    while (slot < max_pending && temporary_pending[slot].load(std::memory_order_relaxed)) {
+        ++slot;
+    }
+    if (slot == max_pending) {
+        fail(EMFILE);
+        return;
+    }
     const int fd = mkstemp(name.data());
     if (fd < 0) {
         fail(errno);
         return;
     }
-    std::memcpy(pending_temporary, name.c_str(), name.size() + 1);
-    temporary_pending.store(true, std::memory_order_release);
+    std::memcpy(pending_temporary[slot], name.c_str(), name.size() + 1);
+    temporary_pending[slot].store(true, std::memory_order_release);
+    pending_slot_ = slot;
     temporary_ = name;
     fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
@@ -194,9 +206,9 @@ void output_file::discard() {
 }
 
 void output_file::forget_temporary() {
-    if (temporary_pending.load(std::memory_order_relaxed) &&
-        temporary_ == static_cast<const char *>(pending_temporary)) {
-        temporary_pending.store(false, std::memory_order_release);
+    if (pending_slot_ >= 0) {
+        temporary_pending[pending_slot_].store(false, std::memory_order_release);
+        pending_slot_ = -1;
     }
     temporary_.clear();
 }

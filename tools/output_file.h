@@ -39,9 +39,11 @@ class output_file {
     std::string temporary_;
     std::FILE *stream_ = nullptr;
     std::string error_;
+    // Which of the handler's records holds the temporary, or -1.
+    int pending_slot_ = -1;
 };
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written, if any,
-// and end the process with status 128 + the signal's number. A signal ignored when the process
-// started stays ignored.
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs being written, if
+// any (an image and its exponents: at most two are open at once), and end the process with
+// status 128 + the signal's number. A signal ignored when the process started stays ignored.
 void remove_temporary_on_signals();

@@ -18,8 +18,8 @@
 namespace {
 
 // What the images kestrova-render writes need, with room to spare: their text is a few hundred
-// bytes, and their rows, at most 16384 pixels of 8 bytes, are the largest buffer read here.
-constexpr png_uint_32 max_side = 16384;
+// bytes, and their rows, at most 65536 pixels of 8 bytes, are the largest buffer read here.
+constexpr png_uint_32 max_side = 65536;
 constexpr std::size_t max_chunk = 256 * 1024;
 constexpr std::size_t max_text = 256 * 1024;
 // What an entry of the kept text costs besides its bytes, so that many empty chunks count too.
@@ -178,7 +178,8 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
 // data, or returns false with `state` saying why. `row` and `state` live in the caller, and no
 // local here changes after setjmp, so the jump back finds every value as it was and skips no
 // destructor.
-bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &state) {
+bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &state,
+                const png_row_reader &rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     png_infop end_info = info == nullptr ? nullptr : png_create_info_struct(png);
@@ -207,9 +208,17 @@ bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &stat
     png_read_update_info(png, info);
     row.resize(png_get_rowbytes(png, info));
     const png_uint_32 height = png_get_image_height(png, info);
+    if (rows.header &&
+        !rows.header(static_cast<int>(png_get_image_width(png, info)), static_cast<int>(height),
+                     png_get_channels(png, info), png_get_bit_depth(png, info), passes > 1)) {
+        png_error(png, "stopped by its reader");
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, row.data(), nullptr);
+            if (passes == 1 && rows.row && !rows.row(row.data())) {
+                png_error(png, "stopped by its reader");
+            }
         }
     }
     png_read_end(png, end_info);
@@ -228,6 +237,10 @@ png_text_outcome read_png_text(const std::string &path) {
 }
 
 png_text_outcome read_png_text(std::FILE *in, const std::string &name) {
+    return read_png_text(in, name, png_row_reader{});
+}
+
+png_text_outcome read_png_text(std::FILE *in, const std::string &name, const png_row_reader &rows) {
     png_text_outcome outcome;
     const std::string image = quoted(name, quoted_name_limit);
     unsigned char signature[8] = {};
@@ -239,7 +252,7 @@ png_text_outcome read_png_text(std::FILE *in, const std::string &name) {
     }
     std::vector<unsigned char> row;
     read_state state(outcome.text);
-    if (decode_png(in, row, state)) {
+    if (decode_png(in, row, state, rows)) {
         return outcome;
     }
     outcome.text.clear();

@@ -1,4 +1,4 @@
-// The threaded render of kestrova-render: one engine pass per worker thread over interleaved rows.
+// The whole-image threaded render: one engine pass per worker thread over interleaved rows.
 #include "tools/render.h"
 
 #include <algorithm>
@@ -9,29 +9,6 @@
 #include <thread>
 
 #include "platform/kernel/os.h"
-
-namespace {
-
-// The share of rows finished, seen from outside the passes: a worker's rows are filled in order
-// and the image starts as zeros, so a row counts as done once its last byte changed or a later
-// row of the same worker is done. A row whose last slot is 0 is counted a little late.
-double rows_done(const std::vector<unsigned char> &image, int width, int height, int workers) {
-    long done = 0;
-    for (int worker = 0; worker < workers && worker < height; ++worker) {
-        int last = -1;
-        for (int row = worker, k = 0; row < height; row += workers, ++k) {
-            auto &byte = const_cast<unsigned char &>(
-                image[static_cast<std::size_t>(row) * width + width - 1]);
-            if (std::atomic_ref<unsigned char>(byte).load(std::memory_order_relaxed) != 0) {
-                last = k;
-            }
-        }
-        done += last + 1;
-    }
-    return static_cast<double>(done) / height;
-}
-
-}  // namespace
 
 int available_processors() {
     // The count the program's worker slots come from, so that the default --threads renders what
@@ -47,8 +24,7 @@ JFRACTAL view_record(const render_options &options) {
     return master;
 }
 
-std::vector<unsigned char> render_slots(const render_options &options,
-                                        const render_progress &progress) {
+std::vector<unsigned char> render_slots(const render_options &options) {
     const int workers = std::clamp(options.threads, 1, max_workers);
     std::vector<unsigned char> image(static_cast<std::size_t>(options.width) * options.height, 0);
     unsigned char identity[256];
@@ -92,16 +68,6 @@ std::vector<unsigned char> render_slots(const render_options &options,
             t.join();
         }
         throw;
-    }
-    if (progress) {
-        auto next_report = std::chrono::steady_clock::now();
-        while (running.load(std::memory_order_acquire) > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (std::chrono::steady_clock::now() >= next_report) {
-                progress(rows_done(image, options.width, options.height, workers));
-                next_report += std::chrono::milliseconds(100);
-            }
-        }
     }
     for (std::thread &t : threads) {
         t.join();

@@ -1,7 +1,7 @@
-// Rendering a view on worker threads exactly as the program's render controller does.
+// Rendering a whole view in memory on worker threads exactly as the program's render controller
+// does: the image the streamed rows of kestrova-render are held to.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "engine/jfractal.h"
@@ -15,13 +15,9 @@ int available_processors();
 // given an image.
 JFRACTAL view_record(const render_options &options);
 
-// Called about ten times a second while a render runs, with the share of rows done (0 to 1).
-using render_progress = std::function<void(double done)>;
-
 // Renders the options' view with options.threads workers and returns its exponent slots, row by
 // row, width x height bytes. Worker i renders rows i, i + T, ... on its own copy of the master,
 // worker 0 on the master itself, as the program's workers do. Throws std::bad_alloc if the image
 // does not fit in memory, and std::system_error, with no worker left running, if the system
 // refuses a thread.
-std::vector<unsigned char> render_slots(const render_options &options,
-                                        const render_progress &progress = {});
+std::vector<unsigned char> render_slots(const render_options &options);

@@ -18,8 +18,10 @@
 
 namespace {
 
-constexpr int max_side = 16384;
+constexpr int max_side = 65536;
 constexpr int max_iterations = 65536;
+constexpr int max_supersample = 8;
+constexpr int max_frames = 99999;
 
 std::optional<int> parse_int(std::string_view text) {
     int value = 0;
@@ -191,6 +193,71 @@ value_rule real_number(bool non_negative, Member member) {
             [=](const render_options &o) { return number(field(o, member)); }};
 }
 
+// I/N: band I of N, N from 1 to max_side and I from 0 to N - 1.
+value_rule band_of_bands() {
+    return {"I/N with N from " + from_to(1, max_side) + " and I from 0 to N - 1",
+            "N " + from_to(1, max_side) + ", I 0 to N - 1",
+            [](option_target &t, const std::string &value) {
+                const auto band = parse_pair<int>(value, '/', parse_int);
+                if (!band || band->second < 1 || band->second > max_side || band->first < 0 ||
+                    band->first >= band->second) {
+                    return false;
+                }
+                std::tie(t.options.band, t.options.band_count) = *band;
+                return true;
+            },
+            [](const render_options &o) {
+                return std::to_string(o.band) + "/" + std::to_string(o.band_count);
+            }};
+}
+
+// A_MIN:A_MAX,B_MIN:B_MAX, two ranges as --a and --b take them.
+value_rule target_region() {
+    return {"A_MIN:A_MAX,B_MIN:B_MAX, two ranges of finite numbers, each MIN below its MAX", "",
+            [](option_target &t, const std::string &value) {
+                const std::size_t comma = value.find(',');
+                if (comma == std::string::npos) {
+                    return false;
+                }
+                const auto a = parse_pair<double>(value.substr(0, comma), ':', parse_real);
+                const auto b = parse_pair<double>(value.substr(comma + 1), ':', parse_real);
+                if (!a || !b || !(a->first < a->second) || !(b->first < b->second)) {
+                    return false;
+                }
+                t.options.to = {a->first, a->second, b->first, b->second};
+                t.options.to_given = true;
+                return true;
+            },
+            nullptr};
+}
+
+// A file name, for an output besides OUTPUT.
+value_rule file_name(std::string render_options::*member) {
+    return {"a file name", "",
+            [=](option_target &t, const std::string &value) {
+                if (value.empty() || value == "-") {
+                    return false;
+                }
+                t.options.*member = value;
+                return true;
+            },
+            nullptr};
+}
+
+// OUTPUT of --stitch: a file name, or - for standard output.
+value_rule stitch_output() {
+    return {"OUTPUT, a file name or -", "",
+            [](option_target &t, const std::string &value) {
+                if (value.empty()) {
+                    return false;
+                }
+                t.options.stitch = true;
+                t.options.output = value;
+                return true;
+            },
+            nullptr};
+}
+
 value_rule output_format() {
     return {one_of({"png", "pgm"}), "",
             [](option_target &t, const std::string &value) {
@@ -265,6 +332,94 @@ std::string replaced(std::string text, const std::string &name, const std::strin
     return text;
 }
 
+// The format of OUTPUT from its extension if --format was not given, and whether it can hold
+// the image; an error or an empty string.
+std::string format_error(option_target &target) {
+    render_options &o = target.options;
+    if (!target.format_given) {
+        if (o.output == "-" || ends_with_ignoring_case(o.output, ".png")) {
+            o.format = image_format::png;
+        } else if (ends_with_ignoring_case(o.output, ".pgm")) {
+            o.format = image_format::pgm;
+        } else {
+            return "cannot tell the format of OUTPUT " + quoted(o.output, quoted_name_limit) +
+                   " from its extension: use --format png or --format pgm";
+        }
+    }
+    if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1) {
+        return "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
+    }
+    if (o.format == image_format::pgm && o.band_count > 1) {
+        return "--band writes PNG, which keeps the band's place: use --format png with it";
+    }
+    return {};
+}
+
+// The checks of --stitch: band images and no view of its own.
+std::string stitch_error(option_target &target, const std::vector<std::string> &operands) {
+    for (const std::string &name : target.given) {
+        if (name != "--stitch" && name != "--format" && name != "--quiet") {
+            return "--stitch takes the view from its bands: " + name +
+                   " cannot go with it, only --format and --quiet";
+        }
+    }
+    if (operands.empty()) {
+        return "--stitch needs the band images after its OUTPUT";
+    }
+    target.options.bands = operands;
+    return {};
+}
+
+// Whether `name` holds exactly one frame number: %d, or %0Nd with N from 1 to 9.
+bool holds_frame_number(const std::string &name) {
+    const std::size_t at = name.find('%');
+    if (at == std::string::npos || name.find('%', at + 1) != std::string::npos) {
+        return false;
+    }
+    std::size_t end = at + 1;
+    if (end < name.size() && name[end] == '0') {
+        ++end;
+        if (end >= name.size() || name[end] < '1' || name[end] > '9') {
+            return false;
+        }
+        ++end;
+    }
+    return end < name.size() && name[end] == 'd';
+}
+
+// The checks between options, once all are read; an error or an empty string.
+std::string view_error(const render_options &o) {
+    if (o.band_count > o.height) {
+        return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.height) +
+               " rows: N must be at most the image height";
+    }
+    if (o.exponents == o.output) {
+        return "--exponents: FILE must not be OUTPUT";
+    }
+    if (o.frames == 0) {
+        if (o.to_given || o.frame >= 0) {
+            return std::string(o.to_given ? "--to" : "--frame") + " goes with --frames";
+        }
+        return {};
+    }
+    if (!o.to_given) {
+        return "--frames needs --to, the region of its last frame";
+    }
+    if (o.frame >= o.frames) {
+        return "--frame: expected a frame of the " + std::to_string(o.frames) + ", 0 to " +
+               std::to_string(o.frames - 1) + ", got " + std::to_string(o.frame);
+    }
+    if (!holds_frame_number(o.output)) {
+        return "--frames: OUTPUT " + quoted(o.output, quoted_name_limit) +
+               " must hold the frame number once, as %d or %05d: film-%05d.png";
+    }
+    if (!o.exponents.empty() && !holds_frame_number(o.exponents)) {
+        return "--frames: the FILE of --exponents must hold the frame number once, as %d or "
+               "%05d";
+    }
+    return {};
+}
+
 }  // namespace
 
 const std::vector<render_option> &render_option_table() {
@@ -298,6 +453,35 @@ const std::vector<render_option> &render_option_table() {
          "worker threads, {limits} (default: the processors available);\n"
          "the image is what T workers of the program produce",
          "Kestrova threads", whole_number(1, max_workers, false, &render_options::threads)},
+        {"--supersample", "K",
+         "each pixel the mean of K x K pixels of the K times larger image, {limits}\n"
+         "(default {default}): colours are averaged in linear light, slots as numbers",
+         "Kestrova supersample",
+         whole_number(1, max_supersample, false, &render_options::supersample), true},
+        {"--band", "I/N",
+         "write only band I of N horizontal bands, the rows split as evenly as\n"
+         "possible ({limits}); a PNG keeps its place, for --stitch",
+         "Kestrova band", band_of_bands(), true},
+        {"--stitch", "OUTPUT",
+         "write to OUTPUT the whole image of the band images given instead of\n"
+         "OUTPUT, in any order: every band of one view, each once",
+         nullptr, stitch_output()},
+        {"--frames", "F",
+         "render a zoom film of F frames ({limits}) from the view to the region\n"
+         "of --to, the centre moving linearly and the size shrinking geometrically;\n"
+         "OUTPUT holds the frame number, from 0, as %d or %05d: film-%05d.png",
+         nullptr, whole_number(1, max_frames, false, &render_options::frames)},
+        {"--to", "REGION", "the region of the last frame of --frames, as A_MIN:A_MAX,B_MIN:B_MAX",
+         nullptr, target_region()},
+        {"--frame", "I", "render only frame I of --frames, from 0", nullptr,
+         whole_number(0, max_frames - 1, false, &render_options::frame)},
+        {"--exponents", "FILE",
+         "also write each pixel's exponent as float64 to FILE, a NumPy .npy array\n"
+         "of rows, NaN where the exponent is not a number; the mean of the K x K\n"
+         "pixels with --supersample; with --frames, FILE holds the frame number too",
+         nullptr, file_name(&render_options::exponents)},
+        {"--quiet", "", "show no progress on a terminal", nullptr,
+         flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
          flag([](render_options &o) { o.slots = true; })},
         {"--colours", "", "write the palette's colours (the default; undoes --slots)", nullptr,
@@ -323,7 +507,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     parse_outcome outcome;
     render_options &o = outcome.options;
     o.threads = default_threads;
-    option_target target{o};
+    option_target target{o, false, {}};
     std::vector<std::string> operands;
     bool options_ended = false;
 
@@ -358,6 +542,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
             outcome.error = name + " needs a value";
             return outcome;
         }
+        target.given.push_back(name);
         outcome.error =
             option->rule.read ? apply(target, *option, value) : apply_stored(target, load, value);
         if (!outcome.error.empty()) {
@@ -366,6 +551,13 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
 
     if (o.help || o.version) {
+        return outcome;
+    }
+    if (o.stitch) {
+        outcome.error = stitch_error(target, operands);
+        if (outcome.error.empty()) {
+            outcome.error = format_error(target);
+        }
         return outcome;
     }
     if (operands.empty()) {
@@ -378,29 +570,17 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         return outcome;
     }
     o.output = operands.front();
-    if (!target.format_given) {
-        if (o.output == "-" || ends_with_ignoring_case(o.output, ".png")) {
-            o.format = image_format::png;
-        } else if (ends_with_ignoring_case(o.output, ".pgm")) {
-            o.format = image_format::pgm;
-        } else {
-            outcome.error = "cannot tell the format of OUTPUT " +
-                            quoted(o.output, quoted_name_limit) +
-                            " from its extension: use --format png or --format pgm";
-            return outcome;
-        }
-    }
-    if (o.format == image_format::pgm && !o.slots && o.view.palette > 1) {
-        outcome.error = "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
-        return outcome;
+    outcome.error = format_error(target);
+    if (outcome.error.empty()) {
+        outcome.error = view_error(o);
     }
     return outcome;
 }
-
 std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;
     std::string usage = R"(Usage: kestrova-render [options] OUTPUT
+       kestrova-render --stitch OUTPUT BAND.png...
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
 
 )";
@@ -423,7 +603,8 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory or
 in a directory that cannot be written, refused before the render; a failed write; not
-enough memory), 2 bad arguments or a bad IMAGE, 129, 130 or 143 stopped by SIGHUP,
-SIGINT or SIGTERM.
+enough memory), 2 bad arguments, a bad IMAGE or bands that do not make one image,
+129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+their rate and the time left are shown while a render runs.
 )";
 }

@@ -10,12 +10,37 @@
 
 enum class image_format { png, pgm };
 
+// The rates of a region: the target of a zoom film.
+struct rate_region {
+    double a_min = 0.0;
+    double a_max = 0.0;
+    double b_min = 0.0;
+    double b_max = 0.0;
+};
+
 // One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
     lyap_view view;
     int width = 384;
     int height = 384;
     int threads = 1;
+    // Each pixel is the mean of supersample x supersample pixels of the image that many times
+    // larger.
+    int supersample = 1;
+    // Only band `band` of `band_count` horizontal bands of the image is written.
+    int band = 0;
+    int band_count = 1;
+    // A zoom film of `frames` frames to the region `to`, or 0; only frame `frame` if it is not -1.
+    int frames = 0;
+    rate_region to;
+    bool to_given = false;
+    int frame = -1;
+    // Where the pixels' exponents go as a NumPy array, or empty.
+    std::string exponents;
+    // --stitch: OUTPUT is made of the band images `bands`.
+    bool stitch = false;
+    std::vector<std::string> bands;
+    bool quiet = false;
     bool slots = false;
     image_format format = image_format::png;
     std::string output;
@@ -52,6 +77,8 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
 struct option_target {
     render_options &options;
     bool format_given = false;
+    // The options given, --from among them, in order.
+    std::vector<std::string> given;
 };
 
 // How an option's value is read and written. Each kind of value states its limits once: the
@@ -78,6 +105,9 @@ struct render_option {
     // The PNG text chunk that keeps the value, or null.
     const char *keyword;
     value_rule rule;
+    // Whether the chunk is written only when the value is not the default's: an image without it
+    // has the default, so the images of options that came before it keep their bytes.
+    bool only_if_changed = false;
 };
 
 // Every option, in the order --help lists them and an image's text chunks are written.

@@ -90,9 +90,14 @@ stored_view stored_in(const png_text_outcome &image, const std::string &name) {
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version) {
     std::vector<png_text_entry> text{{"Software", "kestrova-render " + version},
                                      {version_keyword, version}};
+    const render_options defaults;
     for (const render_option &option : render_option_table()) {
-        if (option.keyword != nullptr) {
-            text.emplace_back(option.keyword, option.rule.value_of(options));
+        if (option.keyword == nullptr) {
+            continue;
+        }
+        const std::string value = option.rule.value_of(options);
+        if (!option.only_if_changed || value != option.rule.value_of(defaults)) {
+            text.emplace_back(option.keyword, value);
         }
     }
     text.emplace_back(pixels_keyword, options.slots ? "slots" : "colours");
@@ -124,15 +129,19 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
     if (!found.contains(version_keyword)) {
         return lacks(version_keyword);
     }
+    const render_options defaults;
     for (const render_option &option : render_option_table()) {
         if (option.keyword == nullptr) {
             continue;
         }
         const auto entry = found.find(option.keyword);
-        if (entry == found.end()) {
+        if (entry != found.end()) {
+            view.options.emplace_back(option.name, entry->second);
+        } else if (option.only_if_changed) {
+            view.options.emplace_back(option.name, option.rule.value_of(defaults));
+        } else {
             return lacks(option.keyword);
         }
-        view.options.emplace_back(option.name, entry->second);
     }
     const auto pixels = found.find(pixels_keyword);
     if (pixels == found.end()) {
@@ -154,4 +163,8 @@ stored_view load_stored_view(const std::string &path) {
 
 stored_view read_stored_view(std::FILE *in, const std::string &name) {
     return stored_in(read_png_text(in, name), name);
+}
+
+stored_view read_stored_view(std::FILE *in, const std::string &name, const png_row_reader &rows) {
+    return stored_in(read_png_text(in, name, rows), name);
 }

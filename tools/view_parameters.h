@@ -11,8 +11,9 @@
 
 // The text chunks of an image rendered with `options`: "Software", "Kestrova version", then the
 // "Kestrova ..." chunk of each option in render_option_table() that names one (size, a, b,
-// iterations, morph, first x, contrast, palette, threads), and "Kestrova pixels". Each value is
-// written as its option takes it, numbers in the shortest form that reads back as the same double.
+// iterations, morph, first x, contrast, palette, threads; supersample and band when not the
+// default's), and "Kestrova pixels". Each value is written as its option takes it, numbers in
+// the shortest form that reads back as the same double.
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version);
 
 // The options that `text`, the text chunks of an image, describe; an error if the image was not
@@ -25,3 +26,6 @@ stored_view load_stored_view(const std::string &path);
 
 // The same on a stream open for reading, from where it stands; messages call it `name`.
 stored_view read_stored_view(std::FILE *in, const std::string &name);
+
+// The same, handing the image's pixels to `rows` on the way.
+stored_view read_stored_view(std::FILE *in, const std::string &name, const png_row_reader &rows);

@@ -39,7 +39,7 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
     };
     const option_case cases[] = {
         {{"--size", "640x480"}, [](auto &o) { return o.width == 640 && o.height == 480; }},
-        {{"--size=1x16384"}, [](auto &o) { return o.width == 1 && o.height == 16384; }},
+        {{"--size=1x65536"}, [](auto &o) { return o.width == 1 && o.height == 65536; }},
         {{"--a", "-1.5:2e0"},
          [](auto &o) {
              return o.view.a_min == -1.5 && o.view.a_max == 2.0 && o.view.b_min == 2.0;
@@ -75,7 +75,7 @@ TEST(RenderOptions, SizeIsLimitedOnEachSide) {
     const struct {
         std::string size;
         int width, height;
-    } accepted[] = {{"1x1", 1, 1}, {"16384x1", 16384, 1}, {"1x16384", 1, 16384}};
+    } accepted[] = {{"1x1", 1, 1}, {"65536x1", 65536, 1}, {"1x65536", 1, 65536}};
     for (const auto &c : accepted) {
         const parse_outcome p = parse_render_options({"--size", c.size, "out.png"}, 1);
         EXPECT_EQ(p.error, "") << c.size;
@@ -83,9 +83,9 @@ TEST(RenderOptions, SizeIsLimitedOnEachSide) {
         EXPECT_EQ(p.options.height, c.height) << c.size;
     }
     for (const std::string size :
-         {"0x5", "5x0", "16385x2", "2x16385", "-1x5", "5x-1", "x5", "5x", "5x5x5", "5", "5X5"}) {
+         {"0x5", "5x0", "65537x2", "2x65537", "-1x5", "5x-1", "x5", "5x", "5x5x5", "5", "5X5"}) {
         EXPECT_EQ(parse_render_options({"--size", size, "out.png"}, 1).error,
-                  "--size: expected WxH with W and H from 1 to 16384, got '" + size + "'");
+                  "--size: expected WxH with W and H from 1 to 65536, got '" + size + "'");
     }
 }
 
@@ -125,8 +125,8 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
     };
     const limit_case cases[] = {
         {{"--size", "0x1"},
-         "--size: expected WxH with W and H from 1 to 16384, got '0x1'",
-         "  --size WxH         image size in pixels, each side 1 to 16384 (default 384x384)"},
+         "--size: expected WxH with W and H from 1 to 65536, got '0x1'",
+         "  --size WxH         image size in pixels, each side 1 to 65536 (default 384x384)"},
         {{"--a", "3:2"},
          "--a: expected MIN:MAX, two finite numbers with MIN below MAX, got '3:2'",
          "  --a MIN:MAX        rate a across the columns, left to right (default 2:4)"},
@@ -239,7 +239,7 @@ TEST(RenderOptions, FromReportsTheImagesFaultAsOneOptionError) {
 TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
     render_options written;
     written.width = 1;
-    written.height = 16384;
+    written.height = 65536;
     written.view.a_min = 0.1;
     written.view.a_max = 3.4000000000000004;
     written.view.b_min = -1e-307;

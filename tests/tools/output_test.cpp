@@ -309,8 +309,12 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
         std::string message;
     };
     const starved_case cases[] = {
-        // The image buffer alone, 256 MiB, is more than the limit.
-        {{"--size", "16384x16384", "x.png"}, 192u << 20, "out of memory"},
+        // The window of rows alone, 128 rows of 524288 slots and exponents, is more than the
+        // limit.
+        {{"--size", "65536x8", "--supersample", "8", "--exponents", "x.npy", "--threads", "64",
+          "x.png"},
+         192u << 20,
+         "out of memory"},
         // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
         // a render that would take hours.
         {{"--size", "4096x4096", "--iterations", "65536", "--threads", "64", "x.png"},

@@ -95,7 +95,7 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
     const bad_case cases[] = {
         {{"--frobnicate", "out.png"}, "--frobnicate"},
         {{"--size", "0x5", "out.png"}, "--size"},
-        {{"--size", "16385x2", "out.png"}, "--size"},
+        {{"--size", "65537x2", "out.png"}, "--size"},
         {{"--size", "12", "out.png"}, "--size"},
         {{"--size"}, "--size"},
         {{"--a", "2:nan", "out.png"}, "--a"},

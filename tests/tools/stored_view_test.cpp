@@ -179,7 +179,7 @@ TEST(StoredView, DamagedAmbiguousAndNewerViewsAreRefused) {
          "--from: 'v.png' is a damaged PNG image (tEXt: CRC error)"},
         {"bytes after the value", png_file(view_chunks({{"Kestrova size", {"8x8\0junk", 8}}}), {}),
          "--from: 'v.png' holds a bad view parameter: --size: expected WxH with W and H from 1 "
-         "to 16384, got '8x8\\x00junk'"},
+         "to 65536, got '8x8\\x00junk'"},
         {"a newer version",
          png_file(view_chunks({{"Kestrova version", KESTROVA_VERSION ".1"}}), {}),
          "--from: 'v.png' was written by kestrova-render " KESTROVA_VERSION
@@ -222,7 +222,7 @@ TEST(StoredView, DamagedAmbiguousAndNewerViewsAreRefused) {
          png_file(joined(view, {text_chunk("Comment", std::string(9 << 20, 'c'))}), {}),
          "--from: 'v.png' is larger than any image kestrova-render writes (tEXt: chunk data is too "
          "large)"},
-        {"an image wider than any view", png_file(view, {}, 16385),
+        {"an image wider than any view", png_file(view, {}, 65537),
          "--from: 'v.png' is larger than any image kestrova-render writes (Image width exceeds "
          "user limit in IHDR)"},
     };

@@ -1,0 +1,27 @@
+#!/bin/bash
+# A Slurm job array of kestrova-render bands: task I of an array of N renders band I/N of the
+# view into DIR/band-I.png; a job that depends on the array stitches them. See
+# docs/distributed.md.
+#
+#   sbatch --array=0-15 scripts/render-band.sbatch DIR [kestrova-render options...]
+#
+# DIR must be reachable from every node, as must kestrova-render (in PATH, or in
+# KESTROVA_RENDER). Give --threads among the options, so that every band is one view whatever
+# node renders it.
+#SBATCH --job-name=kestrova-band
+#SBATCH --output=kestrova-band-%A-%a.log
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ -z "${SLURM_ARRAY_TASK_ID:-}" ] || [ -z "${SLURM_ARRAY_TASK_COUNT:-}" ]; then
+    echo "render-band.sbatch: run as a job array: sbatch --array=0-(N-1) render-band.sbatch DIR [options]" >&2
+    exit 2
+fi
+if [ "${SLURM_ARRAY_TASK_MIN:-0}" != 0 ] ||
+    [ "${SLURM_ARRAY_TASK_MAX:-$((SLURM_ARRAY_TASK_COUNT - 1))}" != $((SLURM_ARRAY_TASK_COUNT - 1)) ]; then
+    echo "render-band.sbatch: the array must be 0-(N-1), one task a band" >&2
+    exit 2
+fi
+dir=$1
+shift
+exec "${KESTROVA_RENDER:-kestrova-render}" "$@" --quiet \
+    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" "$dir/band-$SLURM_ARRAY_TASK_ID.png"

@@ -1,0 +1,14 @@
+// Zoom films: the view of each frame, and the file names that hold its number.
+#pragma once
+
+#include <string>
+
+#include "tools/render_options.h"
+
+// The options of frame `i` of the film `film` describes: its region on the way from the view's
+// to `to`, the centre moving linearly and the size shrinking geometrically, with frame 0 the view
+// itself and the last frame `to` itself; OUTPUT and the exponents' FILE with the frame number.
+render_options frame_options(const render_options &film, int i);
+
+// `name` with its frame number, %d or %0Nd, replaced by `i`.
+std::string frame_file(const std::string &name, int i);

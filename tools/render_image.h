@@ -1,0 +1,28 @@
+// A view rendered and written row by row: its band, supersampled, as colours or slots, and its
+// exponents as a NumPy array.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tools/render_options.h"
+
+// The first row of band `band` of `count` bands of `height` rows, the rows split as evenly as
+// possible; band `count` gives `height`.
+int band_start(int height, int band, int count);
+
+// Called with the rows of the image written so far and the rows it has, after every row.
+using row_progress = std::function<void(int done, int rows)>;
+
+struct render_failure {
+    std::string message;
+    // Whether it was the exponents' file that could not be written.
+    bool in_exponents = false;
+};
+
+// Renders the options' view, only its band if it has one, and writes it to `out` in the options'
+// format, and its exponents to `exponents` if that is not null. Returns an empty message, or
+// what went wrong with the writing. Throws std::system_error if the system refuses a thread.
+render_failure render_image(const render_options &options, std::FILE *out, std::FILE *exponents,
+                            const row_progress &progress);

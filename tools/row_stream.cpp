@@ -1,0 +1,202 @@
+// Streaming rows: each worker renders one row at a time on its own record, placed so that the
+// engine's pass computes exactly the row the whole-image pass would.
+#include "tools/row_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstddef>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/jfractal.h"
+#include "engine/lyap_arithmetic.h"
+#include "engine/lyap_pass.h"
+
+namespace {
+
+// Gives `record` a one-row image in `row` whose rate b is exactly `b`, and returns the first row
+// to pass to lyap(). A pass sets its first row's b to b_min + first_row x (b_span / height), after
+// raising b_min to floor_value; a b at or above the floor is b_min itself. A lower one, which
+// only a region whose b ends below the floor has, is reached from the floor as the second row of
+// a two-row image whose rows share one buffer.
+int place_row(JFRACTAL &record, double b, unsigned char *row, int width) {
+    char *bits = reinterpret_cast<char *>(row);
+    if (!(b < record.floor_value)) {
+        record.b_min = b;
+        record.setsize(bits, width, 1, width);
+        return 0;
+    }
+    const double floor = record.floor_value;
+    auto second_row_b = [floor](double b_max) { return floor + (b_max - floor) / 2; };
+    double b_max = floor + 2 * (b - floor);
+    for (int step = 0; step < 4096 && second_row_b(b_max) != b; ++step) {
+        b_max = std::nextafter(b_max, second_row_b(b_max) < b
+                                          ? std::numeric_limits<double>::infinity()
+                                          : -std::numeric_limits<double>::infinity());
+    }
+    record.b_min = floor;
+    record.b_max = b_max;
+    record.setsize(bits, width, 2, 0);
+    return 1;
+}
+
+// The exponents of the row a pass has just rendered on `record`, whose rate b was `b`: the
+// plain loop's lambda, pixel by pixel, from the values the pass set up.
+void row_exponents(const JFRACTAL &record, double b, double *lambda) {
+    const double dx = record.a_span / record.width;
+    double a = record.a_min;
+    for (int c = 0; c < record.width; ++c) {
+        if (record.iterations == 0) {
+            lambda[c] = 0.0;
+        } else {
+            const lyap_arithmetic::scaled_product product = lyap_arithmetic::pixel_product(
+                a, b, record.half_morph, record.start_x, record.iterations);
+            const double logarithm =
+                lyap_arithmetic::product_log(product.p, product.e, record.floor_value);
+            lambda[c] = ((logarithm + record.log_offset) + record.row_log_b) / record.iterations;
+        }
+        a += dx;
+    }
+}
+
+// The rows in flight: row r waits in place r mod size until it is handed over.
+class row_window {
+  public:
+    row_window(int size, int width, bool exponents)
+        : size_(size),
+          width_(width),
+          slots_(static_cast<std::size_t>(size) * width),
+          exponents_(exponents ? static_cast<std::size_t>(size) * width : 0),
+          ready_(size, 0) {}
+
+    // The place for row `row`, once the rows before it have made room; -1 if the render stops.
+    int wait_for_room(int row) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || row < next_ + size_; });
+        return stopped_ ? -1 : row % size_;
+    }
+
+    unsigned char *slots(int place) { return slots_.data() + std::size_t(place) * width_; }
+    double *exponents(int place) {
+        return exponents_.empty() ? nullptr : exponents_.data() + std::size_t(place) * width_;
+    }
+
+    void finished(int place) {
+        {
+            const std::lock_guard lock(mutex_);
+            ready_[place] = 1;
+        }
+        arrived_.notify_all();
+    }
+
+    // Waits for row `row`, the next in order, and returns its place.
+    int wait_for_row(int row) {
+        std::unique_lock lock(mutex_);
+        const int place = row % size_;
+        arrived_.wait(lock, [&] { return ready_[place] != 0; });
+        return place;
+    }
+
+    void handed_over(int place) {
+        {
+            const std::lock_guard lock(mutex_);
+            ready_[place] = 0;
+            ++next_;
+        }
+        room_.notify_all();
+    }
+
+    void set_first(int row) { next_ = row; }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+    }
+
+  private:
+    const int size_;
+    const int width_;
+    std::vector<unsigned char> slots_;
+    std::vector<double> exponents_;
+    std::vector<char> ready_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::condition_variable arrived_;
+    int next_ = 0;
+    bool stopped_ = false;
+};
+
+// Worker `worker` of the grid's threads: its rows from `first` to `end`, in order.
+void render_worker(const row_grid &grid, const JFRACTAL &view, int worker, int first, int end,
+                   row_window &window) {
+    unsigned char identity[256];
+    for (int k = 0; k < 256; ++k) {
+        identity[k] = static_cast<unsigned char>(k);
+    }
+    // The worker's chain of rates b, set up and continued as its pass over the whole image does.
+    JFRACTAL chain = view;
+    chain.setsize(nullptr, grid.width, grid.height, grid.width);
+    const lyap_pass::steps s = lyap_pass::begin(chain, worker);
+    double b = chain.row_b;
+    int row = worker;
+    for (; row < first; row += grid.threads) {
+        b += s.dy * grid.threads;
+    }
+    for (; row < end; row += grid.threads) {
+        const int place = window.wait_for_room(row);
+        if (place < 0) {
+            return;
+        }
+        JFRACTAL record = view;
+        const int first_row = place_row(record, b, window.slots(place), grid.width);
+        record.lyap(identity, 1, first_row);
+        if (double *lambda = window.exponents(place)) {
+            row_exponents(record, b, lambda);
+        }
+        window.finished(place);
+        b += s.dy * grid.threads;
+    }
+}
+
+}  // namespace
+
+void stream_rows(const row_grid &grid, int first, int end, bool exponents,
+                 const std::function<void(const rendered_row &)> &take) {
+    const int workers = std::clamp(grid.threads, 1, max_workers);
+    row_grid clamped = grid;
+    clamped.threads = workers;
+    JFRACTAL view;
+    view.load_view(grid.view);
+    row_window window(2 * workers, grid.width, exponents);
+    window.set_first(first);
+
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    auto stop_and_join = [&] {
+        window.stop();
+        for (std::thread &t : threads) {
+            t.join();
+        }
+    };
+    try {
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back(render_worker, std::cref(clamped), std::cref(view), i, first, end,
+                                 std::ref(window));
+        }
+        for (int row = first; row < end; ++row) {
+            const int place = window.wait_for_row(row);
+            take(rendered_row{row, window.slots(place), window.exponents(place)});
+            window.handed_over(place);
+        }
+    } catch (...) {
+        stop_and_join();
+        throw;
+    }
+    stop_and_join();
+}
