@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -122,6 +123,7 @@ TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
 
 // The kernel's own promise, below the slots: wherever it vouches for a pixel, the logarithm of the
 // product is the plain loop's to the last bit; checking after every step, it vouches for all.
+// With another sequence and a warm-up the same holds.
 TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
     struct product_case {
         const char *name;
@@ -145,45 +147,55 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
     const double floor_value = 1e-307;
     for (kernel_target target : supported_targets()) {
         set_kernel_target(target);
-        for (const product_case &c : cases) {
-            for (const int lazy_pairs : {0, 16}) {
-                const std::string context = std::string(c.name) + " on " +
-                                            kernel_target_name(target) +
-                                            (lazy_pairs ? ", lazy" : ", every step");
-                double a[lyap_products::block_pixels];
-                for (int i = 0; i < lyap_products::block_pixels; ++i) {
-                    a[i] = c.a + (c.a == 2.0 ? 0.0 : i * 0x1p-20);
-                }
-                lyap_products::request rq{};
-                rq.a = a;
-                rq.b = c.b;
-                rq.h = c.h;
-                rq.x0 = c.x0;
-                rq.pairs = c.iterations / 2;
-                rq.lazy_pairs = lazy_pairs;
-                rq.threshold_scale = 0x1p-294;
-                rq.floor_value = floor_value;
-                lyap_products::result rs;
-                lyap_products::selected().compute(rq, rs);
-                for (int i = 0; i < lyap_products::block_pixels; ++i) {
-                    const lyap_arithmetic::scaled_product plain =
-                        lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, c.iterations);
-                    const double expected =
-                        lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
-                    if (lazy_pairs == 0 || c.lazy_vouches) {
-                        ASSERT_NE(rs.verified[i], 0) << context << ", pixel " << i;
+        for (const auto &[letters, warm_up] : {std::pair{"AB", 0}, std::pair{"BBA", 5}}) {
+            const lyap_arithmetic::rate_sequence sequence{
+                letters, static_cast<int>(std::strlen(letters)), warm_up};
+            lyap_products::sequence_codes codes;
+            lyap_products::encode_sequence(sequence.letters, sequence.length, codes);
+            for (const product_case &c : cases) {
+                for (const int lazy_chunks : {0, 8}) {
+                    const std::string context = std::string(c.name) + " on " +
+                                                kernel_target_name(target) + ", " + letters +
+                                                (lazy_chunks ? ", lazy" : ", every step");
+                    double a[lyap_products::block_pixels];
+                    for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                        a[i] = c.a + (c.a == 2.0 ? 0.0 : i * 0x1p-20);
                     }
-                    if (lazy_pairs != 0 && std::string(c.name) == "tiny factors") {
-                        ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
-                    }
-                    if (rs.verified[i] != 0) {
-                        const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
-                        if (std::isnan(expected)) {
-                            ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
-                        } else {
-                            ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
-                                      std::bit_cast<std::uint64_t>(expected))
-                                << context << ", pixel " << i << ": " << got << " for " << expected;
+                    lyap_products::request rq{};
+                    rq.a = a;
+                    rq.b = c.b;
+                    rq.h = c.h;
+                    rq.x0 = c.x0;
+                    rq.sequence = &codes;
+                    rq.warm_up = warm_up;
+                    rq.steps = c.iterations;
+                    rq.lazy_chunks = lazy_chunks;
+                    rq.threshold_scale = 0x1p-294;
+                    rq.floor_value = floor_value;
+                    lyap_products::result rs;
+                    lyap_products::selected().compute(rq, rs);
+                    for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                        const lyap_arithmetic::scaled_product plain =
+                            lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, sequence,
+                                                           c.iterations);
+                        const double expected =
+                            lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
+                        if (lazy_chunks == 0 || c.lazy_vouches) {
+                            ASSERT_NE(rs.verified[i], 0) << context << ", pixel " << i;
+                        }
+                        if (lazy_chunks != 0 && std::string(c.name) == "tiny factors") {
+                            ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
+                        }
+                        if (rs.verified[i] != 0) {
+                            const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
+                            if (std::isnan(expected)) {
+                                ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
+                            } else {
+                                ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
+                                          std::bit_cast<std::uint64_t>(expected))
+                                    << context << ", pixel " << i << ": " << got << " for "
+                                    << expected;
+                            }
                         }
                     }
                 }
