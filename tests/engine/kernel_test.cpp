@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,61 @@ TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
                 fast.bits = reference.bits;
                 SCOPED_TRACE(context);
                 expect_same_fields(fast, reference);
+            }
+        }
+    }
+}
+
+// A random sequence of 256 letters, the same in every run.
+std::string random_sequence(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string letters;
+    for (int k = 0; k < 256; ++k) {
+        letters += random() % 2 == 0 ? 'A' : 'B';
+    }
+    return letters;
+}
+
+// Every sequence and warm-up keeps the lanes of a row in step: the vectorised pass gives the plain
+// pass's bytes, over plain views, a deep zoom, rates above 4 and odd step counts.
+TEST_F(Kernels, SequencesAndWarmUpsGiveThePlainPassBytesOnEveryTarget) {
+    const view regions[] = {
+        {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
+        {"Zircon region", 3.4, 4.0, 2.5, 3.4, 1.0, 0.5, 100},
+        {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
+         1.0, 0.5, 512},
+        {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 66},
+        {"odd steps, Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 37},
+    };
+    const std::string sequences[] = {"A",   "B",    "AB",           "BA",
+                                     "AAB", "ABBA", "BBBBBBAAAAAA", random_sequence(18)};
+    const int width = 67;
+    const int height = 6;
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    for (const view &v : regions) {
+        for (const std::string &letters : sequences) {
+            for (const int warm_up : {0, 1, 37, 1000}) {
+                std::vector<char> expected(width * height, 0);
+                JFRACTAL reference = record_of(v, expected, width, height);
+                ASSERT_TRUE(reference.set_sequence(letters) && reference.set_warm_up(warm_up));
+                lyap_reference(reference, palette, 1, 0);
+                for (kernel_target target : supported_targets()) {
+                    set_kernel_target(target);
+                    const std::string context = std::string(v.name) + ", " + letters +
+                                                ", warm-up " + std::to_string(warm_up) + " on " +
+                                                kernel_target_name(target);
+                    std::vector<char> image(width * height, 0);
+                    JFRACTAL fast = record_of(v, image, width, height);
+                    ASSERT_TRUE(fast.set_sequence(letters) && fast.set_warm_up(warm_up));
+                    fast.lyap(palette, 1, 0);
+                    ASSERT_EQ(image, expected) << context;
+                    fast.bits = reference.bits;
+                    SCOPED_TRACE(context);
+                    expect_same_fields(fast, reference);
+                }
             }
         }
     }
