@@ -15,11 +15,18 @@ namespace {
 
 constexpr int side = 192;
 
-// Single-worker passes over the default view at side x side pixels. Steps per cycle, warm-up steps
-// included, are counted against the thread's CPU time and the measured core clock.
+struct region {
+    double a_min, a_max, b_min, b_max;
+};
+const region default_region{2.0, 4.0, 2.0, 4.0};
+
+// Single-worker passes over a region, the default view's unless given, at side x side pixels.
+// Steps per cycle, warm-up steps included, are counted against the thread's CPU time and the
+// measured core clock.
 template <typename Pass>
 void run_pass(benchmark::State &state, int iterations, Pass pass,
-              const std::string &sequence = "AB", int warm_up = 0) {
+              const std::string &sequence = "AB", int warm_up = 0,
+              const region &r = default_region) {
     std::vector<char> image(side * side);
     unsigned char palette[256];
     for (int k = 0; k < 256; ++k) {
@@ -27,6 +34,10 @@ void run_pass(benchmark::State &state, int iterations, Pass pass,
     }
     JFRACTAL record;
     record.iterations = iterations;
+    record.a_min = r.a_min;
+    record.a_max = r.a_max;
+    record.b_min = r.b_min;
+    record.b_max = r.b_max;
     if (!record.set_sequence(sequence) || !record.set_warm_up(warm_up)) {
         state.SkipWithError("not a valid sequence and warm-up");
         return;
@@ -75,9 +86,12 @@ std::string random_sequence() {
 }
 
 // The vectorised pass on the best instruction set with sequence range(0) of this table,
-// range(1) steps and a warm-up of range(2). "AB" is the baseline of the others.
-const std::string sequences_table[] = {
-    "AB", "BA", "AABAB", "BBBBBBAAAAAA", random_sequence(), "AAB", "ABB", "A", "B"};
+// range(1) steps and a warm-up of range(2), over region range(3): the default view's, or one
+// where no orbit lands on h, so that every pixel is the kernel's. "AB" is the baseline of the
+// others.
+const std::string sequences_table[] = {"AB",  "BA", "AABAB", "BBBBBBAAAAAA", random_sequence(),
+                                       "AAB", "A",  "B"};
+const region sequence_regions[] = {default_region, {3.4, 4.0, 2.5, 3.4}};
 
 void sequence(benchmark::State &state) {
     const std::string &letters = sequences_table[state.range(0)];
@@ -85,7 +99,7 @@ void sequence(benchmark::State &state) {
     run_pass(
         state, static_cast<int>(state.range(1)),
         [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); }, letters,
-        static_cast<int>(state.range(2)));
+        static_cast<int>(state.range(2)), sequence_regions[state.range(3)]);
 }
 
 void sequence_cases(benchmark::internal::Benchmark *b) {
@@ -93,10 +107,12 @@ void sequence_cases(benchmark::internal::Benchmark *b) {
          {std::pair{16, 0}, std::pair{128, 0}, std::pair{512, 0}, std::pair{128, 15},
           std::pair{128, 1000}}) {
         for (int k = 0; k < static_cast<int>(std::size(sequences_table)); ++k) {
-            b->Args({k, iterations, warm_up});
+            for (int r = 0; r < static_cast<int>(std::size(sequence_regions)); ++r) {
+                b->Args({k, iterations, warm_up, r});
+            }
         }
     }
-    b->ArgNames({"sequence", "N", "W"})->Unit(benchmark::kMillisecond);
+    b->ArgNames({"sequence", "N", "W", "region"})->Unit(benchmark::kMillisecond);
 }
 
 void iteration_counts(benchmark::internal::Benchmark *b) {
