@@ -57,6 +57,9 @@ struct JFRACTAL {
     int lyap(unsigned char *palette, int stride, int first_row);
     // The palette slot (0..255) of the pixel whose rates stand in pixel_a and row_b.
     int lyappixel();
+    // That pixel's exponent, which lyappixel turns into a slot (0 without iterations), in a row
+    // whose log b term a pass has put in row_log_b.
+    double pixel_exponent() const;
 
     void zoom_setstart(int x, int y);
     void zoom_setend(int x, int y);

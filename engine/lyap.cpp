@@ -137,6 +137,12 @@ int JFRACTAL::lyappixel() {
     if (iterations == 0) {
         return 0;
     }
-    const double lambda = ((plain_logarithm(*this, pixel_a) + log_offset) + row_log_b) / iterations;
-    return lyap_arithmetic::exponent_slot(lambda, sign_mask, contrast);
+    return lyap_arithmetic::exponent_slot(pixel_exponent(), sign_mask, contrast);
+}
+
+double JFRACTAL::pixel_exponent() const {
+    if (iterations == 0) {
+        return 0.0;
+    }
+    return ((plain_logarithm(*this, pixel_a) + log_offset) + row_log_b) / iterations;
 }

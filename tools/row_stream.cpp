@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/jfractal.h"
-#include "engine/lyap_arithmetic.h"
 #include "engine/lyap_pass.h"
 
 namespace {
@@ -46,19 +45,13 @@ int place_row(JFRACTAL &record, double b, unsigned char *row, int width) {
 // The exponents of the row a pass has just rendered on `record`, whose rate b was `b`: the
 // plain loop's lambda, pixel by pixel, from the values the pass set up.
 void row_exponents(const JFRACTAL &record, double b, double *lambda) {
+    JFRACTAL pixel = record;
+    pixel.row_b = b;
     const double dx = record.a_span / record.width;
-    double a = record.a_min;
+    pixel.pixel_a = record.a_min;
     for (int c = 0; c < record.width; ++c) {
-        if (record.iterations == 0) {
-            lambda[c] = 0.0;
-        } else {
-            const lyap_arithmetic::scaled_product product = lyap_arithmetic::pixel_product(
-                a, b, record.half_morph, record.start_x, record.iterations);
-            const double logarithm =
-                lyap_arithmetic::product_log(product.p, product.e, record.floor_value);
-            lambda[c] = ((logarithm + record.log_offset) + record.row_log_b) / record.iterations;
-        }
-        a += dx;
+        lambda[c] = pixel.pixel_exponent();
+        pixel.pixel_a += dx;
     }
 }
 
