@@ -16,9 +16,17 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    local pid
+    local pid tries
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
+    done
+    # The daemons are not our children: their end is waited for by polling, since slurmctld
+    # writes its state on the way out and the folder can only go after that.
+    for pid in "${pids[@]}"; do
+        for tries in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
     done
     rm -rf "$work"
 }
