@@ -9,12 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/colour_ramp.h"
-#include "tools/image_writers.h"
 #include "tools/output_file.h"
 #include "tools/render.h"
 #include "tools/render_options.h"
-#include "tools/view_parameters.h"
+#include "tools/view_image.h"
 
 namespace {
 
@@ -47,31 +45,6 @@ class progress_line {
     bool shown_ = false;
 };
 
-std::string write_image(const render_options &o, const std::vector<unsigned char> &slots,
-                        std::FILE *out) {
-    const std::vector<png_text_entry> view = view_text(o, KESTROVA_VERSION);
-    if (o.slots) {
-        return o.format == image_format::png
-                   ? write_png_grey(out, slots.data(), o.width, o.height, view)
-                   : write_pgm(out, slots.data(), o.width, o.height);
-    }
-    if (o.format == image_format::pgm) {
-        std::vector<unsigned char> grey(slots.size());
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            grey[i] = ramp_colour(o.view.palette, slots[i]).red;
-        }
-        return write_pgm(out, grey.data(), o.width, o.height);
-    }
-    std::vector<unsigned char> rgb(slots.size() * 3);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const rgb_colour c = ramp_colour(o.view.palette, slots[i]);
-        rgb[3 * i] = c.red;
-        rgb[3 * i + 1] = c.green;
-        rgb[3 * i + 2] = c.blue;
-    }
-    return write_png_rgb(out, rgb.data(), o.width, o.height, view);
-}
-
 // Renders the view and writes it to the output, which is opened first so that an output that
 // cannot be written is refused before the render.
 int render_to_output(const render_options &o) {
@@ -93,7 +66,7 @@ int render_to_output(const render_options &o) {
                      e.code().message().c_str());
         return write_failed;
     }
-    const std::string error = write_image(o, slots, out.stream());
+    const std::string error = write_view_image(o, slots, out.stream());
     if (!error.empty()) {
         std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.output.c_str(),
                      error.c_str());

@@ -36,6 +36,7 @@ namespace {
 // touches the menu itself.
 struct popup_entry {
     std::string label;
+    std::string shortcut;  // drawn right-aligned; empty for none
     BRect frame;
     bool marked = false;
     bool enabled = true;
@@ -128,6 +129,12 @@ class popup_view : public BView {
         }
         look::draw_text(*this, e.label.c_str(), e.frame.left + look::mark_column,
                         look::baseline_in(*this, e.frame), ink);
+        if (!e.shortcut.empty()) {
+            const float x =
+                e.frame.right + 1.0f - look::item_right_space - StringWidth(e.shortcut.c_str());
+            look::draw_text(*this, e.shortcut.c_str(), std::floor(x),
+                            look::baseline_in(*this, e.frame), ink);
+        }
     }
 
     std::vector<popup_entry> entries_;
@@ -413,7 +420,7 @@ void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
 }
 
 bool BMenuBar::filter_input(BMessage *message) {
-    if (!open_) return false;
+    if (!open_) return run_shortcut(message);
     if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
         close_menu();
         return true;
@@ -449,6 +456,15 @@ bool BMenuBar::filter_input(BMessage *message) {
     return false;
 }
 
+bool BMenuBar::run_shortcut(BMessage *message) {
+    if (message->what != B_KEY_DOWN) return false;
+    BMenuItem *item = FindShortcut(message->key, message->modifiers);
+    if (item == nullptr) return false;
+    if (item->Menu()->IsRadioMode()) item->SetMarked(true);
+    if (item->Message() != nullptr) Window()->PostMessage(item->Message());
+    return true;
+}
+
 void BMenuBar::open_menu(std::int32_t index) {
     if (Window() == nullptr) return;
     const std::int32_t hidden = first_hidden();
@@ -459,7 +475,7 @@ void BMenuBar::open_menu(std::int32_t index) {
     if (index == overflow_index) {
         for (std::int32_t i = hidden; i < CountItems(); ++i) {
             entries.push_back(
-                {ItemAt(i)->Label(), ItemFrame(i - hidden), false, true, std::nullopt});
+                {ItemAt(i)->Label(), {}, ItemFrame(i - hidden), false, true, std::nullopt});
         }
         size = BRect(0, 0, entries.back().frame.right + 1.0f, entries.back().frame.bottom + 1.0f);
     } else {
@@ -469,8 +485,8 @@ void BMenuBar::open_menu(std::int32_t index) {
             const BMenuItem *item = menu->ItemAt(i);
             std::optional<BMessage> message;
             if (item->Message() != nullptr) message = *item->Message();
-            entries.push_back(
-                {item->Label(), menu->ItemFrame(i), item->IsMarked(), item->IsEnabled(), message});
+            entries.push_back({item->Label(), item->ShortcutLabel(), menu->ItemFrame(i),
+                               item->IsMarked(), item->IsEnabled(), message});
         }
         size = menu->PopUpBounds();
         name = menu->Name();
