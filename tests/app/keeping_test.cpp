@@ -309,7 +309,8 @@ TEST_F(keeping_test, the_copied_command_renders_the_shown_image) {
     wait_done();
     const lyap_view view = shown();
     hands.key(main_title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
-    ASSERT_TRUE(hands.wait_idle(main_title));
+    // The clipboard is the display thread's, which takes the text after the window hands it on.
+    ASSERT_TRUE(hands.wait_until([&] { return !hands.clipboard().empty(); }));
     const std::vector<std::string> command = words(hands.clipboard());
     ASSERT_GE(command.size(), 2u);
     EXPECT_EQ(command.front(), "kestrova-render");
