@@ -27,3 +27,12 @@ inline constexpr std::uint32_t MSG_TYPE_NONE = 2048;
 inline constexpr std::uint32_t MSG_TYPE_LYAPUNOV = 2049;
 inline constexpr std::uint32_t MSG_KILL_THREADS = 4096;
 inline constexpr std::uint32_t MSG_ABOUT = 8192;
+
+// The commands beyond these, which open panels, quit or step through the history, have
+// four-character codes, far from the small ones.
+inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;    // 'Ksav'
+inline constexpr std::uint32_t MSG_OPEN_IMAGE = 0x4b6f706e;    // 'Kopn'
+inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;  // 'Kcpy'
+inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;          // 'Kqui'
+inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;          // 'Kbak'
+inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;       // 'Kfwd'

@@ -1,8 +1,11 @@
 // TMainWindow: the main window, a menu bar above the fractal view, and its commands.
 #include "app/main_window.h"
 
+#include <new>
 #include <span>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/about.h"
 #include "app/commands.h"
@@ -10,9 +13,17 @@
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
+#include "platform/controls/alert.h"
+#include "platform/controls/clipboard.h"
+#include "platform/controls/file_panel.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
+#include "platform/interface/interface_defs.h"
+#include "tools/output_file.h"
+#include "tools/render_image.h"
+#include "tools/render_options.h"
+#include "tools/view_parameters.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -21,9 +32,17 @@ namespace {
 struct menu_entry {
     const char *label;
     std::uint32_t what;
+    char shortcut = 0;
+    std::uint32_t modifiers = 0;
 };
 
-constexpr menu_entry about_items[] = {{"About...", MSG_ABOUT}};
+constexpr menu_entry file_items[] = {
+    {"Save Image\u2026", MSG_SAVE_IMAGE, 's', B_CONTROL_KEY},
+    {"Open Image\u2026", MSG_OPEN_IMAGE, 'o', B_CONTROL_KEY},
+    {"Copy Render Command", MSG_COPY_COMMAND, 'c', B_CONTROL_KEY | B_SHIFT_KEY},
+    {"About...", MSG_ABOUT},
+    {"Quit", MSG_QUIT, 'q', B_CONTROL_KEY},
+};
 
 constexpr menu_entry palette_items[] = {
     {"Palette1", MSG_PALETTE_0},
@@ -40,10 +59,29 @@ constexpr menu_entry iteration_items[] = {
 
 constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
 
+// B_COMMAND_KEY is Alt.
+constexpr menu_entry view_items[] = {
+    {"Back", MSG_BACK, B_LEFT_ARROW, B_COMMAND_KEY},
+    {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
+};
+
+// The name Save suggests, and the file Copy Render Command's command writes.
+constexpr const char *image_name = "kestrova.png";
+
+void warn(const std::string &text) {
+    BAlert *alert = new BAlert("Kestrova", text.c_str(), "OK", nullptr, nullptr,
+                               B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+    alert->SetShortcut(0, static_cast<char>(B_ESCAPE));
+    alert->Go();
+}
+
+bool is_png_name(const std::string &name) {
+    return name.size() > 4 && (name.ends_with(".png") || name.ends_with(".PNG"));
+}
 BMenu *make_menu(const char *name, std::span<const menu_entry> items) {
     BMenu *menu = new BMenu(name, B_ITEMS_IN_COLUMN);
     for (const menu_entry &e : items) {
-        menu->AddItem(new BMenuItem(e.label, new BMessage(e.what), 0, 0));
+        menu->AddItem(new BMenuItem(e.label, new BMessage(e.what), e.shortcut, e.modifiers));
     }
     return menu;
 }
@@ -65,18 +103,30 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     BMenuBar *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                  B_ITEMS_IN_ROW, true);
-    add_radio_menu(bar, make_menu("File", about_items), nullptr);
+    add_radio_menu(bar, make_menu("File", file_items), nullptr);
     // The marks start on the start-up view's palette and iterations.
     const lyap_view start;
-    add_radio_menu(bar, make_menu("Palette", palette_items), palette_items[start.palette].label);
+    palette_menu_ = make_menu("Palette", palette_items);
+    add_radio_menu(bar, palette_menu_, palette_items[start.palette].label);
     iter_menu_ = make_menu("Iterations", iteration_items);
     add_radio_menu(bar, iter_menu_, std::to_string(start.iterations).c_str());
     add_radio_menu(bar, make_menu("Fractal type", type_items), "Lyapunov Space");
+    BMenu *view_menu = make_menu("View", view_items);
+    bar->AddItem(view_menu);
+    back_item_ = view_menu->ItemAt(0);
+    forward_item_ = view_menu->ItemAt(1);
+    update_history_items();
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
 
     view = new TShowBit(BRect(0, h + 1, 188, 188), B_FOLLOW_ALL_SIDES);
     AddChild(view);
+    view->region_changed = [this](const lyap_view &before) { region_changed(before); };
+
+    save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
+    save_panel_->SetSaveText(image_name);
+    open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
+    open_panel_->SetFilter(is_png_name);
 
     // The image buffer's size bounds the window: size_x and size_y never grow past it.
     SetSizeLimits(80, static_cast<float>(size_x), 100, h + static_cast<float>(size_y) + 1);
@@ -116,7 +166,8 @@ void TMainWindow::MessageReceived(BMessage *message) {
             view->master->fractal_type = no_fractal_type;
             view->redraw_fractal();
             break;
-        case MSG_TYPE_LYAPUNOV:
+        case MSG_TYPE_LYAPUNOV: {
+            const lyap_view before = view->current_view();
             view->stop();
             view->master->fractal_type = lyapunov_space_type;
             view->master->reset();
@@ -125,17 +176,128 @@ void TMainWindow::MessageReceived(BMessage *message) {
             iter_menu_->FindItem(std::to_string(view->iter).c_str())->SetMarked(true);
             view->setcontrols();
             view->redraw_fractal();
+            region_changed(before);
             break;
+        }
         case MSG_KILL_THREADS:
             view->killthreads();
             break;
         case MSG_ABOUT:
             dialog(about_text);
             break;
+        case MSG_SAVE_IMAGE:
+            save_panel_->Show();
+            break;
+        case MSG_OPEN_IMAGE:
+            open_panel_->Show();
+            break;
+        case MSG_COPY_COMMAND:
+            BClipboard().SetText(render_command_line(shown_options(), image_name));
+            break;
+        case MSG_QUIT:
+            PostMessage(B_QUIT_REQUESTED);
+            break;
+        case MSG_BACK:
+            if (const std::optional<lyap_view> back = history_.back(view->current_view())) {
+                show(*back);
+            }
+            update_history_items();
+            break;
+        case MSG_FORWARD:
+            if (const std::optional<lyap_view> next = history_.forward(view->current_view())) {
+                show(*next);
+            }
+            update_history_items();
+            break;
+        case B_SAVE_REQUESTED:
+            save_image(message->path);
+            break;
+        case B_REFS_RECEIVED:
+        case B_SIMPLE_DATA:
+            open_image(message->path);
+            break;
         default:
             // Not a command of this window: ignored, not handed to the default handling.
             break;
     }
+}
+
+render_options TMainWindow::shown_options() const {
+    render_options options;
+    options.view = view->current_view();
+    options.width = size_x;
+    options.height = size_y;
+    options.threads = cpucount;
+    return options;
+}
+
+void TMainWindow::save_image(const std::string &path) {
+    render_options options = shown_options();
+    options.output = path;
+    output_file out(path);
+    if (!out.is_open()) {
+        warn("The image cannot be saved: " + out.error());
+        return;
+    }
+    // Rendered afresh, as kestrova-render does, so that the file does not depend on how far
+    // the window's computation has come.
+    std::string error;
+    try {
+        error = render_image(options, out.stream(), nullptr, {}).message;
+    } catch (const std::bad_alloc &) {
+        error = "not enough memory";
+    } catch (const std::system_error &e) {
+        error = "cannot start the worker threads: " + e.code().message();
+    }
+    if (!error.empty()) {
+        // The temporary file goes with out, uncommitted.
+        warn("The image cannot be saved: " + error);
+        return;
+    }
+    if (!out.commit()) warn("The image cannot be saved: " + out.error());
+}
+
+void TMainWindow::open_image(const std::string &path) {
+    const stored_view stored = load_stored_view(path);
+    parse_outcome parsed;
+    if (stored.error.empty()) {
+        // The parameters are checked as kestrova-render's --from checks them, for an output
+        // that is never written.
+        parsed = parse_render_options({"--from", path, image_name}, cpucount,
+                                      [&stored](const std::string &) { return stored; });
+    }
+    std::string error = stored.error.empty() ? parsed.error : stored.error;
+    if (!error.empty()) {
+        if (error.starts_with("--from: ")) error.erase(0, 8);
+        warn("The image cannot be opened: " + error);
+        return;
+    }
+    const lyap_view before = view->current_view();
+    // The image keeps no skew terms: the next zoom moves Morph and First X as the start-up
+    // view's do.
+    show(parsed.options.view);
+    region_changed(before);
+}
+
+void TMainWindow::show(const lyap_view &shown) {
+    view->show_view(shown);
+    palette_menu_->ItemAt(shown.palette)->SetMarked(true);
+    // A count the menu does not list leaves no item marked.
+    if (BMenuItem *item = iter_menu_->FindItem(std::to_string(shown.iterations).c_str())) {
+        item->SetMarked(true);
+    } else if (BMenuItem *marked = iter_menu_->FindMarked()) {
+        marked->SetMarked(false);
+    }
+}
+
+void TMainWindow::region_changed(const lyap_view &before) {
+    history_.step(before, view->current_view());
+    update_history_items();
+}
+
+void TMainWindow::update_history_items() {
+    back_item_->SetEnabled(history_.can_go_back());
+    forward_item_->SetEnabled(history_.can_go_forward());
 }
 
 bool TMainWindow::QuitRequested() {

@@ -2,13 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "app/view_history.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/window.h"
 
+class BFilePanel;
 class BMenu;
+class BMenuItem;
 class BMessage;
 class TShowBit;
+struct render_options;
 
 class TMainWindow : public BWindow {
   public:
@@ -24,6 +30,24 @@ class TMainWindow : public BWindow {
     TShowBit *view = nullptr;
 
   private:
+    // The options with which kestrova-render renders what the window shows, at its size.
+    render_options shown_options() const;
+    // Writes the shown view as a PNG at path; an alert says why when it cannot.
+    void save_image(const std::string &path);
+    // Shows the view stored in the image at path, as a step of the history; an alert says why
+    // when the image holds none, and the view stays as it was.
+    void open_image(const std::string &path);
+    // Shows a view from the history or an image, with the menus' marks to match.
+    void show(const lyap_view &shown);
+    void region_changed(const lyap_view &before);
+    void update_history_items();
+
     // Kept so that "Lyapunov Space", which brings back the start-up count, can mark it again.
     BMenu *iter_menu_ = nullptr;
+    BMenu *palette_menu_ = nullptr;
+    BMenuItem *back_item_ = nullptr;
+    BMenuItem *forward_item_ = nullptr;
+    view_history history_{lyap_view{}};
+    std::unique_ptr<BFilePanel> save_panel_;
+    std::unique_ptr<BFilePanel> open_panel_;
 };

@@ -608,3 +608,34 @@ enough memory), 2 bad arguments, a bad IMAGE or bands that do not make one image
 their rate and the time left are shown while a render runs.
 )";
 }
+
+namespace {
+
+// word as one word of a POSIX shell's command line: as it is when it holds only characters no
+// shell treats specially, else between single quotes.
+std::string shell_word(const std::string &word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789+-_.,:/=@%") == std::string::npos;
+    if (plain) {
+        return word;
+    }
+    std::string quoted_word = "'";
+    for (const char c : word) {
+        quoted_word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted_word + "'";
+}
+
+}  // namespace
+
+std::string render_command_line(const render_options &options, const std::string &output) {
+    std::string line = "kestrova-render";
+    for (const render_option &option : render_option_table()) {
+        if (option.keyword != nullptr && option.rule.value_of) {
+            line += " " + option.name + " " + shell_word(option.rule.value_of(options));
+        }
+    }
+    // An output that starts with a dash would be read as an option.
+    return line + " " + (output.starts_with("-") ? "-- " : "") + shell_word(output);
+}

@@ -1,11 +1,13 @@
 // The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast.
-#include "view/show_bit.h"
+#include <algorithm>
+#include <cmath>
 
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/string_view.h"
 #include "platform/interface/window.h"
+#include "view/show_bit.h"
 
 namespace {
 
@@ -52,6 +54,26 @@ void TShowBit::setcontrols() {
         bar->SetValue(centre);
     }
     control_window->Unlock();
+}
+
+void TShowBit::set_controls_to(const lyap_view &view) {
+    // The inverses of the mappings shouldweredraw applies, rounded to the nearest step.
+    const double half_range = slider_range / 2;
+    const auto position = [this](double value) {
+        return static_cast<float>(std::clamp(std::round(value), 0.0, double(slider_range)));
+    };
+    const float pm = position(view.morph * half_range);
+    const float pf = position(view.first_x * slider_range);
+    const float pc =
+        position(std::sqrt(std::sqrt(std::max(view.contrast, 0.0) / 128.0)) * half_range);
+    control_window->Lock();
+    morph_bar->SetValue(pm);
+    firstx_bar->SetValue(pf);
+    contrast_bar->SetValue(pc);
+    control_window->Unlock();
+    last_morph = static_cast<std::int32_t>(pm);
+    last_firstx = static_cast<std::int32_t>(pf);
+    last_contrast = static_cast<std::int32_t>(pc);
 }
 
 void TShowBit::shouldweredraw() {

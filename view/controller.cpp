@@ -15,6 +15,8 @@
 #include "platform/kernel/os.h"
 #include "view/render_globals.h"
 
+std::int32_t image_width = default_image_side;
+std::int32_t image_height = default_image_side;
 std::int32_t size_x = image_width;
 std::int32_t size_y = image_height;
 std::int32_t cpucount = 1;

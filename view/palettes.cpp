@@ -12,6 +12,7 @@ void TShowBit::set_palette(std::int32_t type) {
     if (type >= 0 && type <= 3) {
         // The descending ramps fill the table from its last entry, looking up each grey or blue
         // level i in increasing order, as the ascending ones do.
+        palette_type = type;
         const bool descending = type == 0 || type == 3;
         for (int i = 0; i < 256; ++i) {
             const int slot = descending ? 255 - i : i;

@@ -8,9 +8,11 @@
 #include "platform/kernel/os.h"
 
 // The worker slots are at most max_workers, the engine's bound, whatever the processor count.
-// The image buffer's size, allocated once; a smaller view computes only part of it.
-inline constexpr int image_width = 384;
-inline constexpr int image_height = 384;
+// The image buffer's size, allocated once when the view is made; a smaller view computes only
+// part of it. The program may set it before then; it starts at the default.
+inline constexpr std::int32_t default_image_side = 384;
+extern std::int32_t image_width;
+extern std::int32_t image_height;
 
 extern std::int32_t size_x;     // image columns computed
 extern std::int32_t size_y;     // image rows computed

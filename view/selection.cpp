@@ -21,8 +21,10 @@ void TShowBit::MouseDown(BPoint where) {
     const auto px = static_cast<std::int32_t>(where.x);
     const auto py = static_cast<std::int32_t>(where.y);
     if (modifiers() & B_SHIFT_KEY) {
+        const lyap_view before = current_view();
         master->zoom_out(px, py, 2.0);
         redraw_fractal();
+        if (region_changed) region_changed(before);
         return;
     }
 
@@ -30,11 +32,13 @@ void TShowBit::MouseDown(BPoint where) {
     // A band less than 4 pixels high stays on screen as the selection, without a zoom.
     if (selection.bottom - selection.top < 4.0f) return;
 
+    const lyap_view before = current_view();
     master->zoom_setstart(static_cast<int>(selection.left), static_cast<int>(selection.top));
     master->zoom_setend(static_cast<int>(selection.right), static_cast<int>(selection.bottom));
     MovePenTo(50, 50);
     draw_status();
     redraw_fractal();
+    if (region_changed) region_changed(before);
 }
 
 void TShowBit::change_selection(std::int32_t x, std::int32_t y) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/lyap_view.h"
 #include "platform/interface/geometry.h"
@@ -53,6 +54,15 @@ public:
     void docontrol();
     void setcontrols();
     void shouldweredraw();
+    // Puts each slider where it stands nearest to the view's value, taking the positions as the
+    // last seen so that no computation follows.
+    void set_controls_to(const lyap_view &view);
+
+    // The view as a value: what the master holds, with the palette last set.
+    lyap_view current_view() const;
+    // Shows another view: stops, loads it, rebuilds the palette, moves the sliders to match,
+    // drops the selection and starts its computation.
+    void show_view(const lyap_view &view);
 
     BBitmap *bitmap = nullptr;
     bool running = false;
@@ -69,4 +79,9 @@ public:
     std::int32_t last_contrast = 100;
     std::int32_t slider_range = 200;
     JFRACTAL *master = nullptr;
+    // The palette type last set, 0 to 3.
+    std::int32_t palette_type = lyap_view{}.palette;
+    // Called on the window's thread after a zoom in or out has changed the region, with the view
+    // as it was before; may be empty.
+    std::function<void(const lyap_view &before)> region_changed;
 };

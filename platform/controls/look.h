@@ -18,6 +18,7 @@ inline constexpr float title_padding = 7.0f;  // left and right of a menu bar ti
 inline constexpr float item_padding = 3.0f;   // above and below a menu item's label
 inline constexpr float mark_column = 16.0f;   // room left of a menu item's label for its mark
 inline constexpr float item_right_space = 14.0f;
+inline constexpr float shortcut_gap = 24.0f;       // between a menu item's label and its shortcut
 inline constexpr float label_gap = 5.0f;           // between a check box and its label
 inline constexpr float alert_margin = 12.0f;       // around an alert's content
 inline constexpr float alert_text_width = 300.0f;  // the widest an alert's text line gets

@@ -61,6 +61,17 @@ BMenuItem *BMenu::FindMarked() const {
     return nullptr;
 }
 
+BMenuItem *BMenu::FindShortcut(std::int32_t key, std::uint32_t modifiers) const {
+    for (BMenuItem *item : items_) {
+        if (item->Submenu() != nullptr) {
+            if (BMenuItem *found = item->Submenu()->FindShortcut(key, modifiers)) return found;
+        } else if (item->IsEnabled() && item->MatchesShortcut(key, modifiers)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 std::int32_t BMenu::IndexOf(const BMenuItem *item) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (items_[i] == item) return static_cast<std::int32_t>(i);
@@ -97,7 +108,13 @@ BRect BMenu::ItemFrame(std::int32_t index) const {
     namespace look = platform::look;
     const float height = look::line_height(*this) + 2.0f * look::item_padding;
     float widest = 0.0f;
-    for (const BMenuItem *item : items_) widest = std::max(widest, StringWidth(item->Label()));
+    float widest_shortcut = 0.0f;
+    for (const BMenuItem *item : items_) {
+        widest = std::max(widest, StringWidth(item->Label()));
+        widest_shortcut = std::max(widest_shortcut, StringWidth(item->ShortcutLabel().c_str()));
+    }
+    // Shortcuts stand in a column of their own at the right, a gap after the longest label.
+    if (widest_shortcut > 0.0f) widest += look::shortcut_gap + widest_shortcut;
     const float width = std::ceil(look::mark_column + widest + look::item_right_space);
     const float top = 1.0f + static_cast<float>(index) * height;
     return {1.0f, top, width, top + height - 1.0f};

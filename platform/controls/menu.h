@@ -22,6 +22,8 @@ public:
     BMenuItem *ItemAt(std::int32_t index) const;
     BMenuItem *FindItem(const char *label) const;
     BMenuItem *FindMarked() const;
+    // The enabled item, here or in a submenu, whose shortcut a key with modifiers is; or null.
+    BMenuItem *FindShortcut(std::int32_t key, std::uint32_t modifiers) const;
     std::int32_t IndexOf(const BMenuItem *item) const;
 
     void SetRadioMode(bool on);

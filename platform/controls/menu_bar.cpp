@@ -172,7 +172,7 @@ void BMenuBar::KeyDown(std::int32_t key, std::uint32_t modifiers) {
 }
 
 bool BMenuBar::filter_input(BMessage *message) {
-    if (!open_) return false;
+    if (!open_) return run_shortcut(message);
     if (message->what == B_KEY_DOWN && message->key == B_ESCAPE) {
         close_menu();
         return true;
@@ -208,6 +208,15 @@ bool BMenuBar::filter_input(BMessage *message) {
     return false;
 }
 
+bool BMenuBar::run_shortcut(BMessage *message) {
+    if (message->what != B_KEY_DOWN) return false;
+    BMenuItem *item = FindShortcut(message->key, message->modifiers);
+    if (item == nullptr) return false;
+    if (item->Menu()->IsRadioMode()) item->SetMarked(true);
+    if (item->Message() != nullptr) Window()->PostMessage(item->Message());
+    return true;
+}
+
 void BMenuBar::open_menu(std::int32_t index) {
     if (Window() == nullptr) return;
     const std::int32_t hidden = first_hidden();
@@ -218,7 +227,7 @@ void BMenuBar::open_menu(std::int32_t index) {
     if (index == overflow_index) {
         for (std::int32_t i = hidden; i < CountItems(); ++i) {
             entries.push_back(
-                {ItemAt(i)->Label(), ItemFrame(i - hidden), false, true, std::nullopt});
+                {ItemAt(i)->Label(), {}, ItemFrame(i - hidden), false, true, std::nullopt});
         }
         size = BRect(0, 0, entries.back().frame.right + 1.0f, entries.back().frame.bottom + 1.0f);
     } else {
@@ -228,8 +237,8 @@ void BMenuBar::open_menu(std::int32_t index) {
             const BMenuItem *item = menu->ItemAt(i);
             std::optional<BMessage> message;
             if (item->Message() != nullptr) message = *item->Message();
-            entries.push_back(
-                {item->Label(), menu->ItemFrame(i), item->IsMarked(), item->IsEnabled(), message});
+            entries.push_back({item->Label(), item->ShortcutLabel(), menu->ItemFrame(i),
+                               item->IsMarked(), item->IsEnabled(), message});
         }
         size = menu->PopUpBounds();
         name = menu->Name();

@@ -54,6 +54,8 @@ private:
     // the bar closes it, and that press reaches no view; the arrows, Enter and Space move
     // through the menus.
     bool filter_input(BMessage *message);
+    // With no menu open, a key that is an enabled item's shortcut sends the item's message.
+    bool run_shortcut(BMessage *message);
 
     static constexpr std::int32_t overflow_index = -2;
     std::int32_t first_hidden() const;  // the first title that does not fit; all fit: the count

@@ -1,10 +1,24 @@
 // BMenuItem: a menu entry's label, message, mark and state.
 #include "platform/controls/menu_item.h"
 
-#include "platform/controls/menu.h"
+#include <cctype>
 
-BMenuItem::BMenuItem(const char *label, BMessage *message, char, std::uint32_t)
-    : label_(label != nullptr ? label : ""), message_(message) {}
+#include "platform/controls/menu.h"
+#include "platform/interface/interface_defs.h"
+
+namespace {
+
+constexpr std::uint32_t shortcut_modifier_keys = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY;
+
+int folded(std::int32_t key) { return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key; }
+
+}  // namespace
+
+BMenuItem::BMenuItem(const char *label, BMessage *message, char shortcut, std::uint32_t modifiers)
+    : label_(label != nullptr ? label : ""),
+      message_(message),
+      shortcut_(shortcut),
+      shortcut_modifiers_(modifiers & shortcut_modifier_keys) {}
 
 BMenuItem::BMenuItem(BMenu *submenu) : label_(submenu->Name()), submenu_(submenu) {}
 
@@ -28,3 +42,33 @@ bool BMenuItem::IsMarked() const { return marked_; }
 void BMenuItem::SetEnabled(bool enabled) { enabled_ = enabled; }
 
 bool BMenuItem::IsEnabled() const { return enabled_; }
+
+char BMenuItem::Shortcut(std::uint32_t *modifiers) const {
+    if (modifiers != nullptr) *modifiers = shortcut_modifiers_;
+    return shortcut_;
+}
+
+std::string BMenuItem::ShortcutLabel() const {
+    if (shortcut_ == 0) return {};
+    std::string label;
+    if (shortcut_modifiers_ & B_CONTROL_KEY) label += "Ctrl+";
+    if (shortcut_modifiers_ & B_COMMAND_KEY) label += "Alt+";
+    if (shortcut_modifiers_ & B_SHIFT_KEY) label += "Shift+";
+    switch (shortcut_) {
+        case B_LEFT_ARROW:
+            return label + "Left";
+        case B_RIGHT_ARROW:
+            return label + "Right";
+        case B_UP_ARROW:
+            return label + "Up";
+        case B_DOWN_ARROW:
+            return label + "Down";
+        default:
+            return label + static_cast<char>(std::toupper(static_cast<unsigned char>(shortcut_)));
+    }
+}
+
+bool BMenuItem::MatchesShortcut(std::int32_t key, std::uint32_t modifiers) const {
+    return shortcut_ != 0 && folded(key) == folded(shortcut_) &&
+           (modifiers & shortcut_modifier_keys) == shortcut_modifiers_;
+}

@@ -104,6 +104,12 @@ class popup_view : public BView {
         }
         look::draw_text(*this, e.label.c_str(), e.frame.left + look::mark_column,
                         look::baseline_in(*this, e.frame), ink);
+        if (!e.shortcut.empty()) {
+            const float x =
+                e.frame.right + 1.0f - look::item_right_space - StringWidth(e.shortcut.c_str());
+            look::draw_text(*this, e.shortcut.c_str(), std::floor(x),
+                            look::baseline_in(*this, e.frame), ink);
+        }
     }
 
     std::vector<popup_entry> entries_;

@@ -34,6 +34,7 @@ struct menu_session {
 // touches the menu itself.
 struct popup_entry {
     std::string label;
+    std::string shortcut;  // drawn right-aligned; empty for none
     BRect frame;
     bool marked = false;
     bool enabled = true;

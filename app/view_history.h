@@ -1,0 +1,34 @@
+// The history of views that Back and Forward step through.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "engine/lyap_view.h"
+
+// The views at each change of region, oldest first, and where in them the shown view stands.
+// Each entry is the whole view as it was last shown at that step, so going back to it brings
+// back its iterations, palette and sliders too. The oldest steps go beyond `capacity`.
+class view_history {
+  public:
+    static constexpr std::size_t default_capacity = 4096;
+
+    explicit view_history(const lyap_view &first, std::size_t capacity = default_capacity);
+
+    // The region changed: `before` was shown, `after` is now. Any forward steps are dropped.
+    void step(const lyap_view &before, const lyap_view &after);
+    bool can_go_back() const { return position_ > 0; }
+    bool can_go_forward() const { return position_ + 1 < views_.size(); }
+    // Keeps `shown` as the current step's view and returns the previous (next) step's, or
+    // nothing at the end.
+    std::optional<lyap_view> back(const lyap_view &shown);
+    std::optional<lyap_view> forward(const lyap_view &shown);
+
+    std::size_t size() const { return views_.size(); }
+
+  private:
+    std::vector<lyap_view> views_;
+    std::size_t position_ = 0;
+    std::size_t capacity_;
+};
