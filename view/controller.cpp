@@ -56,6 +56,8 @@ std::int32_t __lcalcall(void *data) {
     auto *mark = static_cast<std::atomic<std::int32_t> *>(data);
     const std::int32_t slot = mark->load(std::memory_order_relaxed);
     jfracg[slot]->lyap(palette2, cpucount, slot);
+    // What follows posts a message, which locks and allocates: no kill may cut it.
+    end_killable_part();
     // Released after the last pixel, so a reader that sees -1 sees the whole of this worker's rows.
     // The marks' stores and the loads below are in one total order, so of workers that finish
     // together at least one sees all the others done.

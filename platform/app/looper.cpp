@@ -121,15 +121,10 @@ status_t BLooper::PostMessage(std::uint32_t what) {
     return PostMessage(&message);
 }
 
-// A thread that kill_thread may end (a worker telling its window that it is done) can post too:
-// the post takes a lock and allocates, so cancellation waits until it is over. It is restored
-// here rather than in a destructor, where a cancellation that acts at once could not unwind.
+// The post locks and allocates: a thread that kill_thread may end posts only after
+// end_killable_part.
 status_t BLooper::PostMessage(const BMessage *message) {
-    int cancel_state = PTHREAD_CANCEL_DISABLE;
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancel_state);
-    const bool posted = state_->queue->post_message(*message);
-    pthread_setcancelstate(cancel_state, nullptr);
-    return posted ? B_OK : B_ERROR;
+    return state_->queue->post_message(*message) ? B_OK : B_ERROR;
 }
 
 bool BLooper::Lock() {

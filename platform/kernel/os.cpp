@@ -225,6 +225,11 @@ status_t kill_thread(thread_id thread) {
     return B_OK;
 }
 
+// No locals and no sanitizer frame: a cancellation acting on its way in unwinds nothing.
+[[gnu::no_sanitize_address]] void end_killable_part() {
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+}
+
 thread_id find_thread(const char *name) {
     if (name == nullptr) {
         if (current_thread > 0) return current_thread;

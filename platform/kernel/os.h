@@ -40,6 +40,10 @@ status_t resume_thread(thread_id thread);
 // no locks, no allocation, no I/O. The calling thread, and threads not made by spawn_thread, are
 // not killed (B_ERROR).
 status_t kill_thread(thread_id thread);
+// Ends the calling thread's killable part: from here on kill_thread waits for the thread to
+// return instead of cutting it where it stands. For a thread of spawn_thread's that, its pure
+// computation done, goes on to code that locks, allocates or unwinds.
+void end_killable_part();
 
 // The calling thread's id when name is null (a thread not made by spawn_thread gets one on its
 // first call); otherwise the id of a live thread of that name, or B_BAD_THREAD_ID.
