@@ -1,7 +1,8 @@
 // One core: pixel-steps per second and steps per cycle of the plain pass and of the vectorised pass
-// on each instruction set.
+// on each instruction set, and of the vectorised pass with other rate sequences and warm-ups.
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,11 @@ namespace {
 
 constexpr int side = 192;
 
-// Single-worker passes over the default view at side x side pixels. Steps per cycle are counted
-// against the thread's CPU time and the measured core clock.
+// Single-worker passes over the default view at side x side pixels. Steps per cycle, warm-up steps
+// included, are counted against the thread's CPU time and the measured core clock.
 template <typename Pass>
-void run_pass(benchmark::State &state, Pass pass) {
-    const int iterations = static_cast<int>(state.range(0));
+void run_pass(benchmark::State &state, int iterations, Pass pass,
+              const std::string &sequence = "AB", int warm_up = 0) {
     std::vector<char> image(side * side);
     unsigned char palette[256];
     for (int k = 0; k < 256; ++k) {
@@ -26,6 +27,10 @@ void run_pass(benchmark::State &state, Pass pass) {
     }
     JFRACTAL record;
     record.iterations = iterations;
+    if (!record.set_sequence(sequence) || !record.set_warm_up(warm_up)) {
+        state.SkipWithError("not a valid sequence and warm-up");
+        return;
+    }
     record.setsize(image.data(), side, side, side);
     const double start = thread_cpu_seconds();
     for (auto _ : state) {
@@ -34,7 +39,7 @@ void run_pass(benchmark::State &state, Pass pass) {
         benchmark::ClobberMemory();
     }
     const double cpu = thread_cpu_seconds() - start;
-    const double steps = static_cast<double>(side) * side * iterations;
+    const double steps = static_cast<double>(side) * side * (iterations + warm_up);
     state.counters["steps/s"] =
         benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
     const double hz = core_clock_hz();
@@ -45,7 +50,8 @@ void run_pass(benchmark::State &state, Pass pass) {
 }
 
 void plain(benchmark::State &state) {
-    run_pass(state, [](JFRACTAL &f, unsigned char *palette) { lyap_reference(f, palette, 1, 0); });
+    run_pass(state, static_cast<int>(state.range(0)),
+             [](JFRACTAL &f, unsigned char *palette) { lyap_reference(f, palette, 1, 0); });
 }
 
 void vectorised(benchmark::State &state, kernel_target target) {
@@ -54,7 +60,43 @@ void vectorised(benchmark::State &state, kernel_target target) {
         return;
     }
     set_kernel_target(target);
-    run_pass(state, [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); });
+    run_pass(state, static_cast<int>(state.range(0)),
+             [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); });
+}
+
+// A random sequence of 256 letters, the same in every run.
+std::string random_sequence() {
+    std::mt19937 random(18);
+    std::string letters;
+    for (int k = 0; k < 256; ++k) {
+        letters += random() % 2 == 0 ? 'A' : 'B';
+    }
+    return letters;
+}
+
+// The vectorised pass on the best instruction set with sequence range(0) of this table,
+// range(1) steps and a warm-up of range(2). "AB" is the baseline of the others.
+const std::string sequences_table[] = {
+    "AB", "BA", "AABAB", "BBBBBBAAAAAA", random_sequence(), "AAB", "ABB", "A", "B"};
+
+void sequence(benchmark::State &state) {
+    const std::string &letters = sequences_table[state.range(0)];
+    state.SetLabel(letters.size() > 12 ? "random256" : letters);
+    run_pass(
+        state, static_cast<int>(state.range(1)),
+        [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); }, letters,
+        static_cast<int>(state.range(2)));
+}
+
+void sequence_cases(benchmark::internal::Benchmark *b) {
+    for (const auto &[iterations, warm_up] :
+         {std::pair{16, 0}, std::pair{128, 0}, std::pair{512, 0}, std::pair{128, 15},
+          std::pair{128, 1000}}) {
+        for (int k = 0; k < static_cast<int>(std::size(sequences_table)); ++k) {
+            b->Args({k, iterations, warm_up});
+        }
+    }
+    b->ArgNames({"sequence", "N", "W"})->Unit(benchmark::kMillisecond);
 }
 
 void iteration_counts(benchmark::internal::Benchmark *b) {
@@ -117,6 +159,7 @@ BENCHMARK(plain)->Apply(iteration_counts);
 BENCHMARK_CAPTURE(vectorised, portable, kernel_target::portable)->Apply(iteration_counts);
 BENCHMARK_CAPTURE(vectorised, avx2, kernel_target::avx2)->Apply(iteration_counts);
 BENCHMARK_CAPTURE(vectorised, avx512, kernel_target::avx512)->Apply(iteration_counts);
+BENCHMARK(sequence)->Apply(sequence_cases);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,9 @@
 // parameters in and out.
 #include "engine/jfractal.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/lyap_arithmetic.h"
 
 namespace {
@@ -54,4 +57,29 @@ void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_by
     height = new_height;
     bytes_per_row = new_bytes_per_row;
     run_state.store(pass_start_over, std::memory_order_relaxed);
+}
+
+bool JFRACTAL::set_sequence(std::string_view letters) {
+    if (letters.empty() || letters.size() > static_cast<std::size_t>(max_sequence_length)) {
+        return false;
+    }
+    char capitals[max_sequence_length];
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        const char letter = letters[k];
+        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
+            return false;
+        }
+        capitals[k] = letter == 'a' || letter == 'A' ? 'A' : 'B';
+    }
+    std::copy(capitals, capitals + letters.size(), sequence);
+    sequence_length = static_cast<int32_t>(letters.size());
+    return true;
+}
+
+bool JFRACTAL::set_warm_up(int32_t steps) {
+    if (steps < 0 || steps > max_warm_up) {
+        return false;
+    }
+    warm_up = steps;
+    return true;
 }

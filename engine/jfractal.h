@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/lyap_view.h"
 
@@ -61,6 +62,14 @@ struct JFRACTAL {
     void zoom_setend(int x, int y);
     void zoom_out(int x, int y, double factor);
 
+    static constexpr int32_t max_sequence_length = 256;
+    static constexpr int32_t max_warm_up = 65536;
+    // Stores a rate sequence of 1 to max_sequence_length letters A and B, in either case, as
+    // capitals; returns false and changes nothing for anything else.
+    bool set_sequence(std::string_view letters);
+    // Stores a warm-up of 0 to max_warm_up steps; returns false and changes nothing otherwise.
+    bool set_warm_up(int32_t steps);
+
     double floor_value = 0.0;
     int32_t fractal_type = 0;
     int32_t iterations = 0;
@@ -96,4 +105,9 @@ struct JFRACTAL {
     int32_t height = 0;
     char *bits = nullptr;
     int32_t bytes_per_row = 0;
+    // The rate sequence: step k of an orbit uses rate a where sequence[k mod sequence_length] is
+    // 'A', else rate b; the first warm_up steps only move x (docs/algorithm.md).
+    char sequence[max_sequence_length] = {'A', 'B'};
+    int32_t sequence_length = 2;
+    int32_t warm_up = 0;
 };

@@ -13,22 +13,23 @@ namespace {
 
 // The logarithm of a pixel's product by the plain loop, for pixels the kernel does not vouch for.
 double plain_logarithm(const JFRACTAL &f, double a) {
-    const lyap_arithmetic::scaled_product product =
-        lyap_arithmetic::pixel_product(a, f.row_b, f.half_morph, f.start_x, f.iterations);
+    const lyap_arithmetic::scaled_product product = lyap_arithmetic::pixel_product(
+        a, f.row_b, f.half_morph, f.start_x, lyap_pass::sequence_of(f), f.iterations);
     return lyap_arithmetic::product_log(product.p, product.e, f.floor_value);
 }
 
 // The cadence of a row's range checks, and the threshold that vouches for a lazy block (the
 // argument is in docs/performance.md). With every rate in (0, 4] and x0 in [0, 1], x stays in
-// [0, 1], so no factor exceeds 2^u, u being log2((|h| + 1) x the largest rate, or 1 if that is
-// larger) rounded up, plus 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where
-// it started gives exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps leave the
-// check room enough that it fails only where the product truly collapses (x landing on h, as in
+// [0, 1] through the warm-up and after, so no factor of an A-step or a B-step, in whatever
+// order, exceeds 2^u, u being log2((|h| + 1) x the largest rate, or 1 if that is larger) rounded
+// up, plus 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where it started gives
+// exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps, in whole chunks of 4, leave
+// the check room enough that it fails only where the product truly collapses (x landing on h, as in
 // column 0 of the default view); such pixels are computed again by the plain loop. Anywhere else
 // (a rate not in (0, 4], x0 outside [0, 1], a factor bound of 2^64 or more) nothing bounds the
 // factors, and the range is checked after every step.
 void choose_cadence(lyap_products::request &rq, bool rates_in_range, double largest_rate) {
-    rq.lazy_pairs = 0;
+    rq.lazy_chunks = 0;
     const double factor_bound = (std::fabs(rq.h) + 1.0) * std::max(largest_rate, 1.0);
     if (!(rates_in_range && rq.x0 >= 0.0 && rq.x0 <= 1.0 && factor_bound < 0x1p64)) {
         return;
@@ -36,9 +37,9 @@ void choose_cadence(lyap_products::request &rq, bool rates_in_range, double larg
     int exponent = 0;
     std::frexp(factor_bound, &exponent);
     const int u = std::max(exponent + 1, 1);
-    rq.lazy_pairs = std::min(16, 64 / u);
-    if (rq.lazy_pairs > 0) {
-        rq.threshold_scale = std::ldexp(1.0, u * 2 * rq.lazy_pairs - 422);
+    rq.lazy_chunks = std::min(8, 32 / u);
+    if (rq.lazy_chunks > 0) {
+        rq.threshold_scale = std::ldexp(1.0, u * 4 * rq.lazy_chunks - 422);
     }
 }
 
@@ -49,9 +50,9 @@ bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 // Each row is computed a block of pixels at a time, then its pixels are stored one by one with
 // run_state polled after each store, as the plain pass does: a stop still ends the pass within
-// one more pixel. Sequences the vector kernel does not handle go to the plain pass.
+// one more pixel. Without steps the plain pass is as quick.
 int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
-    if (iterations <= 0 || iterations % 2 != 0) {
+    if (iterations <= 0) {
         return lyap_reference(*this, palette, stride, first_row);
     }
     constexpr int block = lyap_products::block_pixels;
@@ -62,6 +63,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     lyap_products::result products;
     double logarithm[block] = {};
     double slot[block];
+    lyap_products::sequence_codes codes;
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
         const int columns = std::max(width, 0);
@@ -81,11 +83,14 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
         lyap_products::request rq{};
         rq.h = half_morph;
         rq.x0 = start_x;
-        rq.pairs = iterations / 2;
+        lyap_products::encode_sequence(sequence, sequence_length, codes);
+        rq.sequence = &codes;
+        rq.warm_up = warm_up;
+        rq.steps = iterations;
         rq.floor_value = floor_value;
         bool stopped = false;
         for (int row = first_row; row < height && !stopped; row += stride) {
-            row_log_b = std::log(row_b) * half_iterations;
+            row_log_b = std::log(row_b) * s.b_steps;
             pixel_a = a_min;
             rq.b = row_b;
             choose_cadence(rq, a_in_range && rate_in_range(row_b), std::max(largest_a, row_b));

@@ -33,32 +33,55 @@ inline void rescale(scaled_product &product) {
     }
 }
 
-// The product of one pixel's N steps, n = N, N-1, ..., 1: even n uses rate a, odd n rate b, each
-// factor taken with x after its step. The rate b and the factor 2 of the derivative are left out
-// of the product and come back as logarithms, so only one logarithm is taken per pixel.
-inline scaled_product pixel_product(double a, double b, double h, double x0, int n_total) {
+// The pattern of a pixel's rates: step k = 0, 1, 2, ... uses rate a where letters[k mod length]
+// is 'A', else rate b. The first warm_up steps only move x; the next N are measured.
+struct rate_sequence {
+    const char *letters;
+    int length;
+    int warm_up;
+};
+
+// The product of one pixel's N measured steps, each factor taken with x after its step: (h - x) a
+// after an A-step, h - x after a B-step. The rates b and the factor 2 of the derivative are left
+// out of the product and come back as logarithms, so only one logarithm is taken per pixel.
+inline scaled_product pixel_product(double a, double b, double h, double x0, const rate_sequence &s,
+                                    int n_total) {
     double x = x0;
-    scaled_product product;
-    auto a_step = [&] {
-        x = (x * a) * (1.0 - x);
-        product.p = product.p * ((h - x) * a);
-        rescale(product);
-    };
-    auto b_step = [&] {
-        x = (x * b) * (1.0 - x);
-        product.p = product.p * (h - x);
-        rescale(product);
-    };
-    int n = n_total;
-    if (n > 0 && n % 2 != 0) {
-        b_step();
-        --n;
+    int k = 0;
+    auto next = [&] { k = k + 1 == s.length ? 0 : k + 1; };
+    for (int n = 0; n < s.warm_up; ++n) {
+        x = (x * (s.letters[k] == 'A' ? a : b)) * (1.0 - x);
+        next();
     }
-    for (; n >= 2; n -= 2) {
-        a_step();
-        b_step();
+    scaled_product product;
+    for (int n = 0; n < n_total; ++n) {
+        if (s.letters[k] == 'A') {
+            x = (x * a) * (1.0 - x);
+            product.p = product.p * ((h - x) * a);
+        } else {
+            x = (x * b) * (1.0 - x);
+            product.p = product.p * (h - x);
+        }
+        rescale(product);
+        next();
     }
     return product;
+}
+
+// n_B, the number of B-steps among the N measured ones, whose rates come back as n_B ln b.
+inline int measured_b_steps(const rate_sequence &s, int n_total) {
+    if (n_total <= 0) {
+        return 0;
+    }
+    int per_period = 0;
+    for (int k = 0; k < s.length; ++k) {
+        per_period += s.letters[k] != 'A';
+    }
+    int count = n_total / s.length * per_period;
+    for (int n = 0; n < n_total % s.length; ++n) {
+        count += s.letters[(s.warm_up + n) % s.length] != 'A';
+    }
+    return count;
 }
 
 // The natural logarithm of |P| x 2^E. A product that reached 0 counts as floor_value, as an

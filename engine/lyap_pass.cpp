@@ -21,7 +21,8 @@ steps begin(JFRACTAL &f, int first_row) {
     }
     f.a_span = f.a_max - f.a_min;
     f.b_span = f.b_max - f.b_min;
-    const steps s{f.a_span / f.width, f.b_span / f.height};
+    const steps s{f.a_span / f.width, f.b_span / f.height,
+                  lyap_arithmetic::measured_b_steps(sequence_of(f), f.iterations)};
     f.log_offset = f.iterations * std::numbers::ln2;
     f.half_morph = 0.5 * f.morph;
     f.start_x = f.first_x;

@@ -8,17 +8,42 @@ namespace lyap_products {
 // Pixels computed by one call: enough independent orbits to keep the multipliers busy.
 inline constexpr int block_pixels = 64;
 
+// The letters of a rate sequence four steps at a time: bit i of codes[k] is set where step
+// k + i of the pattern is an A-step, positions counted modulo the period. The period is the
+// sequence's length, or for sequences shorter than 4 letters a repetition of them, so that four
+// steps never wrap twice.
+inline constexpr int max_period = 256;
+
+struct sequence_codes {
+    unsigned char codes[max_period];
+    int period;
+};
+
+inline void encode_sequence(const char *letters, int length, sequence_codes &out) {
+    out.period = length * ((4 + length - 1) / length);
+    for (int k = 0; k < out.period; ++k) {
+        unsigned code = 0;
+        for (int i = 0; i < 4; ++i) {
+            code |= static_cast<unsigned>(letters[(k + i) % length] == 'A') << i;
+        }
+        out.codes[k] = static_cast<unsigned char>(code);
+    }
+}
+
 struct request {
     // block_pixels rates a, one per pixel; a row's last block is padded.
     const double *a;
     double b;
     double h;
     double x0;
-    int pairs;
-    // Above 0: the product's range is checked every lazy_pairs pairs of an a-step and a b-step,
-    // and each such block checks that its product shrank by less than threshold_scale, which
-    // vouches for the result. 0: the range is checked after every step, as the plain loop does.
-    int lazy_pairs;
+    const sequence_codes *sequence;
+    // Steps that only move x, then the measured ones.
+    int warm_up;
+    int steps;
+    // Above 0: the product's range is checked every 4 x lazy_chunks measured steps, and each such
+    // block checks that its product shrank by less than threshold_scale, which vouches for the
+    // result. 0: the range is checked after every step, as the plain loop does.
+    int lazy_chunks;
     double threshold_scale;
     double floor_value;
 };

@@ -65,8 +65,110 @@ inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument, vd &addend
     addend = (zero | special) ? splat<vd>(0.0) : addend;
 }
 
-// V vectors of pixels go through each step together, so that V independent chains of dependent
-// multiplies are in flight. Each lane does the plain loop's operations in the plain loop's order.
+// V vectors of pixels, each lane one pixel's orbit. They go through each step together, so that
+// V independent chains of dependent multiplies are in flight; each lane does the plain loop's
+// operations in the plain loop's order.
+template <typename vd, int V>
+struct orbits {
+    vd a[V], x[V], p[V], e[V];
+    vd b, h, one;
+
+    // One step of every orbit: rate a or b, and for a measured step the product's factor, with
+    // the range checked after it where `checked`.
+    template <bool a_step, bool measured, bool checked>
+    [[gnu::always_inline]] inline void step() {
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) {
+            x[v] = (x[v] * (a_step ? a[v] : b)) * (one - x[v]);
+            if constexpr (measured) {
+                p[v] = a_step ? p[v] * ((h - x[v]) * a[v]) : p[v] * (h - x[v]);
+                if constexpr (checked) {
+                    rescale(p[v], e[v]);
+                }
+            }
+        }
+    }
+
+    template <unsigned code, bool measured, bool checked>
+    [[gnu::always_inline]] inline void chunk() {
+        step<(code & 1) != 0, measured, checked>();
+        step<(code & 2) != 0, measured, checked>();
+        step<(code & 4) != 0, measured, checked>();
+        step<(code & 8) != 0, measured, checked>();
+    }
+
+    // `count` steps from pattern position `position`, which they advance: four at a time by
+    // their code, so that the letters cost one branch per four steps, and the rest one by one.
+    template <bool measured, bool checked>
+    [[gnu::always_inline]] inline void run(const lyap_products::sequence_codes &s, int &position,
+                                           int count) {
+        for (; count >= 4; count -= 4) {
+            switch (s.codes[position]) {
+                case 0:
+                    chunk<0, measured, checked>();
+                    break;
+                case 1:
+                    chunk<1, measured, checked>();
+                    break;
+                case 2:
+                    chunk<2, measured, checked>();
+                    break;
+                case 3:
+                    chunk<3, measured, checked>();
+                    break;
+                case 4:
+                    chunk<4, measured, checked>();
+                    break;
+                case 5:
+                    chunk<5, measured, checked>();
+                    break;
+                case 6:
+                    chunk<6, measured, checked>();
+                    break;
+                case 7:
+                    chunk<7, measured, checked>();
+                    break;
+                case 8:
+                    chunk<8, measured, checked>();
+                    break;
+                case 9:
+                    chunk<9, measured, checked>();
+                    break;
+                case 10:
+                    chunk<10, measured, checked>();
+                    break;
+                case 11:
+                    chunk<11, measured, checked>();
+                    break;
+                case 12:
+                    chunk<12, measured, checked>();
+                    break;
+                case 13:
+                    chunk<13, measured, checked>();
+                    break;
+                case 14:
+                    chunk<14, measured, checked>();
+                    break;
+                default:
+                    chunk<15, measured, checked>();
+                    break;
+            }
+            position += 4;
+            if (position >= s.period) {
+                position -= s.period;
+            }
+        }
+        for (; count > 0; --count) {
+            if ((s.codes[position] & 1) != 0) {
+                step<true, measured, checked>();
+            } else {
+                step<false, measured, checked>();
+            }
+            position = position + 1 == s.period ? 0 : position + 1;
+        }
+    }
+};
+
 template <typename vd, int V>
 inline void compute_body(const lyap_products::request &rq, lyap_products::result &rs) {
     constexpr int lanes = sizeof(vd) / sizeof(double);
@@ -74,74 +176,47 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     static_assert(lyap_products::block_pixels % group == 0);
     using vmask = decltype(vd{} < vd{});
 
-    const vd b = splat<vd>(rq.b);
-    const vd h = splat<vd>(rq.h);
-    const vd one = splat<vd>(1.0);
-
     for (int first = 0; first < lyap_products::block_pixels; first += group) {
-        vd a[V], x[V], p[V], e[V];
+        orbits<vd, V> o;
+        o.b = splat<vd>(rq.b);
+        o.h = splat<vd>(rq.h);
+        o.one = splat<vd>(1.0);
         vmask verified[V];
         for (int v = 0; v < V; ++v) {
-            __builtin_memcpy(&a[v], rq.a + first + v * lanes, sizeof(vd));
-            x[v] = splat<vd>(rq.x0);
-            p[v] = one;
-            e[v] = splat<vd>(0.0);
+            __builtin_memcpy(&o.a[v], rq.a + first + v * lanes, sizeof(vd));
+            o.x[v] = splat<vd>(rq.x0);
+            o.p[v] = o.one;
+            o.e[v] = splat<vd>(0.0);
             verified[v] = vmask{} - 1;
         }
 
-        auto a_step = [&] {
-#pragma GCC unroll 16
-            for (int v = 0; v < V; ++v) {
-                x[v] = (x[v] * a[v]) * (one - x[v]);
-                p[v] = p[v] * ((h - x[v]) * a[v]);
-            }
-        };
-        auto b_step = [&] {
-#pragma GCC unroll 16
-            for (int v = 0; v < V; ++v) {
-                x[v] = (x[v] * b) * (one - x[v]);
-                p[v] = p[v] * (h - x[v]);
-            }
-        };
-
-        if (rq.lazy_pairs > 0) {
+        int position = 0;
+        o.template run<false, false>(*rq.sequence, position, rq.warm_up);
+        if (rq.lazy_chunks > 0) {
             const vd scale = splat<vd>(rq.threshold_scale);
-            for (int done = 0; done < rq.pairs; done += rq.lazy_pairs) {
-                const int pairs = rq.pairs - done < rq.lazy_pairs ? rq.pairs - done : rq.lazy_pairs;
+            const int block = 4 * rq.lazy_chunks;
+            for (int done = 0; done < rq.steps; done += block) {
                 vd threshold[V];
 #pragma GCC unroll 16
                 for (int v = 0; v < V; ++v) {
-                    threshold[v] = magnitude(p[v]) * scale;
+                    threshold[v] = magnitude(o.p[v]) * scale;
                 }
-                for (int k = 0; k < pairs; ++k) {
-                    a_step();
-                    b_step();
-                }
+                o.template run<true, false>(*rq.sequence, position,
+                                            rq.steps - done < block ? rq.steps - done : block);
 #pragma GCC unroll 16
                 for (int v = 0; v < V; ++v) {
-                    verified[v] &= magnitude(p[v]) >= threshold[v];
-                    rescale(p[v], e[v]);
+                    verified[v] &= magnitude(o.p[v]) >= threshold[v];
+                    rescale(o.p[v], o.e[v]);
                 }
             }
         } else {
-            for (int k = 0; k < rq.pairs; ++k) {
-                a_step();
-#pragma GCC unroll 16
-                for (int v = 0; v < V; ++v) {
-                    rescale(p[v], e[v]);
-                }
-                b_step();
-#pragma GCC unroll 16
-                for (int v = 0; v < V; ++v) {
-                    rescale(p[v], e[v]);
-                }
-            }
+            o.template run<true, true>(*rq.sequence, position, rq.steps);
         }
 
         const vd floor_value = splat<vd>(rq.floor_value);
         for (int v = 0; v < V; ++v) {
             vd argument, addend;
-            logarithm_terms(p[v], e[v], floor_value, argument, addend);
+            logarithm_terms(o.p[v], o.e[v], floor_value, argument, addend);
             __builtin_memcpy(rs.log_argument + first + v * lanes, &argument, sizeof(vd));
             __builtin_memcpy(rs.log_addend + first + v * lanes, &addend, sizeof(vd));
             __builtin_memcpy(rs.verified + first + v * lanes, &verified[v], sizeof(vd));

@@ -10,7 +10,7 @@ int lyap_reference(JFRACTAL &f, unsigned char *palette, int stride, int first_ro
         const lyap_pass::steps s = lyap_pass::begin(f, first_row);
         bool stopped = false;
         for (int row = first_row; row < f.height && !stopped; row += stride) {
-            f.row_log_b = std::log(f.row_b) * f.half_iterations;
+            f.row_log_b = std::log(f.row_b) * s.b_steps;
             f.pixel_a = f.a_min;
             char *pixel = lyap_pass::row_start(f, row);
             for (int column = 0; column < f.width; ++column) {

@@ -1,4 +1,5 @@
-// A randomised differential test of the two passes: hostile views, each rendered by the plain pass
+// A randomised differential test of the two passes: hostile views with random rate sequences and
+// warm-ups, each rendered by the plain pass
 // and by the vectorised pass on every instruction set this processor runs, must give the same
 // bytes and leave the same working values in the record. The views come from a fixed sequence of
 // seeds, so a failure names the seed and the view, and a run repeats exactly.
@@ -26,6 +27,8 @@ constexpr int view_count = 6000;
 struct random_view {
     double a_min, a_max, b_min, b_max, morph, first_x, contrast;
     int iterations, sign_mask, width, height, stride, first_row;
+    std::string sequence;
+    int warm_up;
 };
 
 class generator {
@@ -43,8 +46,10 @@ class generator {
         v.contrast = contrast();
         v.iterations = iterations();
         v.sign_mask = pick(4) == 0 ? pick(4) : 1;
-        // Rows of up to two blocks of pixels; the longest sequences on a few pixels only.
-        const bool long_sequence = v.iterations > 4096;
+        v.sequence = sequence();
+        v.warm_up = warm_up();
+        // Rows of up to two blocks of pixels; the longest orbits on a few pixels only.
+        const bool long_sequence = v.iterations + v.warm_up > 4096;
         v.width = 1 + pick(long_sequence ? 4 : 140);
         v.height = 1 + pick(long_sequence ? 2 : 4);
         v.stride = 1 + pick(3);
@@ -168,6 +173,32 @@ class generator {
         }
     }
 
+    // Half the views keep the default "AB"; the others take up to 8 or up to 256 random letters.
+    std::string sequence() {
+        if (pick(2) == 0) {
+            return "AB";
+        }
+        const int length = 1 + pick(pick(2) == 0 ? 8 : 256);
+        std::string letters;
+        for (int k = 0; k < length; ++k) {
+            letters += pick(2) == 0 ? 'A' : 'B';
+        }
+        return letters;
+    }
+
+    int warm_up() {
+        switch (pick(8)) {
+            case 0:
+                return 1 + pick(40);
+            case 1:
+                return pick(2001);
+            case 2:
+                return pick(65537);
+            default:
+                return 0;
+        }
+    }
+
     std::mt19937_64 random_;
 };
 
@@ -175,10 +206,10 @@ std::string describe(const random_view &v) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "a %a:%a b %a:%a morph %a first_x %a contrast %a iterations %d sign_mask %d "
-                  "size %dx%d rows from %d every %d",
+                  "size %dx%d rows from %d every %d warm-up %d sequence ",
                   v.a_min, v.a_max, v.b_min, v.b_max, v.morph, v.first_x, v.contrast, v.iterations,
-                  v.sign_mask, v.width, v.height, v.first_row, v.stride);
-    return text;
+                  v.sign_mask, v.width, v.height, v.first_row, v.stride, v.warm_up);
+    return text + v.sequence;
 }
 
 JFRACTAL record_of(const random_view &v, std::vector<char> &image) {
@@ -192,6 +223,7 @@ JFRACTAL record_of(const random_view &v, std::vector<char> &image) {
     f.contrast = v.contrast;
     f.iterations = v.iterations;
     f.sign_mask = v.sign_mask;
+    EXPECT_TRUE(f.set_sequence(v.sequence) && f.set_warm_up(v.warm_up));
     f.setsize(image.data(), v.width, v.height, v.width);
     return f;
 }
@@ -257,7 +289,7 @@ TEST_F(KernelDifferential, HostileViewsGiveThePlainPassBytesOnEveryTarget) {
         const long long rendered =
             static_cast<long long>(v.width) * ((v.height - v.first_row + v.stride - 1) / v.stride);
         pixels += rendered;
-        steps += rendered * v.iterations;
+        steps += rendered * (v.iterations + v.warm_up);
         for (kernel_target target : targets) {
             set_kernel_target(target);
             std::vector<char> image(expected.size(), 0);

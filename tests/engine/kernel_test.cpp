@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,8 +122,64 @@ TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
     }
 }
 
+// A random sequence of 256 letters, the same in every run.
+std::string random_sequence(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string letters;
+    for (int k = 0; k < 256; ++k) {
+        letters += random() % 2 == 0 ? 'A' : 'B';
+    }
+    return letters;
+}
+
+// Every sequence and warm-up keeps the lanes of a row in step: the vectorised pass gives the plain
+// pass's bytes, over plain views, a deep zoom, rates above 4 and odd step counts.
+TEST_F(Kernels, SequencesAndWarmUpsGiveThePlainPassBytesOnEveryTarget) {
+    const view regions[] = {
+        {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
+        {"Zircon region", 3.4, 4.0, 2.5, 3.4, 1.0, 0.5, 100},
+        {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
+         1.0, 0.5, 512},
+        {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 66},
+        {"odd steps, Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 37},
+    };
+    const std::string sequences[] = {"A",   "B",    "AB",           "BA",
+                                     "AAB", "ABBA", "BBBBBBAAAAAA", random_sequence(18)};
+    const int width = 67;
+    const int height = 6;
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    for (const view &v : regions) {
+        for (const std::string &letters : sequences) {
+            for (const int warm_up : {0, 1, 37, 1000}) {
+                std::vector<char> expected(width * height, 0);
+                JFRACTAL reference = record_of(v, expected, width, height);
+                ASSERT_TRUE(reference.set_sequence(letters) && reference.set_warm_up(warm_up));
+                lyap_reference(reference, palette, 1, 0);
+                for (kernel_target target : supported_targets()) {
+                    set_kernel_target(target);
+                    const std::string context = std::string(v.name) + ", " + letters +
+                                                ", warm-up " + std::to_string(warm_up) + " on " +
+                                                kernel_target_name(target);
+                    std::vector<char> image(width * height, 0);
+                    JFRACTAL fast = record_of(v, image, width, height);
+                    ASSERT_TRUE(fast.set_sequence(letters) && fast.set_warm_up(warm_up));
+                    fast.lyap(palette, 1, 0);
+                    ASSERT_EQ(image, expected) << context;
+                    fast.bits = reference.bits;
+                    SCOPED_TRACE(context);
+                    expect_same_fields(fast, reference);
+                }
+            }
+        }
+    }
+}
+
 // The kernel's own promise, below the slots: wherever it vouches for a pixel, the logarithm of the
 // product is the plain loop's to the last bit; checking after every step, it vouches for all.
+// With another sequence and a warm-up the same holds.
 TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
     struct product_case {
         const char *name;
@@ -145,45 +203,55 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
     const double floor_value = 1e-307;
     for (kernel_target target : supported_targets()) {
         set_kernel_target(target);
-        for (const product_case &c : cases) {
-            for (const int lazy_pairs : {0, 16}) {
-                const std::string context = std::string(c.name) + " on " +
-                                            kernel_target_name(target) +
-                                            (lazy_pairs ? ", lazy" : ", every step");
-                double a[lyap_products::block_pixels];
-                for (int i = 0; i < lyap_products::block_pixels; ++i) {
-                    a[i] = c.a + (c.a == 2.0 ? 0.0 : i * 0x1p-20);
-                }
-                lyap_products::request rq{};
-                rq.a = a;
-                rq.b = c.b;
-                rq.h = c.h;
-                rq.x0 = c.x0;
-                rq.pairs = c.iterations / 2;
-                rq.lazy_pairs = lazy_pairs;
-                rq.threshold_scale = 0x1p-294;
-                rq.floor_value = floor_value;
-                lyap_products::result rs;
-                lyap_products::selected().compute(rq, rs);
-                for (int i = 0; i < lyap_products::block_pixels; ++i) {
-                    const lyap_arithmetic::scaled_product plain =
-                        lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, c.iterations);
-                    const double expected =
-                        lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
-                    if (lazy_pairs == 0 || c.lazy_vouches) {
-                        ASSERT_NE(rs.verified[i], 0) << context << ", pixel " << i;
+        for (const auto &[letters, warm_up] : {std::pair{"AB", 0}, std::pair{"BBA", 5}}) {
+            const lyap_arithmetic::rate_sequence sequence{
+                letters, static_cast<int>(std::strlen(letters)), warm_up};
+            lyap_products::sequence_codes codes;
+            lyap_products::encode_sequence(sequence.letters, sequence.length, codes);
+            for (const product_case &c : cases) {
+                for (const int lazy_chunks : {0, 8}) {
+                    const std::string context = std::string(c.name) + " on " +
+                                                kernel_target_name(target) + ", " + letters +
+                                                (lazy_chunks ? ", lazy" : ", every step");
+                    double a[lyap_products::block_pixels];
+                    for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                        a[i] = c.a + (c.a == 2.0 ? 0.0 : i * 0x1p-20);
                     }
-                    if (lazy_pairs != 0 && std::string(c.name) == "tiny factors") {
-                        ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
-                    }
-                    if (rs.verified[i] != 0) {
-                        const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
-                        if (std::isnan(expected)) {
-                            ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
-                        } else {
-                            ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
-                                      std::bit_cast<std::uint64_t>(expected))
-                                << context << ", pixel " << i << ": " << got << " for " << expected;
+                    lyap_products::request rq{};
+                    rq.a = a;
+                    rq.b = c.b;
+                    rq.h = c.h;
+                    rq.x0 = c.x0;
+                    rq.sequence = &codes;
+                    rq.warm_up = warm_up;
+                    rq.steps = c.iterations;
+                    rq.lazy_chunks = lazy_chunks;
+                    rq.threshold_scale = 0x1p-294;
+                    rq.floor_value = floor_value;
+                    lyap_products::result rs;
+                    lyap_products::selected().compute(rq, rs);
+                    for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                        const lyap_arithmetic::scaled_product plain =
+                            lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, sequence,
+                                                           c.iterations);
+                        const double expected =
+                            lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
+                        if (lazy_chunks == 0 || c.lazy_vouches) {
+                            ASSERT_NE(rs.verified[i], 0) << context << ", pixel " << i;
+                        }
+                        if (lazy_chunks != 0 && std::string(c.name) == "tiny factors") {
+                            ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
+                        }
+                        if (rs.verified[i] != 0) {
+                            const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
+                            if (std::isnan(expected)) {
+                                ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
+                            } else {
+                                ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
+                                          std::bit_cast<std::uint64_t>(expected))
+                                    << context << ", pixel " << i << ": " << got << " for "
+                                    << expected;
+                            }
                         }
                     }
                 }

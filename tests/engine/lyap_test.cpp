@@ -69,8 +69,8 @@ double plain_lambda(double a, double b, double first_x, double morph, int n_tota
     const double h = 0.5 * morph;
     double x = first_x;
     double p = 1.0;
-    for (int n = n_total; n >= 1; --n) {
-        if (n % 2 == 0) {
+    for (int k = 0; k < n_total; ++k) {
+        if (k % 2 == 0) {
             x = (x * a) * (1.0 - x);
             p = p * ((h - x) * a);
         } else {
@@ -90,8 +90,8 @@ double summed_lambda(double a, double b, double first_x, double morph, int n_tot
     const double h = 0.5 * morph;
     double x = first_x;
     double sum = 0.0;
-    for (int n = n_total; n >= 1; --n) {
-        const double r = n % 2 == 0 ? a : b;
+    for (int k = 0; k < n_total; ++k) {
+        const double r = k % 2 == 0 ? a : b;
         x = (x * r) * (1.0 - x);
         sum += std::log(std::fabs(2.0 * r * (h - x)));
     }
@@ -234,9 +234,8 @@ TEST(Lyap, DefaultViewMatchesThePlainProductAndColumnZeroIsSlot255) {
     EXPECT_LT(plain_lambda(2.0, 2.0, 0.5, 1.0, 16), -43.0);
 }
 
-// An odd count starts with a step of b (counting down from N, odd steps use b), so there is one
-// more b-step than half_iterations brings back as ln b. The vector kernel leaves these to the
-// plain pass; the written rule is the expectation.
+// An odd count of the sequence "AB" starts and ends with a step of a, so its (N - 1) / 2 B-steps
+// are what half_iterations counts too; the written rule is the expectation.
 TEST(Lyap, OddSequencesFollowTheWrittenRule) {
     palette_table palette = identity_palette();
     for (const int iterations : {1, 15}) {
