@@ -78,6 +78,10 @@ struct render_option {
     // The PNG text chunk that keeps the value, or null.
     const char *keyword;
     value_rule rule;
+    // Whether an image leaves the chunk out while the value is the default, and so an image
+    // without it means the default: images of views that do not use a parameter newer than the
+    // others keep the bytes they had before it came, and images from before it render as they did.
+    bool kept_unless_default = false;
 };
 
 // Every option, in the order --help lists them and an image's text chunks are written.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "tools/quoting.h"
 
@@ -90,9 +91,14 @@ stored_view stored_in(const png_text_outcome &image, const std::string &name) {
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version) {
     std::vector<png_text_entry> text{{"Software", "kestrova-render " + version},
                                      {version_keyword, version}};
+    const render_options defaults;
     for (const render_option &option : render_option_table()) {
-        if (option.keyword != nullptr) {
-            text.emplace_back(option.keyword, option.rule.value_of(options));
+        if (option.keyword == nullptr) {
+            continue;
+        }
+        std::string value = option.rule.value_of(options);
+        if (!option.kept_unless_default || value != option.rule.value_of(defaults)) {
+            text.emplace_back(option.keyword, std::move(value));
         }
     }
     text.emplace_back(pixels_keyword, options.slots ? "slots" : "colours");
@@ -129,10 +135,13 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
             continue;
         }
         const auto entry = found.find(option.keyword);
-        if (entry == found.end()) {
+        if (entry != found.end()) {
+            view.options.emplace_back(option.name, entry->second);
+        } else if (option.kept_unless_default) {
+            view.options.emplace_back(option.name, option.rule.value_of(render_options{}));
+        } else {
             return lacks(option.keyword);
         }
-        view.options.emplace_back(option.name, entry->second);
     }
     const auto pixels = found.find(pixels_keyword);
     if (pixels == found.end()) {
