@@ -27,3 +27,8 @@ inline constexpr std::uint32_t MSG_TYPE_NONE = 2048;
 inline constexpr std::uint32_t MSG_TYPE_LYAPUNOV = 2049;
 inline constexpr std::uint32_t MSG_KILL_THREADS = 4096;
 inline constexpr std::uint32_t MSG_ABOUT = 8192;
+
+// The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
+// sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
+// (view/show_bit.h).
+inline constexpr std::uint32_t MSG_SEQUENCE_PRESET_0 = 12544;

@@ -9,6 +9,7 @@
 class BMenu;
 class BMessage;
 class TShowBit;
+struct sequence_preset;
 
 class TMainWindow : public BWindow {
   public:
@@ -24,6 +25,11 @@ class TMainWindow : public BWindow {
     TShowBit *view = nullptr;
 
   private:
+    // The Sequence menu, one item per preset.
+    static BMenu *make_sequence_menu();
+    // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
+    void apply_preset(const sequence_preset &preset);
+
     // Kept so that "Lyapunov Space", which brings back the start-up count, can mark it again.
     BMenu *iter_menu_ = nullptr;
 };

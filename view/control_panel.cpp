@@ -1,4 +1,5 @@
-// The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast.
+// The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast,
+// and whose fields take the rate sequence and warm-up (sequence_controls.cpp).
 #include "view/show_bit.h"
 
 #include "engine/jfractal.h"
@@ -18,7 +19,7 @@ BStringView *label(BRect frame, const char *text) {
 void TShowBit::docontrol() {
     slider_range = 200;
     const auto range = static_cast<float>(slider_range);
-    control_window = new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW,
+    control_window = new BWindow(BRect(500, 100, 700, 318), "Lyap controls", B_TITLED_WINDOW,
                                  B_NOT_CLOSABLE, B_CURRENT_WORKSPACE);
 
     morph_bar = new BScrollBar(BRect(10, 50, 190, 64), "scroll21", nullptr, 0, range, B_HORIZONTAL);
@@ -38,6 +39,7 @@ void TShowBit::docontrol() {
                                  B_FOLLOW_LEFT, B_WILL_DRAW);
     buffered_box->SetValue(B_CONTROL_OFF);
     control_window->AddChild(buffered_box);
+    add_sequence_fields();
 
     setcontrols();
     control_window->Show();
@@ -51,6 +53,7 @@ void TShowBit::setcontrols() {
         bar->SetProportion(0.1f);
         bar->SetValue(centre);
     }
+    show_sequence();
     control_window->Unlock();
 }
 
