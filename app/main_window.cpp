@@ -9,6 +9,7 @@
 
 #include "app/about.h"
 #include "app/commands.h"
+#include "app/sequence_presets.h"
 #include "engine/jfractal.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
@@ -116,6 +117,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     back_item_ = view_menu->ItemAt(0);
     forward_item_ = view_menu->ItemAt(1);
     update_history_items();
+    bar->AddItem(make_sequence_menu());
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
 
@@ -216,8 +218,19 @@ void TMainWindow::MessageReceived(BMessage *message) {
         case B_SIMPLE_DATA:
             open_image(message->path);
             break;
+        case MSG_SEQUENCE_ENTERED:
+            view->sequence_entered();
+            break;
+        case MSG_WARM_UP_ENTERED:
+            view->warm_up_entered();
+            break;
         default:
-            // Not a command of this window: ignored, not handed to the default handling.
+            // Codes below the first preset's wrap round to numbers far beyond the last.
+            if (what - MSG_SEQUENCE_PRESET_0 < sequence_presets().size()) {
+                apply_preset(sequence_presets()[what - MSG_SEQUENCE_PRESET_0]);
+            }
+            // Anything else is not a command of this window: ignored, not handed to the default
+            // handling.
             break;
     }
 }
@@ -298,6 +311,34 @@ void TMainWindow::region_changed(const lyap_view &before) {
 void TMainWindow::update_history_items() {
     back_item_->SetEnabled(history_.can_go_back());
     forward_item_->SetEnabled(history_.can_go_forward());
+}
+
+BMenu *TMainWindow::make_sequence_menu() {
+    BMenu *menu = new BMenu("Sequence", B_ITEMS_IN_COLUMN);
+    const std::span<const sequence_preset> presets = sequence_presets();
+    for (std::uint32_t i = 0; i < presets.size(); ++i) {
+        menu->AddItem(
+            new BMenuItem(presets[i].label.c_str(), new BMessage(MSG_SEQUENCE_PRESET_0 + i), 0, 0));
+    }
+    return menu;
+}
+
+void TMainWindow::apply_preset(const sequence_preset &preset) {
+    const lyap_view before = view->current_view();
+    view->stop();
+    JFRACTAL &master = *view->master;
+    master.set_sequence(preset.sequence);
+    master.set_warm_up(preset.warm_up);
+    master.a_min = preset.a_min;
+    master.a_max = preset.a_max;
+    master.b_min = preset.b_min;
+    master.b_max = preset.b_max;
+    master.iterations = preset.iterations;
+    view->iter = preset.iterations;
+    iter_menu_->FindItem(std::to_string(preset.iterations).c_str())->SetMarked(true);
+    view->show_sequence();
+    view->redraw_fractal();
+    region_changed(before);
 }
 
 bool TMainWindow::QuitRequested() {

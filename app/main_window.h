@@ -15,6 +15,7 @@ class BMenuItem;
 class BMessage;
 class TShowBit;
 struct render_options;
+struct sequence_preset;
 
 class TMainWindow : public BWindow {
   public:
@@ -41,6 +42,10 @@ class TMainWindow : public BWindow {
     void show(const lyap_view &shown);
     void region_changed(const lyap_view &before);
     void update_history_items();
+    // The Sequence menu, one item per preset.
+    static BMenu *make_sequence_menu();
+    // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
+    void apply_preset(const sequence_preset &preset);
 
     // Kept so that "Lyapunov Space", which brings back the start-up count, can mark it again.
     BMenu *iter_menu_ = nullptr;

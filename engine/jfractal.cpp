@@ -3,17 +3,21 @@
 #include "engine/jfractal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
+#include <string>
 
 #include "engine/lyap_arithmetic.h"
 
 namespace {
 
-// Calls fn(the record's field, the view's) for every parameter the two hold: the one list that
-// loading a view and reading it back both follow.
+// Calls fn(the record's field, the view's) for every parameter the two hold alike: the one list
+// that loading a view and reading it back both follow. The rate sequence, a string in the view and
+// letters with a length in the record, is moved beside it.
 template <typename Record, typename View, typename Fn>
 void each_view_parameter(Record &record, View &view, Fn fn) {
     fn(record.iterations, view.iterations);
+    fn(record.warm_up, view.warm_up);
     fn(record.a_min, view.a_min);
     fn(record.a_max, view.a_max);
     fn(record.b_min, view.b_min);
@@ -45,10 +49,13 @@ void JFRACTAL::reset() {
 
 void JFRACTAL::load_view(const lyap_view &view) {
     each_view_parameter(*this, view, [](auto &field, const auto &value) { field = value; });
+    [[maybe_unused]] const bool good = set_sequence(view.sequence);
+    assert(good && "a view's sequence is 1 to 256 letters A and B");
 }
 
 void JFRACTAL::store_view(lyap_view &view) const {
     each_view_parameter(*this, view, [](const auto &field, auto &value) { value = field; });
+    view.sequence.assign(sequence, static_cast<std::size_t>(sequence_length));
 }
 
 void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_bytes_per_row) {
@@ -60,19 +67,12 @@ void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_by
 }
 
 bool JFRACTAL::set_sequence(std::string_view letters) {
-    if (letters.empty() || letters.size() > static_cast<std::size_t>(max_sequence_length)) {
+    const std::string capitals = rate_sequence(letters);
+    if (capitals.empty()) {
         return false;
     }
-    char capitals[max_sequence_length];
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-        const char letter = letters[k];
-        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
-            return false;
-        }
-        capitals[k] = letter == 'a' || letter == 'A' ? 'A' : 'B';
-    }
-    std::copy(capitals, capitals + letters.size(), sequence);
-    sequence_length = static_cast<int32_t>(letters.size());
+    std::copy(capitals.begin(), capitals.end(), sequence);
+    sequence_length = static_cast<int32_t>(capitals.size());
     return true;
 }
 

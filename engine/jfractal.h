@@ -45,8 +45,8 @@ struct JFRACTAL {
 
     // Restores the start-up view of a Lyapunov-space record and asks for a start-over.
     void reset();
-    // Sets the parameters the view holds. The palette is not among them: a record renders through
-    // the table its caller passes to lyap().
+    // Sets the parameters the view holds, whose sequence and warm-up must be good ones. The
+    // palette is not among them: a record renders through the table its caller passes to lyap().
     void load_view(const lyap_view &view);
     // Writes the record's parameters into view, leaving its palette as it is.
     void store_view(lyap_view &view) const;
@@ -65,8 +65,8 @@ struct JFRACTAL {
     void zoom_setend(int x, int y);
     void zoom_out(int x, int y, double factor);
 
-    static constexpr int32_t max_sequence_length = 256;
-    static constexpr int32_t max_warm_up = 65536;
+    static constexpr int32_t max_sequence_length = lyap_view::max_sequence_length;
+    static constexpr int32_t max_warm_up = lyap_view::max_warm_up;
     // Stores a rate sequence of 1 to max_sequence_length letters A and B, in either case, as
     // capitals; returns false and changes nothing for anything else.
     bool set_sequence(std::string_view letters);
@@ -110,7 +110,7 @@ struct JFRACTAL {
     int32_t bytes_per_row = 0;
     // The rate sequence: step k of an orbit uses rate a where sequence[k mod sequence_length] is
     // 'A', else rate b; the first warm_up steps only move x (docs/algorithm.md).
-    char sequence[max_sequence_length] = {'A', 'B'};
-    int32_t sequence_length = 2;
+    char sequence[max_sequence_length] = {};
+    int32_t sequence_length = 0;
     int32_t warm_up = 0;
 };

@@ -2,17 +2,25 @@
 // start-up view of the program and the defaults of kestrova-render.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-// A plain value: the region of rates, the sequence length, Morph, First X, Contrast, the palette
-// and the terms a zoom moves Morph and First X along. JFRACTAL is loaded from it and read back
-// into it; kestrova-render's options and an image's text chunks hold one.
+// A plain value: the region of rates, the sequence length, the rate sequence and its warm-up,
+// Morph, First X, Contrast, the palette and the terms a zoom moves Morph and First X along.
+// JFRACTAL is loaded from it and read back into it; kestrova-render's options and an image's text
+// chunks hold one.
 struct lyap_view {
     double a_min = 2.0;
     double a_max = 4.0;
     double b_min = 2.0;
     double b_max = 4.0;
     std::int32_t iterations = 16;
+    // Which rate each step uses, 'A' or 'B', over and over, and how many steps move x before any
+    // is measured (docs/algorithm.md): 1 to max_sequence_length capitals, 0 to max_warm_up.
+    std::string sequence = "AB";
+    std::int32_t warm_up = 0;
     double morph = 1.0;
     double first_x = 0.5;
     double contrast = 128.0;
@@ -26,5 +34,24 @@ struct lyap_view {
     double first_x_skew_x = 0.1;
     double first_x_skew_y = 0.2;
 
+    static constexpr std::int32_t max_sequence_length = 256;
+    static constexpr std::int32_t max_warm_up = 65536;
+
     bool operator==(const lyap_view &) const = default;
 };
+
+// The rate sequence that `letters` spell, A and B in either case, in capitals; empty if they
+// spell none: no letters, more than lyap_view::max_sequence_length, or any other character.
+inline std::string rate_sequence(std::string_view letters) {
+    if (letters.size() > static_cast<std::size_t>(lyap_view::max_sequence_length)) {
+        return {};
+    }
+    std::string capitals;
+    for (const char letter : letters) {
+        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
+            return {};
+        }
+        capitals += letter == 'A' || letter == 'a' ? 'A' : 'B';
+    }
+    return capitals;
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tools/render_options.h"
 
@@ -36,6 +37,10 @@ inline void check_outcome(const parse_outcome &parsed) {
         "a bad b range");
     require(o.view.iterations >= 0 && o.view.iterations <= 65536 && o.view.iterations % 2 == 0,
             "a bad iteration count");
+    require(!o.view.sequence.empty() && o.view.sequence.size() <= 256 &&
+                o.view.sequence.find_first_not_of("AB") == std::string::npos,
+            "a sequence the engine refuses");
+    require(o.view.warm_up >= 0 && o.view.warm_up <= 65536, "a bad warm-up");
     require(std::isfinite(o.view.morph) && std::isfinite(o.view.first_x),
             "a Morph or First X not finite");
     require(std::isfinite(o.view.contrast) && o.view.contrast >= 0.0, "a bad contrast");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
@@ -258,6 +259,21 @@ value_rule stitch_output() {
             nullptr};
 }
 
+// A rate sequence, stored in capitals.
+value_rule letters_a_and_b() {
+    const std::string count = from_to(1, lyap_view::max_sequence_length);
+    return {count + " letters A or B", count + " letters A and B",
+            [](option_target &t, const std::string &value) {
+                std::string capitals = rate_sequence(value);
+                if (capitals.empty()) {
+                    return false;
+                }
+                t.options.view.sequence = std::move(capitals);
+                return true;
+            },
+            [](const render_options &o) { return o.view.sequence; }};
+}
+
 value_rule output_format() {
     return {one_of({"png", "pgm"}), "",
             [](option_target &t, const std::string &value) {
@@ -439,6 +455,15 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
+        {"--sequence", "S",
+         "the rates' order, {limits} in either case, repeated:\n"
+         "A for a, B for b (default {default})",
+         "Kestrova sequence", letters_a_and_b(), true},
+        {"--warm-up", "W",
+         "steps that only move x before the N measured ones, {limits}\n"
+         "(default {default})",
+         "Kestrova warm-up", whole_number(0, lyap_view::max_warm_up, false, &lyap_view::warm_up),
+         true},
         {"--morph", "M", "Morph (default {default})", "Kestrova morph",
          real_number(false, &lyap_view::morph)},
         {"--first-x", "X", "First X, the start value of the map (default {default})",
@@ -598,7 +623,8 @@ Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard 
     }
     return usage + R"(
 Options may also be written --option=value, and apply in order. A PNG holds every
-parameter of its view in text chunks, so --from renders it again byte for byte. A file
+parameter of its view in text chunks, so --from renders it again byte for byte; it leaves
+out a sequence AB and a warm-up 0, as images from before they came have them. A file
 OUTPUT is written under a temporary name in its directory and renamed when complete; a
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory or

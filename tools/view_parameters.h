@@ -11,13 +11,15 @@
 
 // The text chunks of an image rendered with `options`: "Software", "Kestrova version", then the
 // "Kestrova ..." chunk of each option in render_option_table() that names one (size, a, b,
-// iterations, morph, first x, contrast, palette, threads; supersample and band when not the
-// default's), and "Kestrova pixels". Each value is written as its option takes it, numbers in
-// the shortest form that reads back as the same double.
+// iterations, sequence and warm-up, morph, first x, contrast, palette, threads, supersample and
+// band, each of the last and of sequence and warm-up only when not the default), and "Kestrova
+// pixels". Each value is written as its option takes it, numbers in the shortest form that reads
+// back as the same double.
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version);
 
-// The options that `text`, the text chunks of an image, describe; an error if the image was not
-// written by kestrova-render or lacks a parameter. Errors name the image as `image`.
+// The options that `text`, the text chunks of an image, describe, a default for each chunk left
+// out at its default; an error if the image was not written by kestrova-render or lacks a
+// parameter. Errors name the image as `image`.
 stored_view view_from_text(const std::vector<png_text_entry> &text, const std::string &image);
 
 // Reads the image at `path` and returns the options its text chunks describe, or why it cannot

@@ -1,4 +1,7 @@
-// The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast.
+// The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast,
+// and whose fields take the rate sequence and warm-up (sequence_controls.cpp).
+#include "view/show_bit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +23,7 @@ BStringView *label(BRect frame, const char *text) {
 void TShowBit::docontrol() {
     slider_range = 200;
     const auto range = static_cast<float>(slider_range);
-    control_window = new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW,
+    control_window = new BWindow(BRect(500, 100, 700, 318), "Lyap controls", B_TITLED_WINDOW,
                                  B_NOT_CLOSABLE, B_CURRENT_WORKSPACE);
 
     morph_bar = new BScrollBar(BRect(10, 50, 190, 64), "scroll21", nullptr, 0, range, B_HORIZONTAL);
@@ -40,6 +43,7 @@ void TShowBit::docontrol() {
                                  B_FOLLOW_LEFT, B_WILL_DRAW);
     buffered_box->SetValue(B_CONTROL_OFF);
     control_window->AddChild(buffered_box);
+    add_sequence_fields();
 
     setcontrols();
     control_window->Show();
@@ -53,6 +57,7 @@ void TShowBit::setcontrols() {
         bar->SetProportion(0.1f);
         bar->SetValue(centre);
     }
+    show_sequence();
     control_window->Unlock();
 }
 

@@ -106,6 +106,7 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
 
 TShowBit::~TShowBit() {
     stop();
+    untarget_sequence_fields();
     for (std::int32_t i = 0; i < cpucount; ++i) {
         delete jfracg[i];
         jfracg[i] = nullptr;

@@ -12,11 +12,17 @@ class BBitmap;
 class BCheckBox;
 class BScrollBar;
 class BStringView;
+class BTextControl;
 class BWindow;
 struct JFRACTAL;
 
 // The value of `selection` when there is none.
 inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
+
+// What the panel's Sequence and Warm-up fields send the view's window when Enter is pressed in
+// them; the window hands them back to sequence_entered and warm_up_entered.
+inline constexpr std::uint32_t MSG_SEQUENCE_ENTERED = 12288;
+inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
 
 // `long` of the original interface is a 32-bit signed integer throughout.
 class TShowBit : public BView {
@@ -27,6 +33,7 @@ public:
     void MouseDown(BPoint where) override;
     void Pulse() override;
     void FrameResized(float width, float height) override;
+    void AttachedToWindow() override;
 
     // Computation control.
     void restart();
@@ -64,6 +71,17 @@ public:
     // drops the selection and starts its computation.
     void show_view(const lyap_view &view);
 
+    // The rate sequence and warm-up fields of the panel, below its other controls.
+    void add_sequence_fields();
+    // The panel outlives the view: once the view goes, Enter there reaches the panel alone, which
+    // ignores it.
+    void untarget_sequence_fields();
+    // Both fields show the master's sequence and warm-up, as the ones to edit from and go back to.
+    void show_sequence();
+    // Apply the field's text, if it is good and changes the master, and start again.
+    void sequence_entered();
+    void warm_up_entered();
+
     BBitmap *bitmap = nullptr;
     bool running = false;
     BRect selection = no_selection;
@@ -74,6 +92,8 @@ public:
     BScrollBar *contrast_bar = nullptr;
     BStringView *info_label = nullptr;
     BCheckBox *buffered_box = nullptr;
+    BTextControl *sequence_field = nullptr;
+    BTextControl *warm_up_field = nullptr;
     std::int32_t last_morph = 100;
     std::int32_t last_firstx = 100;
     std::int32_t last_contrast = 100;

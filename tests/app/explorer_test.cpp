@@ -1,6 +1,7 @@
 // The explorer as a person uses it: start-up, menus, zoom, sliders, the About box and quitting.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,11 +14,13 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "app/sequence_presets.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/field_driver.h"
 #include "tests/model/screen_colours.h"
 #include "tests/model/view_model.h"
 #include "view/render_globals.h"
@@ -463,6 +466,11 @@ constexpr code_case command_codes[] = {
     {2050, code_case::nothing, 0},
     {4097, code_case::nothing, 0},
     {8193, code_case::nothing, 0},
+    {MSG_SEQUENCE_PRESET_0 - 1, code_case::nothing, 0},
+    {MSG_SEQUENCE_PRESET_0 + 100, code_case::nothing, 0},
+    // Enter sent with the fields as they stand changes nothing.
+    {MSG_SEQUENCE_ENTERED, code_case::nothing, 0},
+    {MSG_WARM_UP_ENTERED, code_case::nothing, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(codes, command_code_test, ::testing::ValuesIn(command_codes),
@@ -582,6 +590,137 @@ TEST_F(explorer_test, the_window_keeps_within_its_size_limits) {
     expect_shown(engine_image(smallest));
 
     hands.resize(main_title, 385, view_top + 385);
+    expect_shown(engine_image({}));
+}
+
+// The panel's Sequence and Warm-up fields, typed into as a person does.
+class sequence_field_test : public explorer_test {
+  protected:
+    // Clicks into the field, deletes all of its text and types text.
+    void type_into(const std::string &field, const std::string &text) {
+        const std::optional<text_field_facts> facts = text_field(hands, panel_title, field);
+        ASSERT_TRUE(facts.has_value()) << field;
+        const BRect r = facts->text_rect;
+        hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        hands.key(panel_title, 'a', B_CONTROL_KEY);
+        hands.key(panel_title, B_BACKSPACE);
+        hands.type(panel_title, text);
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    void enter() {
+        hands.key(panel_title, B_ENTER);
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+        ASSERT_TRUE(hands.wait_idle(main_title));
+    }
+
+    text_field_facts field(const std::string &name) {
+        const std::optional<text_field_facts> facts = text_field(hands, panel_title, name);
+        EXPECT_TRUE(facts.has_value()) << name;
+        return facts.value_or(text_field_facts{});
+    }
+};
+
+TEST_F(sequence_field_test, an_entered_sequence_and_warm_up_compute_what_kestrova_render_does) {
+    type_into("sequence", "bbaBA");
+    EXPECT_EQ(field("sequence").text, "bbaBA") << "shown as typed until it is applied";
+    enter();
+    render_options expected;
+    expected.view.sequence = "BBABA";
+    expect_shown(engine_image(expected));
+    EXPECT_EQ(field("sequence").text, "BBABA");
+
+    type_into("warm_up", "24");
+    enter();
+    expected.view.warm_up = 24;
+    expect_shown(engine_image(expected));
+}
+
+TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_alone) {
+    const int started = computations_started.load();
+    // Each is typed into an emptied field, and Enter pressed where it is a change that cannot
+    // be sent (invalid) or nothing to change (the value in force).
+    struct typed_case {
+        const char *field;
+        std::string typed;
+        std::string shown;
+        bool valid;
+        bool enter;
+    };
+    const typed_case cases[] = {
+        {"sequence", "aXb c1B", "abB", true, false},
+        {"sequence", "xyz", "", false, true},
+        {"sequence", std::string(257, 'a'), std::string(257, 'a'), false, true},
+        {"sequence", "ab", "ab", true, true},
+        {"warm_up", "-5 x", "5", true, false},
+        {"warm_up", "", "", false, true},
+        {"warm_up", "65537", "65537", false, true},
+        {"warm_up", "99999999999", "99999999999", false, true},
+        {"warm_up", "00", "00", true, true},
+    };
+    for (const typed_case &c : cases) {
+        type_into(c.field, c.typed);
+        const text_field_facts typed = field(c.field);
+        EXPECT_EQ(typed.text, c.shown) << c.typed;
+        EXPECT_EQ(typed.valid, c.valid) << c.typed;
+        if (c.enter) enter();
+    }
+    settle();
+    EXPECT_EQ(computations_started.load(), started);
+    EXPECT_EQ(difference(engine_image({})), "");
+}
+
+class preset_test : public explorer_test, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
+    const sequence_preset &preset = sequence_presets()[GetParam()];
+    // From a view that differs in all it sets: zoomed, as a_dragged_band_becomes_the_region_shown
+    // has it, and at 64 iterations.
+    hands.drag(main_title, in_window(96, 192), in_window(150, 288));
+    render_options zoomed;
+    zoomed.view.a_min = 2.5;
+    zoomed.view.a_max = 3.0;
+    zoomed.view.b_min = 3.0;
+    zoomed.view.b_max = 3.5;
+    zoomed.view.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
+    expect_shown(engine_image(zoomed));
+    post(MSG_ITER_64);
+    pick("Sequence", preset.label);
+    EXPECT_EQ(marked("Iterations"), std::vector<std::string>{std::to_string(preset.iterations)});
+    const std::optional<text_field_facts> sequence = text_field(hands, panel_title, "sequence");
+    const std::optional<text_field_facts> warm_up = text_field(hands, panel_title, "warm_up");
+    ASSERT_TRUE(sequence && warm_up);
+    EXPECT_EQ(sequence->text, preset.sequence);
+    EXPECT_EQ(warm_up->text, std::to_string(preset.warm_up));
+    render_options expected = zoomed;
+    expected.view.sequence = preset.sequence;
+    expected.view.warm_up = preset.warm_up;
+    expected.view.a_min = preset.a_min;
+    expected.view.a_max = preset.a_max;
+    expected.view.b_min = preset.b_min;
+    expected.view.b_max = preset.b_max;
+    expected.view.iterations = preset.iterations;
+    // The zoom moved First X; a preset leaves it as it is.
+    expect_shown(engine_image(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(presets, preset_test,
+                         ::testing::Range(std::size_t{0}, sequence_presets().size()),
+                         [](const ::testing::TestParamInfo<std::size_t> &info) {
+                             std::string name = sequence_presets()[info.param].label;
+                             name.resize(name.find(','));
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST_F(sequence_field_test, lyapunov_space_puts_back_ab_and_no_warm_up) {
+    pick("Sequence", sequence_presets().back().label);
+    type_into("warm_up", "7");
+    enter();
+    pick("Fractal type", "Lyapunov Space");
+    EXPECT_EQ(field("sequence").text, "AB");
+    EXPECT_EQ(field("warm_up").text, "0");
     expect_shown(engine_image({}));
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.floor_value, b.floor_value);
     EXPECT_EQ(a.fractal_type, b.fractal_type);
@@ -37,4 +39,7 @@ void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.bits, b.bits);
     EXPECT_EQ(a.bytes_per_row, b.bytes_per_row);
+    EXPECT_EQ(std::string_view(a.sequence, a.sequence_length),
+              std::string_view(b.sequence, b.sequence_length));
+    EXPECT_EQ(a.warm_up, b.warm_up);
 }

@@ -53,6 +53,8 @@ void fill_distinct(JFRACTAL &f, char *bits) {
     f.height = 31;
     f.bits = bits;
     f.bytes_per_row = 32;
+    f.set_sequence("BBA");
+    f.warm_up = 33;
 }
 
 TEST(Record, NewRecordHoldsTheDefaultLyapunovView) {
@@ -86,6 +88,8 @@ TEST(Record, ResetRestoresTheViewAndKeepsImageCornersAndSpans) {
     f.iterations = 512;
     f.morph = 1.7;
     f.contrast = 40.0;
+    f.set_sequence("BBBBBBAAAAAA");
+    f.warm_up = 600;
     f.run_state = 0;
 
     f.reset();
@@ -125,6 +129,8 @@ TEST(Record, ViewGoesInAndComesBackWhole) {
                          .b_min = 3.5,
                          .b_max = 4.5,
                          .iterations = 6,
+                         .sequence = "BBABA",
+                         .warm_up = 7,
                          .morph = 7.5,
                          .first_x = 8.5,
                          .contrast = 9.5,

@@ -48,6 +48,19 @@ bool view_model::set_palette(int p) {
     return true;
 }
 
+bool view_model::set_sequence(const std::string &letters) {
+    const std::string capitals = rate_sequence(letters);
+    if (capitals.empty() || capitals == view_.sequence) return false;
+    view_.sequence = capitals;
+    return true;
+}
+
+bool view_model::set_warm_up(int steps) {
+    if (steps < 0 || steps > lyap_view::max_warm_up || steps == view_.warm_up) return false;
+    view_.warm_up = steps;
+    return true;
+}
+
 bool view_model::resize(int width, int height) {
     if (width == width_ && height == height_) return false;
     width_ = width;

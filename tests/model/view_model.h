@@ -3,6 +3,8 @@
 // there shows as a difference.
 #pragma once
 
+#include <string>
+
 #include "engine/lyap_view.h"
 #include "platform/interface/geometry.h"
 #include "tools/render_options.h"
@@ -34,6 +36,9 @@ class view_model {
     // Each returns whether the program restarts its computation for the action.
     bool set_iterations(int n);
     bool set_palette(int p);
+    // What Enter in the panel's fields applies: the letters in capitals, and the warm-up steps.
+    bool set_sequence(const std::string &letters);
+    bool set_warm_up(int steps);
     bool resize(int width, int height);
     bool move_slider(slider_bar bar, int position);
     // A press at anchor released at pointer (view coordinates): a zoom when the band is at least

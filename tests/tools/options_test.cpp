@@ -22,6 +22,8 @@ TEST(RenderOptions, DefaultsAreTheProgramsStartUpView) {
     EXPECT_EQ(o.view.b_min, 2.0);
     EXPECT_EQ(o.view.b_max, 4.0);
     EXPECT_EQ(o.view.iterations, 16);
+    EXPECT_EQ(o.view.sequence, "AB");
+    EXPECT_EQ(o.view.warm_up, 0);
     EXPECT_EQ(o.view.morph, 1.0);
     EXPECT_EQ(o.view.first_x, 0.5);
     EXPECT_EQ(o.view.contrast, 128.0);
@@ -50,6 +52,13 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
          }},
         {{"--iterations", "1024"}, [](auto &o) { return o.view.iterations == 1024; }},
         {{"--iterations=0"}, [](auto &o) { return o.view.iterations == 0; }},
+        {{"--sequence", "bbaBA"}, [](auto &o) { return o.view.sequence == "BBABA"; }},
+        {{"--sequence=B"}, [](auto &o) { return o.view.sequence == "B"; }},
+        {{"--sequence", std::string(256, 'a')},
+         [](auto &o) { return o.view.sequence == std::string(256, 'A'); }},
+        {{"--warm-up", "65536"},
+         [](auto &o) { return o.view.warm_up == 65536 && o.view.sequence == "AB"; }},
+        {{"--warm-up=7"}, [](auto &o) { return o.view.warm_up == 7 && o.view.iterations == 16; }},
         {{"--morph", "-0.75"},
          [](auto &o) { return o.view.morph == -0.75 && o.view.first_x == 0.5; }},
         {{"--first-x=0.125"},
@@ -136,6 +145,13 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
+        {{"--sequence", "ABC"},
+         "--sequence: expected 1 to 256 letters A or B, got 'ABC'",
+         "  --sequence S       the rates' order, 1 to 256 letters A and B in either case, "
+         "repeated:"},
+        {{"--warm-up", "65537"},
+         "--warm-up: expected a number from 0 to 65536, got '65537'",
+         "  --warm-up W        steps that only move x before the N measured ones, 0 to 65536"},
         {{"--morph", "nan"},
          "--morph: expected a finite number, got 'nan'",
          "  --morph M          Morph (default 1)"},
@@ -169,6 +185,22 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
     EXPECT_EQ(usage.find('{'), std::string::npos) << "a placeholder is left in --help";
 }
 
+// Everything the engine would refuse: the parser takes only views the program can render.
+TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
+    for (const std::string &sequence :
+         {std::string(), std::string("ABX"), std::string("A B"), std::string("AB\n"),
+          std::string("\xc3\x84"), std::string(257, 'B')}) {
+        const std::string error =
+            parse_render_options({"--sequence", sequence, "out.png"}, 1).error;
+        EXPECT_EQ(error.rfind("--sequence: expected 1 to 256 letters A or B, got '", 0), 0)
+            << error;
+    }
+    for (const std::string steps : {"-1", "65537", "1.5", "", " 3", "0x10", "99999999999"}) {
+        EXPECT_EQ(parse_render_options({"--warm-up", steps, "out.png"}, 1).error,
+                  "--warm-up: expected a number from 0 to 65536, got '" + steps + "'");
+    }
+}
+
 // A loader that knows one image, view.png, whose view differs from the defaults in everything.
 stored_view known_view(const std::string &path) {
     if (path != "view.png") {
@@ -178,6 +210,8 @@ stored_view known_view(const std::string &path) {
              {"--a", "3:4"},
              {"--b", "2.5:3.5"},
              {"--iterations", "64"},
+             {"--sequence", "BBABA"},
+             {"--warm-up", "5"},
              {"--morph", "0.75"},
              {"--first-x", "0.25"},
              {"--contrast", "32"},
@@ -195,7 +229,8 @@ TEST(RenderOptions, FromAppliesTheStoredViewWhereItStands) {
     auto stored = [](const render_options &o) {
         return o.width == 40 && o.height == 30 && o.view.a_min == 3.0 && o.view.a_max == 4.0 &&
                o.view.b_min == 2.5 && o.view.b_max == 3.5 && o.view.morph == 0.75 &&
-               o.view.first_x == 0.25 && o.view.contrast == 32.0 && o.view.palette == 2;
+               o.view.first_x == 0.25 && o.view.contrast == 32.0 && o.view.palette == 2 &&
+               o.view.sequence == "BBABA" && o.view.warm_up == 5;
     };
     const from_case cases[] = {
         {{"--from", "view.png"},
@@ -203,7 +238,8 @@ TEST(RenderOptions, FromAppliesTheStoredViewWhereItStands) {
              return stored(o) && o.view.iterations == 64 && o.threads == 3 && o.slots;
          }},
         // Options before --from are replaced by the stored ones.
-        {{"--iterations", "1024", "--threads=7", "--colours", "--from=view.png"},
+        {{"--iterations", "1024", "--threads=7", "--colours", "--sequence", "A", "--warm-up", "9",
+          "--from=view.png"},
          [&](auto &o) {
              return stored(o) && o.view.iterations == 64 && o.threads == 3 && o.slots;
          }},
@@ -245,6 +281,8 @@ TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
     written.view.b_min = -1e-307;
     written.view.b_max = 1.0 / 3.0;
     written.view.iterations = 65536;
+    written.view.sequence = "BBBBBBAAAAAA" + std::string(244, 'A');
+    written.view.warm_up = 65536;
     written.view.morph = -0.0;
     written.view.first_x = 5e-324;
     written.view.contrast = 1e300;
@@ -266,10 +304,59 @@ TEST(ViewParameters, TextChunksGiveBackEveryOptionExactly) {
                   std::bit_cast<std::uint64_t>(written.view.*field));
     }
     EXPECT_EQ(read.view.iterations, written.view.iterations);
+    EXPECT_EQ(read.view.sequence, written.view.sequence);
+    EXPECT_EQ(read.view.warm_up, written.view.warm_up);
     EXPECT_EQ(read.view.palette, written.view.palette);
     EXPECT_EQ(read.threads, written.threads);
     EXPECT_TRUE(read.slots);
     EXPECT_EQ(text.front(), png_text_entry("Software", "kestrova-render 9.9"));
+}
+
+// "AB" and 0 are left out, so that an image of such a view has the chunks, and the bytes, of one
+// written before sequences came; an image without them, old or new, means "AB" and 0 even where
+// options before --from said otherwise.
+TEST(ViewParameters, SequenceAndWarmUpAreKeptOnlyWhenTheyAreNotTheDefaults) {
+    const std::vector<std::string> before_sequences{
+        "Software",          "Kestrova version",    "Kestrova size",    "Kestrova a",
+        "Kestrova b",        "Kestrova iterations", "Kestrova morph",   "Kestrova first x",
+        "Kestrova contrast", "Kestrova palette",    "Kestrova threads", "Kestrova pixels"};
+    auto keywords = [](const std::vector<png_text_entry> &text) {
+        std::vector<std::string> names;
+        for (const png_text_entry &entry : text) {
+            names.push_back(entry.first);
+        }
+        return names;
+    };
+    auto with_after_iterations = [&](std::vector<std::string> added) {
+        std::vector<std::string> names = before_sequences;
+        names.insert(names.begin() + 6, added.begin(), added.end());
+        return names;
+    };
+    struct kept_case {
+        std::string sequence;
+        std::int32_t warm_up;
+        std::vector<std::string> keywords;
+    };
+    const kept_case cases[] = {
+        {"AB", 0, before_sequences},
+        {"BA", 0, with_after_iterations({"Kestrova sequence"})},
+        {"AB", 1, with_after_iterations({"Kestrova warm-up"})},
+        {"BBABA", 24, with_after_iterations({"Kestrova sequence", "Kestrova warm-up"})},
+    };
+    for (const kept_case &c : cases) {
+        render_options written;
+        written.view.sequence = c.sequence;
+        written.view.warm_up = c.warm_up;
+        const std::vector<png_text_entry> text = view_text(written, "1.0");
+        EXPECT_EQ(keywords(text), c.keywords) << c.sequence << " " << c.warm_up;
+        const view_loader from_text = [&](const std::string &path) {
+            return view_from_text(text, path);
+        };
+        const parse_outcome p = parse_render_options(
+            {"--sequence", "BBB", "--warm-up", "99", "--from", "x.png", "out.png"}, 1, from_text);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.view, written.view) << c.sequence << " " << c.warm_up;
+    }
 }
 
 TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {

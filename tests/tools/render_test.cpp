@@ -79,6 +79,23 @@ std::vector<png_text_entry> view_with(const std::string &keyword, const std::str
     return text;
 }
 
+// The text of a view with a sequence and warm-up, whose stored values are then replaced.
+std::vector<png_text_entry> sequence_view_with(const std::string &sequence,
+                                               const std::string &warm_up) {
+    render_options options;
+    options.view.sequence = "BBA";
+    options.view.warm_up = 3;
+    std::vector<png_text_entry> text = view_text(options, KESTROVA_VERSION);
+    for (png_text_entry &entry : text) {
+        if (entry.first == "Kestrova sequence") {
+            entry.second = sequence;
+        } else if (entry.first == "Kestrova warm-up") {
+            entry.second = warm_up;
+        }
+    }
+    return text;
+}
+
 std::string with_byte_changed(std::string bytes, std::size_t at) {
     bytes.at(at) ^= 0x10;
     return bytes;
@@ -104,6 +121,11 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--iterations", "15", "out.png"}, "--iterations"},
         {{"--iterations", "-2", "out.png"}, "--iterations"},
         {{"--iterations", "65538", "out.png"}, "--iterations"},
+        {{"--sequence", "ABC", "out.png"}, "--sequence"},
+        {{"--sequence", "", "out.png"}, "--sequence"},
+        {{"--sequence", std::string(257, 'A'), "out.png"}, "--sequence"},
+        {{"--warm-up", "65537", "out.png"}, "--warm-up"},
+        {{"--warm-up", "-1", "out.png"}, "--warm-up"},
         {{"--morph", "1.0x", "out.png"}, "--morph"},
         {{"--morph", "1e-400", "out.png"}, "--morph"},
         {{"--first-x=inf", "out.png"}, "--first-x"},
@@ -135,6 +157,13 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--from", "v.png", "out.png"},
          "--from: 'v.png' holds a bad view parameter: --a",
          {{"v.png", png_with_text(view_with("Kestrova a", "4:2"))}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: --sequence: expected 1 to 256 letters A or "
+         "B, got 'ABC'",
+         {{"v.png", png_with_text(sequence_view_with("ABC", "0"))}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: --warm-up",
+         {{"v.png", png_with_text(sequence_view_with("BA", "65537"))}}},
         // A bad stored value counts even when a later option would replace it.
         {{"--from", "v.png", "--size", "8x8", "out.png"},
          "--from: 'v.png' holds a bad view parameter: --size",
@@ -322,6 +351,46 @@ TEST(RenderProgram, AnImageRendersAgainFromItsOwnParameters) {
                   .status,
               0);
     EXPECT_EQ(read_file(dir.path() / "changed.png"), read_file(dir.path() / "direct.png"));
+}
+
+// A sequence and a warm-up change the pixels and come back from the image; an image of "AB" and 0
+// holds neither, renders again the same without them, and gives way to no earlier option.
+TEST(RenderProgram, SequenceAndWarmUpRenderAgainFromTheImage) {
+    scratch_directory dir;
+    const std::vector<std::string> view{"--size",  "40x30",        "--a", "3.4:4",     "--b",
+                                        "2.5:3.4", "--iterations", "64",  "--threads", "3"};
+    auto render = [&](std::vector<std::string> args, const std::string &output) {
+        args.push_back(output);
+        const kestrova_test::run_result r = run_render(args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(dir.path() / output);
+    };
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = view;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const std::string plain = render(view, "plain.png");
+    const std::string defaults = render(with({"--sequence", "ab", "--warm-up", "0"}), "ab.png");
+    EXPECT_EQ(defaults, plain) << "\"AB\" and 0 are today's image, byte for byte";
+
+    const std::string zircon =
+        render(with({"--sequence", "bbbbbbAAAAAA", "--warm-up", "12"}), "zircon.png");
+    EXPECT_NE(decode_png(zircon, PNG_FORMAT_RGB, 3).pixels,
+              decode_png(plain, PNG_FORMAT_RGB, 3).pixels);
+    EXPECT_EQ(render({"--sequence", "A", "--warm-up", "1", "--from", "zircon.png"}, "again.png"),
+              zircon);
+    const png_text_outcome stored = read_png_text((dir.path() / "zircon.png").string());
+    ASSERT_EQ(stored.error, "");
+    ASSERT_GT(stored.text.size(), 7u);
+    EXPECT_EQ(stored.text[6], png_text_entry("Kestrova sequence", "BBBBBBAAAAAA"));
+    EXPECT_EQ(stored.text[7], png_text_entry("Kestrova warm-up", "12"));
+
+    // The same view changed back after --from is the plain image, chunks and all.
+    EXPECT_EQ(render({"--from", "zircon.png", "--sequence", "AB", "--warm-up", "0"}, "back.png"),
+              plain);
+    EXPECT_EQ(render({"--sequence", "BBA", "--warm-up", "5", "--from", "plain.png"}, "old.png"),
+              plain);
 }
 
 // The pictures in the documentation were made with kestrova-render and keep their parameters:

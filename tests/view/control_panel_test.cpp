@@ -1,6 +1,4 @@
 // The control panel: its window, and how its bars steer Morph, First X and Contrast.
-#include "tests/view/view_fixture.h"
-
 #include <functional>
 #include <ostream>
 #include <string>
@@ -9,7 +7,9 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/string_view.h"
+#include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
+#include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
 
 TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
@@ -27,13 +27,16 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         {"hmm", {10, 100, 190, 110}, "Contrast"},
         {"hmm", {50, 10, 150, 40}, ""},
         {"buffered", {10, 140, 190, 150}, "Buffered update"},
+        {"sequence", {10, 160, 190, 180}, "Sequence"},
+        {"warm_up", {10, 188, 190, 208}, "Warm-up"},
     };
+    const char *const field_texts[] = {"AB", "0"};
     hands.with_window(panel_title, [&](BWindow &window) {
-        EXPECT_EQ(window.Frame(), BRect(500, 100, 700, 270));
+        EXPECT_EQ(window.Frame(), BRect(500, 100, 700, 318));
         EXPECT_EQ(window.Type(), B_TITLED_WINDOW);
         EXPECT_EQ(window.Flags(), B_NOT_CLOSABLE);
-        ASSERT_EQ(window.CountChildren(), 8);
-        for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(window.CountChildren(), 10);
+        for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE(i);
             BView *shown = window.ChildAt(i);
             EXPECT_STREQ(shown->Name(), children[i].name);
@@ -49,6 +52,10 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
             } else if (auto *box = dynamic_cast<BCheckBox *>(shown)) {
                 EXPECT_STREQ(box->Label(), children[i].label);
                 EXPECT_EQ(box->Value(), B_CONTROL_OFF);
+            } else if (auto *field = dynamic_cast<BTextControl *>(shown)) {
+                EXPECT_STREQ(field->Label(), children[i].label);
+                EXPECT_EQ(field->Text(), field_texts[i - 8]);
+                EXPECT_TRUE(field->IsValid());
             } else {
                 auto *text = dynamic_cast<BStringView *>(shown);
                 ASSERT_NE(text, nullptr);
@@ -62,6 +69,8 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         EXPECT_EQ(window.ChildAt(4), v.contrast_bar);
         EXPECT_EQ(window.ChildAt(6), v.info_label);
         EXPECT_EQ(window.ChildAt(7), v.buffered_box);
+        EXPECT_EQ(window.ChildAt(8), v.sequence_field);
+        EXPECT_EQ(window.ChildAt(9), v.warm_up_field);
     });
 }
 

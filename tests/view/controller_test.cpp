@@ -289,6 +289,17 @@ const view_case table_of_views[] = {
      384,
      100},
     {"one_row", {.palette = 2}, 200, 1},
+    {"sequence_and_warm_up",
+     {.a_min = 3.4,
+      .a_max = 4.0,
+      .b_min = 2.5,
+      .b_max = 3.4,
+      .iterations = 128,
+      .sequence = "BBBBBBAAAAAA",
+      .warm_up = 37,
+      .palette = 1},
+     200,
+     150},
 };
 
 INSTANTIATE_TEST_SUITE_P(views, view_table_test, ::testing::ValuesIn(table_of_views),

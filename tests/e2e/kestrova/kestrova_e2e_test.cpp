@@ -135,17 +135,20 @@ class KestrovaE2E : public ::testing::Test {
         }
     }
 
-    // The three knobs and the check box, once the control window has drawn them.
+    // The three knobs, the check box and the two text fields, once the control window has
+    // drawn them.
     void find_controls() {
-        const std::optional<rgb_image> shot = look_until(controls_, [&](const rgb_image &s) {
-            const control_layout layout = read_controls(s);
-            return layout.knob_rows.size() == 3 && layout.box;
-        });
+        auto complete = [](const control_layout &layout) {
+            return layout.knob_rows.size() == 3 && layout.box && layout.fields.size() == 2;
+        };
+        const std::optional<rgb_image> shot =
+            look_until(controls_, [&](const rgb_image &s) { return complete(read_controls(s)); });
         if (shot) controls_layout_ = read_controls(*shot);
-        if (controls_layout_.knob_rows.size() != 3 || !controls_layout_.box) {
+        if (!complete(controls_layout_)) {
             if (shot) keep("control-window", *shot);
             FAIL() << "the control window shows " << controls_layout_.knob_rows.size()
-                   << " slider knobs and " << (controls_layout_.box ? "a" : "no") << " check box";
+                   << " slider knobs, " << (controls_layout_.box ? "a" : "no") << " check box and "
+                   << controls_layout_.fields.size() << " text fields";
         }
     }
 
@@ -316,6 +319,17 @@ class KestrovaE2E : public ::testing::Test {
         ASSERT_TRUE(shot && box_ticked(*shot, box)) << "\"Buffered update\" shows no tick";
     }
 
+    // Clicks into a text field of the control window, the `index`-th from the top, selects all its
+    // text, types `text` over it and presses Enter.
+    void enter_into_field(std::size_t index, const std::string &text) {
+        const pixel_rect field = controls_layout_.fields.at(index);
+        ASSERT_TRUE(app_->move_pointer(controls_, field.centre_x(), field.centre_y()));
+        ASSERT_TRUE(app_->xdotool({"click", "1"}));
+        ASSERT_TRUE(app_->xdotool({"key", "ctrl+a"}));
+        ASSERT_TRUE(app_->xdotool({"type", "--delay", "20", text}));
+        ASSERT_TRUE(app_->xdotool({"key", "Return"}));
+    }
+
     // Closes the main window through the window manager, as its close button does, and expects
     // the program to end with status 0, taking its windows and processes with it.
     void close_and_expect_clean_exit() {
@@ -434,6 +448,25 @@ TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) 
     // Closing while an image is computed stops it first, then ends the program as well.
     slide_to_end(slider::contrast, false);
     ASSERT_TRUE(wait_for_workers()) << "no computation began after the move";
+    close_and_expect_clean_exit();
+}
+
+TEST_F(KestrovaE2E, ATypedSequenceAndWarmUpChangeThePictureToKestrovaRendersOne) {
+    ASSERT_TRUE(wait_for_view("start"));
+    const rgb_image start = expected_view();
+
+    // The x is refused as it is typed; the rest is applied in capitals.
+    enter_into_field(0, "bbxaba");
+    ASSERT_TRUE(model_->model.set_sequence("BBABA"));
+    ASSERT_NE(expected_view(), start);
+    ASSERT_TRUE(wait_for_view("sequence-BBABA"));
+
+    const rgb_image no_warm_up = expected_view();
+    enter_into_field(1, "3");
+    ASSERT_TRUE(model_->model.set_warm_up(3));
+    ASSERT_NE(expected_view(), no_warm_up);
+    ASSERT_TRUE(wait_for_view("warm-up-3"));
+
     close_and_expect_clean_exit();
 }
 

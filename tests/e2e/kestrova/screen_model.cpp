@@ -78,6 +78,8 @@ std::vector<std::string> screen_model::render_arguments() const {
     return {"--a",          exact(o.view.a_min) + ":" + exact(o.view.a_max),
             "--b",          exact(o.view.b_min) + ":" + exact(o.view.b_max),
             "--iterations", std::to_string(o.view.iterations),
+            "--sequence",   o.view.sequence,
+            "--warm-up",    std::to_string(o.view.warm_up),
             "--morph",      exact(o.view.morph),
             "--first-x",    exact(o.view.first_x),
             "--contrast",   exact(o.view.contrast),

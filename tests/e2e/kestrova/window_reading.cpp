@@ -79,17 +79,24 @@ control_layout read_controls(const rgb_image &control_window) {
     layout.knob_rows = run_centres(control_window.height(), 2, [&](int y) {
         return row_has(control_window, y, [&](rgb c) { return c == accent; });
     });
-    pixel_rect box{control_window.width(), control_window.height(), -1, -1};
+    // The check box's square and the text fields are the controls filled with the field colour,
+    // each on rows of its own.
+    std::vector<pixel_rect> boxes;
     for (int y = 0; y < control_window.height(); ++y) {
         for (int x = 0; x < control_window.width(); ++x) {
             if (control_window.at(x, y) != field) continue;
+            if (boxes.empty() || y > boxes.back().bottom + 1)
+                boxes.push_back({control_window.width(), y, -1, y});
+            pixel_rect &box = boxes.back();
             box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
             box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
+            box.bottom = y;
         }
     }
-    if (box.right >= 0) layout.box = box;
+    if (!boxes.empty()) {
+        layout.box = boxes.front();
+        layout.fields.assign(boxes.begin() + 1, boxes.end());
+    }
     return layout;
 }
 

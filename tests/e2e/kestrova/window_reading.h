@@ -1,5 +1,6 @@
 // Reading the program's windows by sight, as a person finds their way around them: where the
-// image starts, where the menu titles and items are, where the knobs and the check box are.
+// image starts, where the menu titles and items are, where the knobs, the check box and the text
+// fields are.
 #pragma once
 
 #include <optional>
@@ -35,6 +36,8 @@ struct control_layout {
     std::vector<int> knob_rows;
     // The check box's square.
     std::optional<pixel_rect> box;
+    // The text fields' boxes below it, from the top down (Sequence, Warm-up).
+    std::vector<pixel_rect> fields;
 };
 
 control_layout read_controls(const rgb_image &control_window);

@@ -1,0 +1,95 @@
+// The control panel's rate sequence and warm-up: two checked text fields below the sliders, which
+// the main window hands back to the view when Enter sends them.
+#include "view/show_bit.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/jfractal.h"
+#include "platform/controls/text_control.h"
+#include "platform/interface/window.h"
+
+namespace {
+
+// The warm-up that text spells, digits only, if it is one the engine takes.
+std::optional<std::int32_t> warm_up_steps(const std::string &text) {
+    std::int32_t steps = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, steps);
+    if (text.empty() || ec != std::errc() || ptr != end || steps < 0 ||
+        steps > lyap_view::max_warm_up)
+        return std::nullopt;
+    return steps;
+}
+
+// Letters other than A and B never get in; no letters, or too many, cannot be sent.
+edit_verdict check_sequence(const std::string &text) {
+    if (text.find_first_not_of("ABab") != std::string::npos) return edit_verdict::refuse;
+    return rate_sequence(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
+}
+
+edit_verdict check_warm_up(const std::string &text) {
+    if (text.find_first_not_of("0123456789") != std::string::npos) return edit_verdict::refuse;
+    return warm_up_steps(text) ? edit_verdict::accept : edit_verdict::invalid;
+}
+
+}  // namespace
+
+void TShowBit::add_sequence_fields() {
+    const lyap_view start;
+    sequence_field = new BTextControl(BRect(10, 160, 190, 180), "sequence", "Sequence",
+                                      start.sequence.c_str(), new BMessage(MSG_SEQUENCE_ENTERED));
+    sequence_field->SetDivider(70);
+    sequence_field->SetModificationCheck(check_sequence);
+    control_window->AddChild(sequence_field);
+    warm_up_field =
+        new BTextControl(BRect(10, 188, 190, 208), "warm_up", "Warm-up",
+                         std::to_string(start.warm_up).c_str(), new BMessage(MSG_WARM_UP_ENTERED));
+    warm_up_field->SetDivider(70);
+    warm_up_field->SetModificationCheck(check_warm_up);
+    control_window->AddChild(warm_up_field);
+}
+
+void TShowBit::AttachedToWindow() {
+    // The panel's thread sends what Enter gives; its lock holds that thread off.
+    control_window->Lock();
+    sequence_field->SetTarget(Window());
+    warm_up_field->SetTarget(Window());
+    control_window->Unlock();
+}
+
+void TShowBit::untarget_sequence_fields() {
+    control_window->Lock();
+    sequence_field->SetTarget(nullptr);
+    warm_up_field->SetTarget(nullptr);
+    control_window->Unlock();
+}
+
+void TShowBit::show_sequence() {
+    sequence_field->SetText(std::string(master->sequence, master->sequence_length).c_str());
+    warm_up_field->SetText(std::to_string(master->warm_up).c_str());
+}
+
+void TShowBit::sequence_entered() {
+    // Read when the window gets to it: text edited since Enter was pressed counts only if good.
+    const std::string letters = rate_sequence(sequence_field->Text());
+    if (letters.empty()) return;
+    sequence_field->SetText(letters.c_str());
+    if (letters == std::string_view(master->sequence, master->sequence_length)) return;
+    // Worker 0 renders from the master itself, so no worker may run while it is written.
+    stop();
+    master->set_sequence(letters);
+    restart();
+}
+
+void TShowBit::warm_up_entered() {
+    const std::optional<std::int32_t> steps = warm_up_steps(warm_up_field->Text());
+    if (!steps) return;
+    warm_up_field->SetText(std::to_string(*steps).c_str());
+    if (*steps == master->warm_up) return;
+    stop();
+    master->set_warm_up(*steps);
+    restart();
+}
