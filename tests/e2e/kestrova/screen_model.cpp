@@ -5,7 +5,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -96,10 +95,10 @@ rgb_image screen_model::expected(std::string *error) const {
         *error = "kestrova-render failed: " + result.err;
         return {};
     }
-    const std::array<unsigned char, 256> indices = test_model::palette_indices(model.palette());
     rgb colours[256];
     for (int k = 0; k < 256; ++k) {
-        const std::uint32_t c = test_model::shown_colour(indices[k]);
+        const std::uint32_t c =
+            test_model::shown_colour(model.palette(), static_cast<unsigned char>(k));
         colours[k] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                       static_cast<std::uint8_t>(c)};
     }
