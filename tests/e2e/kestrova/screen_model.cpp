@@ -109,4 +109,21 @@ rgb_image screen_model::expected(std::string *error) const {
     return image;
 }
 
+rgb_image screen_model::rendered_png(std::string *error) const {
+    kestrova_test::launch_options render;
+    render.args = {render_binary_};
+    for (const std::string &arg : render_arguments()) render.args.push_back(arg);
+    for (const std::string &arg : {std::string("--palette"), std::to_string(model.palette()),
+                                   std::string("--format"), std::string("png"), std::string("-")})
+        render.args.push_back(arg);
+    render.cpus = cpus_;
+    const kestrova_test::run_result result = kestrova_test::run(render);
+    std::optional<rgb_image> image = result.ok ? rgb_image::from_png(result.out) : std::nullopt;
+    if (!image || image->width() != image_size || image->height() != image_size) {
+        *error = "kestrova-render's PNG could not be had: " + result.err;
+        return {};
+    }
+    return *image;
+}
+
 }  // namespace kestrova_e2e
