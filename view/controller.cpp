@@ -1,6 +1,4 @@
 // The render controller: construction, the worker threads, starting, stopping and restarting.
-#include "view/show_bit.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -10,10 +8,10 @@
 #include "engine/jfractal.h"
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
-#include "platform/interface/screen.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"
 #include "view/render_globals.h"
+#include "view/show_bit.h"
 
 std::int32_t image_width = default_image_side;
 std::int32_t image_height = default_image_side;
@@ -29,6 +27,22 @@ unsigned char palette[256] = {};
 unsigned char *palette2 = palette;
 
 namespace {
+
+// The slot whose colour in the table is nearest white by squared distance, the lowest of equals.
+unsigned char nearest_white_slot(const rgb_color *table) {
+    int best = 0;
+    int best_distance = 4 * 255 * 255;
+    for (int slot = 0; slot < 256; ++slot) {
+        const int r = 255 - table[slot].red, g = 255 - table[slot].green,
+                  b = 255 - table[slot].blue;
+        const int distance = r * r + g * g + b * b;
+        if (distance < best_distance) {
+            best = slot;
+            best_distance = distance;
+        }
+    }
+    return static_cast<unsigned char>(best);
+}
 
 // The window that the last worker of a computation wakes with a pulse, so that the finished
 // image shows at once rather than at the next pulse. Set by restart before any worker starts,
@@ -84,6 +98,7 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     cpucount = std::clamp(info.cpu_count, 1, max_workers);
 
     master = new JFRACTAL;
+    for (int slot = 0; slot < 256; ++slot) palette[slot] = static_cast<unsigned char>(slot);
     palette2 = palette;
     jfracg[0] = master;
     for (std::int32_t i = 1; i < cpucount; ++i) jfracg[i] = new JFRACTAL;
@@ -126,11 +141,16 @@ void TShowBit::restart() {
     const std::int32_t bytes_per_row = bitmap->BytesPerRow();
     master->setsize(reinterpret_cast<char *>(bits), size_x, size_y, bytes_per_row);
 
-    // A white first pixel marks each row still to be computed; its worker overwrites it.
-    const unsigned char white = BScreen(Window()).IndexForColor(255, 255, 255);
-    for (std::int32_t row = 0; row < size_y; ++row)
+    // A white first pixel marks each row still to be computed; its worker overwrites it. Every
+    // byte is a slot with its palette's colour, so the first pixel holds the slot nearest white
+    // and the row is marked for the display, which paints the pixel white until it changes.
+    row_mark = nearest_white_slot(bitmap->ColorTable());
+    marked_rows.assign(static_cast<std::size_t>(image_height), false);
+    for (std::int32_t row = 0; row < size_y; ++row) {
         std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(row) * bytes_per_row])
-            .store(white, std::memory_order_relaxed);
+            .store(row_mark, std::memory_order_relaxed);
+        marked_rows[static_cast<std::size_t>(row)] = true;
+    }
 
     for (std::int32_t i = 0; i < cpucount; ++i) {
         jfracdone[i].store(i, std::memory_order_relaxed);

@@ -1,16 +1,43 @@
 // Progressive display: the image drawn while it fills in, and the pulse that notices the end.
-#include "view/show_bit.h"
-
 #include <atomic>
 #include <cstdio>
 
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
+#include "platform/interface/bitmap.h"
 #include "view/render_globals.h"
+#include "view/show_bit.h"
 
 void TShowBit::Draw(BRect) {
     // The whole image, whatever the update rectangle.
     DrawBitmap(bitmap, BPoint(0, 0));
+    draw_row_marks();
+}
+
+void TShowBit::draw_row_marks() {
+    auto *bits = static_cast<unsigned char *>(bitmap->Bits());
+    const std::int32_t bytes_per_row = bitmap->BytesPerRow();
+    const rgb_color pen = HighColor();
+    SetHighColor(rgb_color{255, 255, 255, 255});
+    // Consecutive marked rows are painted as one line.
+    const auto rows = static_cast<std::int32_t>(marked_rows.size());
+    std::int32_t run_start = -1;
+    for (std::int32_t row = 0; row <= rows; ++row) {
+        bool white = false;
+        if (row < rows && marked_rows[static_cast<std::size_t>(row)]) {
+            const unsigned char first =
+                std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(row) * bytes_per_row])
+                    .load(std::memory_order_relaxed);
+            white = first == row_mark;
+            if (!white) marked_rows[static_cast<std::size_t>(row)] = false;
+        }
+        if (white && run_start < 0) run_start = row;
+        if (!white && run_start >= 0) {
+            FillRect(BRect(0, static_cast<float>(run_start), 0, static_cast<float>(row - 1)));
+            run_start = -1;
+        }
+    }
+    SetHighColor(pen);
 }
 
 void TShowBit::draw_status() {
@@ -36,6 +63,7 @@ void TShowBit::Pulse() {
                 ended = jfracdone[i].load(std::memory_order_acquire) < 0;
             if (ended) {
                 running = false;
+                marked_rows.assign(marked_rows.size(), false);
                 drawit();
             }
         }

@@ -1,24 +1,20 @@
-// The palette: which colour-map entry each exponent slot is drawn with, from one of four ramps.
+// The palette: the colour the image's bitmap shows each exponent slot in, from one of four ramps.
+#include "engine/colour_ramp.h"
+#include "platform/interface/bitmap.h"
 #include "view/show_bit.h"
 
-#include "engine/colour_ramp.h"
-#include "platform/interface/screen.h"
-#include "view/render_globals.h"
-
 void TShowBit::set_palette(std::int32_t type) {
-    BScreen screen(Window());
-    // The workers read the table all through a computation, so it changes only while none runs.
+    // The workers' marks of rows to compute are told from the table's colours, so it changes only
+    // while no computation runs.
     stop();
     if (type >= 0 && type <= 3) {
-        // The descending ramps fill the table from its last entry, looking up each grey or blue
-        // level i in increasing order, as the ascending ones do.
         palette_type = type;
-        const bool descending = type == 0 || type == 3;
-        for (int i = 0; i < 256; ++i) {
-            const int slot = descending ? 255 - i : i;
+        rgb_color table[256];
+        for (int slot = 0; slot < 256; ++slot) {
             const rgb_colour c = ramp_colour(type, slot);
-            palette[slot] = screen.IndexForColor(c.red, c.green, c.blue);
+            table[slot] = {c.red, c.green, c.blue, 255};
         }
+        bitmap->SetColorTable(table);
     }
     fractal();
 }

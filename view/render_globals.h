@@ -30,8 +30,10 @@ extern std::atomic<std::int32_t> workers_killed;
 // Computations restart has started since the program started, for tests to count them by.
 extern std::atomic<std::int32_t> computations_started;
 
-extern unsigned char palette[256];  // colour-map index of each exponent slot
-extern unsigned char *palette2;     // the table the workers read, always palette
+// The byte the workers store for each exponent slot: the slot itself, which the image's own colour
+// table (set by set_palette) shows in its palette's colour.
+extern unsigned char palette[256];
+extern unsigned char *palette2;  // the table the workers read, always palette
 
 // The body of every worker thread: data points at its slot's busy mark.
 std::int32_t __lcalcall(void *data);

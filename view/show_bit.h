@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/lyap_view.h"
 #include "platform/interface/geometry.h"
@@ -48,6 +49,8 @@ public:
     void drawit();
     // The status text, the selection's corners, drawn at the pen.
     void draw_status();
+    // Paints white the first pixel of each marked row that still holds the mark.
+    void draw_row_marks();
 
     // Rubber band.
     void change_selection(std::int32_t x, std::int32_t y);
@@ -101,6 +104,10 @@ public:
     JFRACTAL *master = nullptr;
     // The palette type last set, 0 to 3.
     std::int32_t palette_type = lyap_view{}.palette;
+    // The rows whose first pixel restart set to row_mark and no worker has yet been seen to
+    // change: the display shows that pixel white. The end of a computation clears them all.
+    std::vector<bool> marked_rows;
+    unsigned char row_mark = 0;
     // Called on the window's thread after a zoom in or out has changed the region, with the view
     // as it was before; may be empty.
     std::function<void(const lyap_view &before)> region_changed;

@@ -1,6 +1,7 @@
 // BBitmap: an off-screen image; the program uses 8-bit colour-mapped ones.
 #include "platform/interface/bitmap.h"
 
+#include <algorithm>
 #include <new>
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
@@ -31,3 +32,16 @@ std::int32_t BBitmap::BytesPerRow() const { return bytes_per_row_; }
 std::int32_t BBitmap::BitsLength() const { return static_cast<std::int32_t>(bits_.size()); }
 BRect BBitmap::Bounds() const { return bounds_; }
 color_space BBitmap::ColorSpace() const { return space_; }
+
+void BBitmap::SetColorTable(const rgb_color *colours) {
+    if (colours == nullptr) {
+        colour_table_.reset();
+        return;
+    }
+    colour_table_.emplace();
+    std::copy_n(colours, colour_table_->size(), colour_table_->begin());
+}
+
+const rgb_color *BBitmap::ColorTable() const {
+    return colour_table_ ? colour_table_->data() : nullptr;
+}

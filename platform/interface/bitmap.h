@@ -1,7 +1,9 @@
 // BBitmap: an off-screen image; the program uses 8-bit colour-mapped ones.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/interface/geometry.h"
@@ -23,9 +25,15 @@ public:
     BRect Bounds() const;
     color_space ColorSpace() const;
 
-private:
+    // The bitmap's own 256 colours, which DrawBitmap shows its bytes through instead of the
+    // screen's colour map; null clears them. ColorTable() is null when the bitmap has none.
+    void SetColorTable(const rgb_color *colours);
+    const rgb_color *ColorTable() const;
+
+  private:
     BRect bounds_;
     color_space space_;
     std::int32_t bytes_per_row_;
     std::vector<std::uint8_t> bits_;
+    std::optional<std::array<rgb_color, 256>> colour_table_;
 };

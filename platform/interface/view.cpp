@@ -189,10 +189,18 @@ void BView::DrawBitmap(const BBitmap *bitmap, BPoint where) {
     if (bitmap == nullptr || !bitmap->IsValid() || bitmap->ColorSpace() != B_COLOR_8_BIT) return;
     auto p = painter_for(this, B_SOLID_HIGH);
     if (!p) return;
+    const std::uint32_t *words = platform::screen_colours().words;
+    std::uint32_t own_words[256];
+    if (const rgb_color *table = bitmap->ColorTable()) {
+        for (int i = 0; i < 256; ++i)
+            own_words[i] = std::uint32_t{table[i].red} << 16 | std::uint32_t{table[i].green} << 8 |
+                           table[i].blue;
+        words = own_words;
+    }
     const BRect b = bitmap->Bounds();
     p->indexed_image(static_cast<unsigned char *>(bitmap->Bits()), bitmap->BytesPerRow(),
                      b.IntegerWidth() + 1, b.IntegerHeight() + 1, platform::to_pixel(where.x),
-                     platform::to_pixel(where.y), platform::screen_colours().words);
+                     platform::to_pixel(where.y), words);
 }
 
 void BView::DrawString(const char *text, escapement_delta *delta) {

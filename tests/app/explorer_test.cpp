@@ -50,11 +50,12 @@ struct image {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// What the engine computes for the options, with the program's own worker count, shown through
-// the palette's colour-map entries as the screen shows them.
+// What the engine computes for the options, with the program's own worker count, shown in the
+// palette's colours.
 image engine_image(const render_options &options) {
     return {options.width, options.height,
-            test_model::shown_image(test_model::expected_indices(options, cpucount))};
+            test_model::shown_image(options.view.palette,
+                                    test_model::expected_slots(options, cpucount))};
 }
 
 render_options iterations(int n) {

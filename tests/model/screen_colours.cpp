@@ -1,7 +1,6 @@
-// The palettes' colours as written down, and the screen's view of them.
+// The palettes' colours as written down, which the screen shows exactly.
 #include "tests/model/screen_colours.h"
 
-#include "platform/interface/screen.h"
 #include "tools/render.h"
 
 namespace test_model {
@@ -25,38 +24,21 @@ colour ramp(int palette, int slot) {
     }
 }
 
-std::array<unsigned char, 256> palette_indices(int palette) {
-    const BScreen screen;
-    std::array<unsigned char, 256> indices{};
-    for (int slot = 0; slot < 256; ++slot) {
-        const colour c = ramp(palette, slot);
-        indices[slot] = screen.IndexForColor(static_cast<std::uint8_t>(c.red),
-                                             static_cast<std::uint8_t>(c.green),
-                                             static_cast<std::uint8_t>(c.blue));
-    }
-    return indices;
+std::uint32_t shown_colour(int palette, unsigned char slot) {
+    const colour c = ramp(palette, slot);
+    return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
+           static_cast<std::uint32_t>(c.blue);
 }
 
-std::uint32_t shown_colour(unsigned char index) {
-    const rgb_color c = BScreen().ColorForIndex(index);
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
-
-std::vector<unsigned char> expected_indices(render_options options, int workers) {
+std::vector<unsigned char> expected_slots(render_options options, int workers) {
     options.threads = workers;
-    std::vector<unsigned char> image = render_slots(options);
-    const std::array<unsigned char, 256> indices = palette_indices(options.view.palette);
-    for (unsigned char &pixel : image) pixel = indices[pixel];
-    return image;
+    return render_slots(options);
 }
 
-std::vector<std::uint32_t> shown_image(const std::vector<unsigned char> &indices) {
-    std::uint32_t colours[256];
-    for (int index = 0; index < 256; ++index)
-        colours[index] = shown_colour(static_cast<unsigned char>(index));
+std::vector<std::uint32_t> shown_image(int palette, const std::vector<unsigned char> &slots) {
     std::vector<std::uint32_t> image;
-    image.reserve(indices.size());
-    for (unsigned char index : indices) image.push_back(colours[index]);
+    image.reserve(slots.size());
+    for (unsigned char slot : slots) image.push_back(shown_colour(palette, slot));
     return image;
 }
 

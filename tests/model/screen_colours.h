@@ -1,8 +1,7 @@
 // The colours the palettes give exponent slots, as the four ramps are written down, and the
-// image the screen shows for a set of slots through its colour map.
+// image the screen shows for a set of slots.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,17 +16,15 @@ struct colour {
 // The colour of exponent slot `slot` (0..255) in palette `palette` (0..3).
 colour ramp(int palette, int slot);
 
-// The screen's colour-map index for each slot of the palette.
-std::array<unsigned char, 256> palette_indices(int palette);
+// The pixel the screen shows for a slot of the palette, as 0x00RRGGBB: the ramp's own colour, as
+// kestrova-render's PNG has it.
+std::uint32_t shown_colour(int palette, unsigned char slot);
 
-// The pixel the screen shows for a colour-map index, as 0x00RRGGBB.
-std::uint32_t shown_colour(unsigned char index);
+// The slots the program's workers store for the view, computed by kestrova-render's renderer
+// with the program's worker count.
+std::vector<unsigned char> expected_slots(render_options options, int workers);
 
-// The colour-map indices the program's workers store for the view, computed by kestrova-render's
-// renderer with the program's worker count.
-std::vector<unsigned char> expected_indices(render_options options, int workers);
-
-// An image of colour-map indices as the screen shows it.
-std::vector<std::uint32_t> shown_image(const std::vector<unsigned char> &indices);
+// An image of slots of the palette as the screen shows it.
+std::vector<std::uint32_t> shown_image(int palette, const std::vector<unsigned char> &slots);
 
 }  // namespace test_model

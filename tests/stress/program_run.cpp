@@ -2,12 +2,10 @@
 // state, its image against the engine's, the process's threads.
 #include "tests/stress/program_run.h"
 
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -193,7 +191,7 @@ bool program_run::zoom_out(BPoint anchor) {
 }
 
 std::string program_run::image_difference(const render_options &expected) {
-    const std::vector<unsigned char> e = test_model::expected_indices(expected, cpucount);
+    const std::vector<unsigned char> e = test_model::expected_slots(expected, cpucount);
     const int width = expected.width, height = expected.height;
     std::vector<unsigned char> seen(e.size());
     with_view([&](TShowBit &v) {
@@ -205,21 +203,14 @@ std::string program_run::image_difference(const render_options &expected) {
                     std::atomic_ref<unsigned char>(bits[static_cast<std::size_t>(y) * stride + x])
                         .load(std::memory_order_relaxed);
     });
-    const std::array<unsigned char, 256> palette =
-        test_model::palette_indices(expected.view.palette);
-    const std::set<unsigned char> in_palette(palette.begin(), palette.end());
-    long outside = 0;
-    for (unsigned char b : seen) outside += in_palette.count(b) == 0;
-    std::string d = compare(
+    return compare(
         width, height, [&](int x, int y) { return seen[static_cast<std::size_t>(y) * width + x]; },
         [&](int x, int y) { return e[static_cast<std::size_t>(y) * width + x]; });
-    if (outside != 0) d += "; " + std::to_string(outside) + " bytes are no entry of the palette";
-    return d;
 }
 
 std::string program_run::screen_difference(const render_options &expected) {
-    const std::vector<std::uint32_t> e =
-        test_model::shown_image(test_model::expected_indices(expected, cpucount));
+    const std::vector<std::uint32_t> e = test_model::shown_image(
+        expected.view.palette, test_model::expected_slots(expected, cpucount));
     const int width = expected.width, height = expected.height;
     // Every status text is drawn along the pen's baseline: its rows are left out.
     int first = 0, last = 0;

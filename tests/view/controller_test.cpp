@@ -134,9 +134,8 @@ TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
 }
 
 TEST_F(view_test, restart_during_a_computation_ends_with_the_whole_image) {
-    const unsigned char unwritten = unused_index();
+    fill_unlike(render_options{});
     with_view([&](TShowBit &v) {
-        std::memset(v.bitmap->Bits(), unwritten, v.bitmap->BitsLength());
         v.restart();
         ASSERT_TRUE(v.running);
         v.restart();
@@ -182,10 +181,12 @@ class frame_resized_test : public view_test, public ::testing::WithParamInterfac
 
 TEST_P(frame_resized_test, computes_that_part_of_the_same_image_and_leaves_the_rest) {
     const resize_case c = GetParam();
-    const unsigned char unwritten = unused_index();
+    render_options options;
+    options.width = c.columns;
+    options.height = c.rows;
+    fill_unlike(options);
     std::int32_t bytes_per_row = 0;
     with_view([&](TShowBit &v) {
-        std::memset(v.bitmap->Bits(), unwritten, v.bitmap->BitsLength());
         bytes_per_row = v.bitmap->BytesPerRow();
         v.FrameResized(c.width, c.height);
         EXPECT_EQ(size_x, c.columns);
@@ -193,16 +194,13 @@ TEST_P(frame_resized_test, computes_that_part_of_the_same_image_and_leaves_the_r
         EXPECT_EQ(v.master->bytes_per_row, bytes_per_row);
     });
     ASSERT_TRUE(wait_computed());
-    render_options options;
-    options.width = c.columns;
-    options.height = c.rows;
     expect_image(options);
     with_view([&](TShowBit &v) {
         const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
         int touched = 0;
         for (int i = 0; i < v.bitmap->BitsLength(); ++i)
             if ((i / bytes_per_row >= c.rows || i % bytes_per_row >= c.columns) &&
-                bits[i] != unwritten)
+                bits[i] != outside_fill)
                 ++touched;
         EXPECT_EQ(touched, 0) << "bytes outside the computed part changed";
     });

@@ -1,21 +1,32 @@
 // Progressive display: the image shown while it fills in, or only once finished in buffered mode.
-#include "tests/view/view_fixture.h"
-
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/scroll_bar.h"
-#include "platform/interface/screen.h"
+#include "tests/model/screen_colours.h"
+#include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
 
 // In the first view, column 0 (rate a exactly 2) is black; a new computation paints it white
-// until a worker reaches the row. The bottom row stays white for seconds at long_iterations.
+// until a worker reaches the row, in every palette, those whose slots have no white too. The
+// bottom row stays white for seconds at long_iterations.
 TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
-    const std::uint32_t white = shown_colour(BScreen().IndexForColor(255, 255, 255));
+    constexpr std::uint32_t white = 0xffffffu;
     ASSERT_NE(hands.screenshot(view_title).at(0, 383), white);
     with_view([](TShowBit &v) { v.set_iter(long_iterations); });
-    ASSERT_TRUE(wait_workers_started());
-    EXPECT_TRUE(hands.wait_until([&] { return hands.screenshot(view_title).at(0, 383) == white; }));
-    with_view([](TShowBit &v) { EXPECT_TRUE(v.running); });
+    for (const int type : {0, 3, 2}) {
+        with_view([&](TShowBit &v) { v.set_palette(type); });
+        ASSERT_TRUE(wait_workers_started());
+        EXPECT_TRUE(hands.wait_until([&] {
+            return hands.screenshot(view_title).at(0, 383) == white;
+        })) << "palette "
+            << type;
+        // A row a worker has computed shows its own colour at column 0.
+        EXPECT_TRUE(hands.wait_until([&] {
+            return hands.screenshot(view_title).at(0, 100) == test_model::shown_colour(type, 255);
+        })) << "palette "
+            << type;
+        with_view([](TShowBit &v) { EXPECT_TRUE(v.running); });
+    }
 }
 
 TEST_F(view_test, buffered_mode_draws_only_finished_images_and_holds_moves_back_until_then) {

@@ -1,26 +1,14 @@
-// Palettes: the colour-map entry of each exponent slot, for the four ramps.
-#include "tests/view/view_fixture.h"
-
-#include <algorithm>
+// Palettes: the image's own colour of each exponent slot, for the four ramps, as the window shows
+// it and kestrova-render writes it.
+#include <cmath>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 #include "engine/jfractal.h"
 #include "platform/interface/bitmap.h"
-#include "platform/interface/screen.h"
+#include "tests/model/screen_colours.h"
+#include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
-
-TEST_F(view_test, the_two_grey_palettes_mirror_each_other) {
-    with_view([](TShowBit &v) {
-        v.set_palette(0);
-        unsigned char white_to_black[256];
-        std::copy(std::begin(palette), std::end(palette), white_to_black);
-        v.set_palette(1);
-        EXPECT_NE(white_to_black[0], white_to_black[255]);
-        for (int k = 0; k < 256; ++k)
-            EXPECT_EQ(palette[k], white_to_black[255 - k]) << "slot " << k;
-    });
-}
 
 TEST_F(view_test, palettes_give_their_slots_the_named_colours) {
     struct named_colour {
@@ -35,27 +23,50 @@ TEST_F(view_test, palettes_give_their_slots_the_named_colours) {
         {2, 255, 0, 19, 0},    {3, 0, 0, 0, 255},  {3, 128, 0, 0, 127}, {3, 255, 0, 0, 0},
     };
     with_view([&](TShowBit &v) {
-        const BScreen screen(v.Window());
         for (const named_colour &c : colours) {
             v.set_palette(c.type);
-            EXPECT_EQ(palette[c.slot], screen.IndexForColor(c.red, c.green, c.blue))
+            const rgb_color *table = v.bitmap->ColorTable();
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(table[c.slot], (rgb_color{c.red, c.green, c.blue, 255}))
                 << "type " << c.type << ", slot " << c.slot;
         }
     });
 }
 
-TEST_F(view_test, a_new_palette_colours_the_next_computation) {
-    with_view([](TShowBit &v) {
-        v.set_palette(2);
-        EXPECT_TRUE(v.running);
-    });
-    ASSERT_TRUE(wait_computed());
-    expect_image(render_options{});
+// Every byte the workers store is the slot itself, whatever the palette: only the colours change.
+TEST_F(view_test, the_window_shows_each_palette_in_kestrova_renders_colours) {
+    for (const int type : {1, 2, 3, 0}) {
+        with_view([&](TShowBit &v) { v.set_palette(type); });
+        ASSERT_TRUE(wait_computed());
+        render_options options;
+        options.view.palette = type;
+        expect_image(options);
+        int first_row = 0;
+        with_view([&](TShowBit &v) {
+            font_height font;
+            v.GetFontHeight(&font);
+            first_row = static_cast<int>(std::ceil(font.descent)) + 1;
+        });
+        const std::vector<std::uint32_t> expected =
+            test_model::shown_image(type, test_model::expected_slots(options, cpucount));
+        std::vector<std::uint32_t> wanted, shown;
+        EXPECT_TRUE(hands.wait_until([&] {
+            const platform::testing::picture picture = hands.screenshot(view_title);
+            wanted.clear();
+            shown.clear();
+            for (int row = first_row; row < options.height; ++row)
+                for (int column = 0; column < options.width; ++column) {
+                    wanted.push_back(expected[row * options.width + column]);
+                    shown.push_back(picture.at(column, row));
+                }
+            return shown == wanted;
+        })) << "palette "
+            << type << " is not shown in its own colours";
+    }
 }
 
 TEST_F(view_test, set_palette_with_no_fractal_rebuilds_the_table_and_starts_nothing) {
     with_view([](TShowBit &v) {
-        const BScreen screen(v.Window());
         std::vector<unsigned char> before(
             static_cast<const unsigned char *>(v.bitmap->Bits()),
             static_cast<const unsigned char *>(v.bitmap->Bits()) + v.bitmap->BitsLength());
@@ -63,8 +74,8 @@ TEST_F(view_test, set_palette_with_no_fractal_rebuilds_the_table_and_starts_noth
         v.set_palette(1);
         EXPECT_FALSE(v.running);
         for (int i = 0; i < max_workers; ++i) EXPECT_EQ(threads[i], -1) << "slot " << i;
-        EXPECT_EQ(palette[0], screen.IndexForColor(0, 0, 0));
-        EXPECT_EQ(palette[255], screen.IndexForColor(255, 255, 255));
+        EXPECT_EQ(v.bitmap->ColorTable()[0], (rgb_color{0, 0, 0, 255}));
+        EXPECT_EQ(v.bitmap->ColorTable()[255], (rgb_color{255, 255, 255, 255}));
         EXPECT_EQ(std::memcmp(before.data(), v.bitmap->Bits(), before.size()), 0)
             << "the image changed";
     });

@@ -1,11 +1,11 @@
 // Rubber-band selection: the square band, when it zooms, and the presses that do nothing.
-#include "tests/view/view_fixture.h"
-
 #include <ostream>
 #include <string>
 
 #include "engine/jfractal.h"
 #include "platform/interface/bitmap.h"
+#include "tests/model/screen_colours.h"
+#include "tests/view/view_fixture.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ TEST_P(band_test, drag_gives_the_band_and_zooms_to_it_when_it_is_4_high) {
         const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
         const int x = static_cast<int>(c.anchor.x);
         const int y = static_cast<int>(c.anchor.y);
-        const bool outlined = shown.at(x, y) != shown_colour(bits[y * v.bitmap->BytesPerRow() + x]);
+        const bool outlined =
+            shown.at(x, y) !=
+            test_model::shown_colour(v.palette_type, bits[y * v.bitmap->BytesPerRow() + x]);
         EXPECT_EQ(outlined, c.band != no_selection);
     });
 }

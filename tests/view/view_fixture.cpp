@@ -8,8 +8,8 @@
 
 #include "platform/app/application.h"
 #include "platform/interface/bitmap.h"
-#include "platform/interface/screen.h"
 #include "platform/interface/window.h"
+#include "tests/model/screen_colours.h"
 #include "tools/render.h"
 #include "view/render_globals.h"
 
@@ -37,7 +37,7 @@ void view_test::SetUp() {
     ASSERT_TRUE(wait_computed());
     // The display presents what the window drew on its own thread, a little later.
     ASSERT_TRUE(hands.wait_until([&] { return screen_shows_image(); }))
-        << "the window does not show the finished image through the colour map";
+        << "the window does not show the finished image in its palette's colours";
 }
 
 void view_test::TearDown() {
@@ -69,11 +69,10 @@ bool view_test::wait_workers_started() {
         [&] {
             bool started = true;
             with_view([&](TShowBit &v) {
-                const unsigned char white = BScreen(v.Window()).IndexForColor(255, 255, 255);
                 auto *bits = static_cast<unsigned char *>(v.bitmap->Bits());
                 for (int row = 0; row < cpucount && row < size_y && started; ++row)
                     started = std::atomic_ref<unsigned char>(bits[row * v.bitmap->BytesPerRow()])
-                                  .load(std::memory_order_relaxed) != white;
+                                  .load(std::memory_order_relaxed) != v.row_mark;
             });
             return started;
         },
@@ -88,7 +87,7 @@ void view_test::expect_image(render_options options) {
         int wrong = 0;
         for (int row = 0; row < options.height; ++row)
             for (int column = 0; column < options.width; ++column) {
-                const unsigned char expected = palette[slots[row * options.width + column]];
+                const unsigned char expected = slots[row * options.width + column];
                 const unsigned char actual = bits[row * v.bitmap->BytesPerRow() + column];
                 if (actual != expected && wrong++ == 0)
                     ADD_FAILURE() << "first wrong pixel at column " << column << ", row " << row
@@ -109,23 +108,22 @@ bool view_test::screen_shows_image() {
         for (int row = first_row; row < size_y && same; ++row)
             for (int column = 0; column < size_x && same; ++column)
                 same = shown.at(column, row) ==
-                       shown_colour(bits[row * v.bitmap->BytesPerRow() + column]);
+                       test_model::shown_colour(v.palette_type,
+                                                bits[row * v.bitmap->BytesPerRow() + column]);
     });
     return same;
 }
 
-unsigned char view_test::unused_index() {
-    int unused = 0;
-    with_view([&](TShowBit &) {
-        bool used[256] = {};
-        for (unsigned char index : palette) used[index] = true;
-        while (unused < 256 && used[unused]) ++unused;
+void view_test::fill_unlike(const render_options &options) {
+    render_options with_workers = options;
+    with_view([&](TShowBit &) { with_workers.threads = cpucount; });
+    const std::vector<unsigned char> slots = render_slots(with_workers);
+    with_view([&](TShowBit &v) {
+        auto *bits = static_cast<unsigned char *>(v.bitmap->Bits());
+        std::memset(bits, outside_fill, static_cast<std::size_t>(v.bitmap->BitsLength()));
+        for (int row = 0; row < options.height; ++row)
+            for (int column = 0; column < options.width; ++column)
+                bits[row * v.bitmap->BytesPerRow() + column] =
+                    static_cast<unsigned char>(slots[row * options.width + column] ^ 0x80);
     });
-    EXPECT_LT(unused, 256) << "the palette uses every colour-map entry";
-    return static_cast<unsigned char>(unused);
-}
-
-std::uint32_t shown_colour(unsigned char index) {
-    const rgb_color c = BScreen().ColorForIndex(index);
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
 }

@@ -34,22 +34,21 @@ class view_test : public ::testing::Test {
     // Waits until the view's computation has ended.
     bool wait_computed();
     // Waits until every worker of a computation of the start view has stored its first pixel,
-    // black there (rate a exactly 2) instead of the white that marks rows still to compute: each
+    // black there (rate a exactly 2) instead of the mark of rows still to compute: each
     // has begun its pass, so a stop request now reaches it within a pixel.
     bool wait_workers_started();
 
-    // The image holds, in its top-left width x height corner, what kestrova-render computes for
-    // the options with the view's worker count, through the view's palette.
+    // The image holds, in its top-left width x height corner, the slots kestrova-render computes
+    // for the options with the view's worker count.
     void expect_image(render_options options);
-    // The window shows the image through the screen's colour map (below the status text, which
-    // is drawn along the view's top edge).
+    // The window shows the image in its palette's colours (below the status text, which is drawn
+    // along the view's top edge).
     bool screen_shows_image();
-    // A colour-map index that the palette never gives, to mark bytes that no worker wrote.
-    unsigned char unused_index();
+    // Fills the image so that no byte of the options' corner holds what kestrova-render computes
+    // there, and every other byte holds outside_fill: bytes no worker wrote then show.
+    void fill_unlike(const render_options &options);
+    static constexpr unsigned char outside_fill = 0x5a;
 
     platform::testing::driver hands;
     std::atomic<TShowBit *> view{nullptr};
 };
-
-// The pixel as the driver's pictures hold it, 0x00RRGGBB, of a colour-map index.
-std::uint32_t shown_colour(unsigned char index);

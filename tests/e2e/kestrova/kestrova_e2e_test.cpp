@@ -398,6 +398,22 @@ TEST_F(KestrovaE2E, MenusChangeTheIterationsAndThePalette) {
     close_and_expect_clean_exit();
 }
 
+// The window shows each palette in the very colours kestrova-render writes to its PNG.
+TEST_F(KestrovaE2E, TheScreenshotOfEachPaletteEqualsKestrovaRendersPng) {
+    for (const int palette : {0, 1, 2, 3}) {
+        if (palette != 0) {
+            // "Palette" is the second title; its items are the palettes in order.
+            choose(1, "Palette", palette);
+            model_->model.set_palette(palette);
+        }
+        std::string error;
+        const rgb_image png = model_->rendered_png(&error);
+        ASSERT_FALSE(png.empty()) << error;
+        ASSERT_TRUE(wait_for_image(png, "palette-" + std::to_string(palette) + "-png"));
+    }
+    close_and_expect_clean_exit();
+}
+
 TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) {
     ASSERT_TRUE(wait_for_view("start"));
     const rgb_image start = expected_view();

@@ -89,6 +89,20 @@ std::string rgb_image::describe_differences(const rgb_image &expected, row_band 
     return text;
 }
 
+std::optional<rgb_image> rgb_image::from_png(const std::string &bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0)
+        return std::nullopt;
+    png.format = PNG_FORMAT_RGB;
+    rgb_image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.pixels_.data(), 0, nullptr) == 0) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
 bool rgb_image::write_png(const std::string &path) const {
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "wb"),
                                                           &std::fclose);

@@ -32,6 +32,8 @@ class rgb_image {
 
     // A binary PPM (P6) with 8-bit samples, as `import ... ppm:-` prints it.
     static std::optional<rgb_image> from_ppm(const std::string &bytes);
+    // A PNG of any colour type, as 8-bit RGB.
+    static std::optional<rgb_image> from_png(const std::string &bytes);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -5,7 +5,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -98,10 +97,10 @@ rgb_image screen_model::expected(std::string *error) const {
         *error = "kestrova-render failed: " + result.err;
         return {};
     }
-    const std::array<unsigned char, 256> indices = test_model::palette_indices(model.palette());
     rgb colours[256];
     for (int k = 0; k < 256; ++k) {
-        const std::uint32_t c = test_model::shown_colour(indices[k]);
+        const std::uint32_t c =
+            test_model::shown_colour(model.palette(), static_cast<unsigned char>(k));
         colours[k] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                       static_cast<std::uint8_t>(c)};
     }
@@ -110,6 +109,23 @@ rgb_image screen_model::expected(std::string *error) const {
         for (int x = 0; x < image_size; ++x)
             image.set(x, y, colours[static_cast<unsigned char>((*slots)[y * image_size + x])]);
     return image;
+}
+
+rgb_image screen_model::rendered_png(std::string *error) const {
+    kestrova_test::launch_options render;
+    render.args = {render_binary_};
+    for (const std::string &arg : render_arguments()) render.args.push_back(arg);
+    for (const std::string &arg : {std::string("--palette"), std::to_string(model.palette()),
+                                   std::string("--format"), std::string("png"), std::string("-")})
+        render.args.push_back(arg);
+    render.cpus = cpus_;
+    const kestrova_test::run_result result = kestrova_test::run(render);
+    std::optional<rgb_image> image = result.ok ? rgb_image::from_png(result.out) : std::nullopt;
+    if (!image || image->width() != image_size || image->height() != image_size) {
+        *error = "kestrova-render's PNG could not be had: " + result.err;
+        return {};
+    }
+    return *image;
 }
 
 }  // namespace kestrova_e2e

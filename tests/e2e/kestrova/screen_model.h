@@ -34,6 +34,8 @@ class screen_model {
     // The image as the screen should show it; empty, with the reason in *error, if
     // kestrova-render failed.
     rgb_image expected(std::string *error) const;
+    // kestrova-render's PNG of the view, read back; empty, with the reason in error, if it failed.
+    rgb_image rendered_png(std::string *error) const;
 
   private:
     // The options kestrova-render takes for this view, without the output.

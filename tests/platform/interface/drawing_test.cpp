@@ -206,6 +206,38 @@ TEST_F(drawing, DrawBitmapShowsEveryIndexThroughTheColourMap) {
     EXPECT_EQ(p.at(canvas_x + 60, canvas_y + 39), grey) << "nothing beyond the view";
 }
 
+TEST_F(drawing, DrawBitmapShowsABitmapsOwnColourTableInsteadOfTheMap) {
+    // Colours the screen's map does not hold: each index its own, none a map entry's neighbour.
+    rgb_color table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                    static_cast<std::uint8_t>(i * 7), 255};
+    BBitmap image(BRect(0, 0, 15, 15), B_COLOR_8_BIT);
+    for (int i = 0; i < 256; ++i)
+        static_cast<unsigned char *>(image.Bits())[(i / 16) * image.BytesPerRow() + i % 16] =
+            static_cast<unsigned char>(i);
+    ASSERT_EQ(image.ColorTable(), nullptr);
+    image.SetColorTable(table);
+    table[0] = {1, 2, 3, 255};  // the bitmap keeps its own copy
+    const auto own = draw([&](BView &v) { v.DrawBitmap(&image, BPoint(2, 2)); });
+    image.SetColorTable(nullptr);
+    const auto mapped = draw([&](BView &v) { v.DrawBitmap(&image, BPoint(2, 2)); });
+
+    const BScreen screen;
+    for (int i = 0; i < 256; ++i) {
+        const int x = canvas_x + 2 + i % 16, y = canvas_y + 2 + i / 16;
+        const std::uint32_t expected = i == 0 ? 0x00ff00u
+                                              : (std::uint32_t(i) << 16) |
+                                                    (std::uint32_t(255 - i) << 8) |
+                                                    std::uint32_t((i * 7) & 0xff);
+        EXPECT_EQ(own.at(x, y), expected) << "index " << i;
+        const rgb_color c = screen.ColorForIndex(static_cast<std::uint8_t>(i));
+        EXPECT_EQ(mapped.at(x, y),
+                  (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue)
+            << "index " << i << " without a table";
+    }
+}
+
 TEST(Bitmap, RowsArePaddedToFourBytesAndStartZeroed) {
     for (const int width : {1, 3, 4, 5, 384}) {
         BBitmap b(BRect(0, 0, static_cast<float>(width - 1), 2), B_COLOR_8_BIT);
