@@ -134,6 +134,7 @@ TShowBit::~TShowBit() {
 void TShowBit::restart() {
     if (running) request_stop();
     killthreads();
+    master->store_view(started_view);
     running = true;
     computations_started.fetch_add(1, std::memory_order_relaxed);
 

@@ -68,7 +68,8 @@ public:
     // last seen so that no computation follows.
     void set_controls_to(const lyap_view &view);
 
-    // The view as a value: what the master holds, with the palette last set.
+    // The view as a value, with the palette last set: what the master holds, or, while its
+    // workers run (worker 0 works in the master itself), what it held when they started.
     lyap_view current_view() const;
     // Shows another view: stops, loads it, rebuilds the palette, moves the sliders to match,
     // drops the selection and starts its computation.
@@ -104,6 +105,8 @@ public:
     JFRACTAL *master = nullptr;
     // The palette type last set, 0 to 3.
     std::int32_t palette_type = lyap_view{}.palette;
+    // The master's view as restart found it, read while no worker runs.
+    lyap_view started_view;
     // The rows whose first pixel restart set to row_mark and no worker has yet been seen to
     // change: the display shows that pixel white. The end of a computation clears them all.
     std::vector<bool> marked_rows;

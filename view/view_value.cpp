@@ -4,8 +4,8 @@
 #include "view/show_bit.h"
 
 lyap_view TShowBit::current_view() const {
-    lyap_view view;
-    master->store_view(view);
+    lyap_view view = started_view;
+    if (!running) master->store_view(view);
     view.palette = palette_type;
     return view;
 }
