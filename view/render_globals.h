@@ -14,9 +14,9 @@ inline constexpr std::int32_t default_image_side = 384;
 extern std::int32_t image_width;
 extern std::int32_t image_height;
 
-extern std::int32_t size_x;     // image columns computed
-extern std::int32_t size_y;     // image rows computed
-extern std::int32_t cpucount;   // worker slots, 1 to 64, fixed for the life of the view
+extern std::int32_t size_x;    // image columns computed
+extern std::int32_t size_y;    // image rows computed
+extern std::int32_t cpucount;  // worker slots, 1 to 64, fixed for the life of the view
 
 extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the master
 // Each slot's busy mark: its own number from the moment it is prepared until its worker has

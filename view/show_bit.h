@@ -27,7 +27,7 @@ inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
 
 // `long` of the original interface is a 32-bit signed integer throughout.
 class TShowBit : public BView {
-public:
+  public:
     TShowBit(BRect frame, std::int32_t resizing_mode);
     ~TShowBit() override;
     void Draw(BRect update) override;

@@ -85,9 +85,15 @@ thread_id BApplication::Run() {
         while (s.queue->try_pop(&entry)) {
             Lock();
             switch (entry.type) {
-                case platform::queue_entry::kind::message: DispatchMessage(&entry.message); break;
-                case platform::queue_entry::kind::task: entry.task(); break;
-                case platform::queue_entry::kind::quit_now: application_->quitting = true; break;
+                case platform::queue_entry::kind::message:
+                    DispatchMessage(&entry.message);
+                    break;
+                case platform::queue_entry::kind::task:
+                    entry.task();
+                    break;
+                case platform::queue_entry::kind::quit_now:
+                    application_->quitting = true;
+                    break;
             }
             Unlock();
         }

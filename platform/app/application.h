@@ -13,7 +13,7 @@ struct application_state;
 }
 
 class BApplication : public BLooper {
-public:
+  public:
     // Exactly one application exists at a time; be_app points at it.
     explicit BApplication(const char *signature);
     ~BApplication() override;
@@ -33,7 +33,7 @@ public:
     std::int32_t CountWindows() const;
     BWindow *WindowAt(std::int32_t index) const;
 
-private:
+  private:
     std::unique_ptr<platform::application_state> application_;
 };
 

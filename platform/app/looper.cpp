@@ -48,8 +48,12 @@ void run_loop(BLooper *looper) {
                     looper->DispatchMessage(&entry.message);
                     s.current = nullptr;
                     break;
-                case queue_entry::kind::task: entry.task(); break;
-                case queue_entry::kind::quit_now: looper->Quit(); break;
+                case queue_entry::kind::task:
+                    entry.task();
+                    break;
+                case queue_entry::kind::quit_now:
+                    looper->Quit();
+                    break;
             }
         }
         const bool quitting = s.quitting;

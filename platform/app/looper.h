@@ -10,13 +10,13 @@
 namespace platform {
 struct access;
 struct looper_state;
-}
+}  // namespace platform
 
 // Every window and the application is a looper. The looper's thread takes the looper's lock
 // (recursive, per thread) around each message it handles, so Lock() from another thread holds
 // the handling off until Unlock().
 class BLooper {
-public:
+  public:
     explicit BLooper(const char *name = nullptr, std::int32_t priority = B_NORMAL_PRIORITY);
     BLooper(const BLooper &) = delete;
     BLooper &operator=(const BLooper &) = delete;
@@ -49,7 +49,7 @@ public:
     virtual void MessageReceived(BMessage *message);
     virtual bool QuitRequested();
 
-private:
+  private:
     friend struct platform::access;
 
     std::unique_ptr<platform::looper_state> state_;

@@ -25,7 +25,7 @@ struct alert_state;
 }
 
 class BAlert : public BWindow {
-public:
+  public:
     BAlert(const char *title, const char *text, const char *button0, const char *button1 = nullptr,
            const char *button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
            alert_type type = B_INFO_ALERT);
@@ -46,7 +46,7 @@ public:
     // Presses button index, as a click on it or its shortcut does; on the alert's thread.
     void press(std::int32_t index);
 
-private:
+  private:
     void centre_on_screen();
 
     platform::alert_state *alert_;

@@ -1,14 +1,14 @@
 // BButton: a framed label in the shared look that a click, Space or (as the default) Enter presses.
-#include "platform/app/private/access.h"
 #include "platform/controls/button.h"
+#include "platform/app/private/access.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/app/looper.h"
 #include "platform/controls/look.h"
-#include "platform/interface/window.h"
 #include "platform/interface/private/window_state.h"
+#include "platform/interface/window.h"
 
 BButton::BButton(BRect frame, const char *name, const char *label, BMessage *message,
                  std::uint32_t resizing_mode, std::uint32_t flags)
@@ -40,7 +40,8 @@ void BButton::MakeDefault(bool is_default) {
 }
 
 bool BButton::IsDefault() const {
-    return Window() != nullptr ? platform::access::window(*Window()).default_button == this : wants_default_;
+    return Window() != nullptr ? platform::access::window(*Window()).default_button == this
+                               : wants_default_;
 }
 
 void BButton::Invoke() {

@@ -10,7 +10,7 @@
 #include "platform/interface/view.h"
 
 class BCheckBox : public BView {
-public:
+  public:
     // message may be null; when given, each toggle posts a copy to the window.
     BCheckBox(BRect frame, const char *name, const char *label, BMessage *message,
               std::uint32_t resizing_mode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -26,7 +26,7 @@ public:
     void MouseDown(BPoint where) override;
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
 
-private:
+  private:
     void toggle();  // as a person's click does: flips the value and posts the message
 
     std::string label_;

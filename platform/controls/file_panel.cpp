@@ -1,6 +1,6 @@
 // BFilePanel: where a panel starts, and the window it shows each time.
-#include "platform/app/private/access.h"
 #include "platform/controls/file_panel.h"
+#include "platform/app/private/access.h"
 
 #include <cstdlib>
 #include <filesystem>

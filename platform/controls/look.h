@@ -25,7 +25,7 @@ inline constexpr float alert_text_width = 300.0f;  // the widest an alert's text
 inline constexpr float button_padding = 12.0f;     // left and right of a button's label
 inline constexpr float button_min_width = 64.0f;
 inline constexpr float button_gap = 8.0f;
-inline constexpr float min_knob = 8.0f;  // the shortest a slider's knob gets
+inline constexpr float min_knob = 8.0f;       // the shortest a slider's knob gets
 inline constexpr float field_padding = 3.0f;  // between a text field's frame and its text
 
 // Colours.

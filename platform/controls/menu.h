@@ -9,10 +9,14 @@
 
 class BMenuItem;
 
-enum menu_layout : std::int32_t { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN = 1, B_ITEMS_IN_MATRIX = 2 };
+enum menu_layout : std::int32_t {
+    B_ITEMS_IN_ROW = 0,
+    B_ITEMS_IN_COLUMN = 1,
+    B_ITEMS_IN_MATRIX = 2
+};
 
 class BMenu : public BView {
-public:
+  public:
     BMenu(const char *name, menu_layout layout = B_ITEMS_IN_COLUMN);
     ~BMenu() override;  // deletes its items and their submenus
 
@@ -38,7 +42,7 @@ public:
     BRect ItemFrame(std::int32_t index) const;
     BRect PopUpBounds() const;
 
-protected:
+  protected:
     // For menus that are views in their own right (the bar).
     BMenu(BRect frame, const char *name, std::uint32_t resizing_mode, std::uint32_t flags,
           menu_layout layout);

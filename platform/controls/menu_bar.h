@@ -11,7 +11,7 @@ struct menu_session;
 }
 
 class BMenuBar : public BMenu {
-public:
+  public:
     // With resize_to_fit the bar takes its window's width and its font's height when added.
     BMenuBar(BRect frame, const char *name,
              std::uint32_t resizing_mode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
@@ -43,9 +43,9 @@ public:
     // wrapping around the bar, on the bar's window's thread.
     void step_menu(const platform::menu_session *session, std::int32_t step);
 
-private:
+  private:
     void open_menu(std::int32_t index);  // a menu's index, or overflow_index for the list
-    void close_menu();  // without a message
+    void close_menu();                   // without a message
     std::int32_t title_at(BPoint where) const;
     bool is_open_title(std::int32_t index) const;  // the title of the open menu, or its stand-in
     // Hands the pointer of a drag from a title, at where in the bar, to the open pop-up.
@@ -63,6 +63,6 @@ private:
     bool resize_to_fit_;
     bool tracking_ = false;         // the button that opened the menu on a title is still held
     std::int32_t open_index_ = -1;  // the menu that is open, or overflow_index: the list
-    std::shared_ptr<platform::menu_session> open_;  // that opening, shared with its pop-up
+    std::shared_ptr<platform::menu_session> open_;           // that opening, shared with its pop-up
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the window's filter checks it
 };

@@ -7,7 +7,7 @@
 #include "platform/interface/view.h"
 
 class BScrollBar : public BView {
-public:
+  public:
     // target is accepted and ignored: the program reads the value instead.
     BScrollBar(BRect frame, const char *name, BView *target, float min, float max,
                orientation direction);
@@ -31,7 +31,7 @@ public:
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
 
-private:
+  private:
     void move_to(float value);    // a person's move: stored and drawn at once
     void track_knob(float grab);  // drags the knob until the button is released
 

@@ -7,7 +7,7 @@
 #include "platform/interface/view.h"
 
 class BStringView : public BView {
-public:
+  public:
     BStringView(BRect frame, const char *name, const char *text,
                 std::uint32_t resizing_mode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                 std::uint32_t flags = B_WILL_DRAW);
@@ -18,6 +18,6 @@ public:
 
     void Draw(BRect update) override;
 
-private:
+  private:
     std::string text_;
 };

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "platform/app/looper.h"
+#include "platform/controls/look.h"
 #include "platform/controls/private/utf8.h"
 #include "platform/interface/private/display_server.h"
-#include "platform/controls/look.h"
 #include "platform/interface/window.h"
 
 namespace look = platform::look;

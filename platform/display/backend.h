@@ -63,14 +63,14 @@ struct input_event {
 
 // Where a backend hands the input it reads; the platform core implements it.
 class input_sink {
-public:
+  public:
     virtual ~input_sink() = default;
     virtual void deliver(const input_event &event) = 0;
 };
 
 // Every call but wake() comes from the display thread, the one running BApplication::Run.
 class backend {
-public:
+  public:
     virtual ~backend() = default;
 
     // Connects to the display. On failure returns false with a reason a person can read.

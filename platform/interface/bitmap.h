@@ -10,7 +10,7 @@
 #include "platform/interface/interface_defs.h"
 
 class BBitmap {
-public:
+  public:
     BBitmap(BRect bounds, color_space space, bool accepts_views = false,
             bool need_contiguous = false);
     BBitmap(const BBitmap &) = delete;

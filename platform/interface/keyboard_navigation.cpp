@@ -1,14 +1,14 @@
 // Moving the keyboard focus between a window's navigable views with Tab and Shift+Tab.
-#include "platform/app/private/access.h"
 #include "platform/interface/keyboard_navigation.h"
+#include "platform/app/private/access.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/interface/view.h"
 #include "platform/interface/private/view_state.h"
-#include "platform/interface/window.h"
 #include "platform/interface/private/window_state.h"
+#include "platform/interface/view.h"
+#include "platform/interface/window.h"
 
 namespace platform {
 namespace {

@@ -79,7 +79,9 @@ std::uint8_t BScreen::IndexForColor(std::uint8_t red, std::uint8_t green, std::u
     return platform::nearest_index(red, green, blue);
 }
 
-std::uint8_t BScreen::IndexForColor(rgb_color c) const { return IndexForColor(c.red, c.green, c.blue); }
+std::uint8_t BScreen::IndexForColor(rgb_color c) const {
+    return IndexForColor(c.red, c.green, c.blue);
+}
 
 rgb_color BScreen::ColorForIndex(std::uint8_t index) const {
     return platform::screen_colours().map.color_list[index];

@@ -13,7 +13,7 @@ struct color_map {
 };
 
 class BScreen {
-public:
+  public:
     explicit BScreen(BWindow *window = nullptr);  // the screen showing the window, or the main one
     ~BScreen();
 

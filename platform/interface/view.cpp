@@ -34,8 +34,8 @@ std::optional<platform::painter> painter_for(const BView *view, const pattern &p
     w.drew = true;
     const BPoint at = platform::view_tree::origin(view);
     const bool low = std::all_of(p.data, p.data + 8, [](std::uint8_t b) { return b == 0; });
-    return platform::painter(w.pixels, platform::view_tree::visible(view),
-                             platform::to_pixel(at.x), platform::to_pixel(at.y), s.mode,
+    return platform::painter(w.pixels, platform::view_tree::visible(view), platform::to_pixel(at.x),
+                             platform::to_pixel(at.y), s.mode,
                              platform::rgb_word(low ? s.low : s.high));
 }
 
@@ -107,7 +107,9 @@ BView *BView::Parent() const {
 }
 
 BWindow *BView::Window() const { return view_->window; }
-std::int32_t BView::CountChildren() const { return static_cast<std::int32_t>(view_->children.size()); }
+std::int32_t BView::CountChildren() const {
+    return static_cast<std::int32_t>(view_->children.size());
+}
 
 BView *BView::ChildAt(std::int32_t index) const {
     if (index < 0 || index >= CountChildren()) return nullptr;
@@ -122,8 +124,7 @@ std::uint32_t BView::Flags() const { return view_->flags; }
 
 void BView::MoveTo(BPoint left_top) {
     const BRect f = view_->frame;
-    platform::view_tree::set_frame(
-        this, f.OffsetByCopy(left_top.x - f.left, left_top.y - f.top));
+    platform::view_tree::set_frame(this, f.OffsetByCopy(left_top.x - f.left, left_top.y - f.top));
 }
 
 void BView::ResizeTo(float width, float height) {
@@ -131,15 +132,13 @@ void BView::ResizeTo(float width, float height) {
     platform::view_tree::set_frame(this, {f.left, f.top, f.left + width, f.top + height});
 }
 
-void BView::ResizeBy(float dw, float dh) { ResizeTo(view_->frame.Width() + dw, view_->frame.Height() + dh); }
-
-BPoint BView::ConvertToWindow(BPoint p) const {
-    return p + platform::view_tree::origin(this);
+void BView::ResizeBy(float dw, float dh) {
+    ResizeTo(view_->frame.Width() + dw, view_->frame.Height() + dh);
 }
 
-BPoint BView::ConvertFromWindow(BPoint p) const {
-    return p - platform::view_tree::origin(this);
-}
+BPoint BView::ConvertToWindow(BPoint p) const { return p + platform::view_tree::origin(this); }
+
+BPoint BView::ConvertFromWindow(BPoint p) const { return p - platform::view_tree::origin(this); }
 
 BPoint BView::ConvertToScreen(BPoint p) const {
     const BPoint in_window = ConvertToWindow(p);
@@ -179,7 +178,9 @@ BPoint BView::PenLocation() const { return view_->pen; }
 void BView::SetFontSize(float pixels) { view_->font_size = pixels; }
 float BView::FontSize() const { return view_->font_size; }
 
-void BView::GetFontHeight(font_height *height) const { *height = platform::font::height(view_->font_size); }
+void BView::GetFontHeight(font_height *height) const {
+    *height = platform::font::height(view_->font_size);
+}
 
 float BView::StringWidth(const char *text) const {
     return static_cast<float>(platform::font::layout(text, view_->font_size, nullptr, nullptr));

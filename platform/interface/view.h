@@ -13,12 +13,12 @@ class BMessage;
 namespace platform {
 struct access;
 struct view_state;
-}
+}  // namespace platform
 
 // Hooks run on the window's thread with the window locked. Drawing happens at once into the
 // framebuffer, clipped to the view; Flush() or the end of the handled message shows it.
 class BView {
-public:
+  public:
     BView(BRect frame, const char *name, std::uint32_t resizing_mode, std::uint32_t flags);
     BView(const BView &) = delete;
     BView &operator=(const BView &) = delete;
@@ -90,7 +90,7 @@ public:
     // as the display last reported them.
     void GetMouse(BPoint *location, std::uint32_t *buttons, bool check_message_queue = true);
 
-private:
+  private:
     friend struct platform::access;
 
     platform::view_state *view_;

@@ -21,15 +21,16 @@ namespace {
 display_server &server() { return display_server::instance(); }
 
 // Width and Height units (pixels minus one) to the display's pixels, within what it takes.
-int to_display(float units) {
-    return std::clamp(to_pixel(units) + 1, 1, 1 << 14);
-}
+int to_display(float units) { return std::clamp(to_pixel(units) + 1, 1, 1 << 14); }
 
 display::window_kind kind_of(window_type type) {
     switch (type) {
-        case B_MODAL_WINDOW: return display::window_kind::modal;
-        case B_BORDERED_WINDOW: return display::window_kind::popup;
-        default: return display::window_kind::titled;
+        case B_MODAL_WINDOW:
+            return display::window_kind::modal;
+        case B_BORDERED_WINDOW:
+            return display::window_kind::popup;
+        default:
+            return display::window_kind::titled;
     }
 }
 
@@ -174,8 +175,8 @@ void window_state::route(BMessage *message) {
             break;
         }
         case B_MOUSE_MOVED: {
-            BView *target = message->buttons != 0 && pressed != nullptr ? pressed
-                                                                        : view_at(message->where);
+            BView *target =
+                message->buttons != 0 && pressed != nullptr ? pressed : view_at(message->where);
             target->MouseMoved(target->ConvertFromWindow(message->where), message->buttons);
             break;
         }
@@ -183,12 +184,15 @@ void window_state::route(BMessage *message) {
             // Without a focus the window's own keys (Tab, Enter) still work.
             (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
             break;
-        case B_WINDOW_RESIZED: resize(message->width, message->height, true); break;
+        case B_WINDOW_RESIZED:
+            resize(message->width, message->height, true);
+            break;
         case B_WINDOW_MOVED:
             // The display knows already; only the window's idea of its place changes.
             frame = frame.OffsetByCopy(message->where.x - frame.left, message->where.y - frame.top);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -278,7 +282,9 @@ BView *BWindow::FindView(const char *name) const {
     return name != nullptr ? platform::find_named(window_->root.get(), name) : nullptr;
 }
 
-BRect BWindow::Bounds() const { return {0.0f, 0.0f, window_->frame.Width(), window_->frame.Height()}; }
+BRect BWindow::Bounds() const {
+    return {0.0f, 0.0f, window_->frame.Width(), window_->frame.Height()};
+}
 BRect BWindow::Frame() const { return window_->frame; }
 const char *BWindow::Title() const { return window_->title.c_str(); }
 
@@ -317,7 +323,8 @@ void BWindow::ResizeTo(float width, float height) { window_->resize(width, heigh
 
 void BWindow::MoveTo(BPoint screen_left_top) {
     window_state &w = *window_;
-    w.frame = w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
+    w.frame =
+        w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
     if (w.shown) w.tell_display(display_request::kind::move);
 }
 
@@ -373,8 +380,12 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_KEY_DOWN:
         case B_WINDOW_RESIZED:
         case B_WINDOW_MOVED:
-        case B_WINDOW_ACTIVATED: window_->route(message); break;
-        default: MessageReceived(message); break;
+        case B_WINDOW_ACTIVATED:
+            window_->route(message);
+            break;
+        default:
+            MessageReceived(message);
+            break;
     }
 }
 

@@ -11,7 +11,7 @@ class BView;
 namespace platform {
 struct access;
 struct window_state;
-}
+}  // namespace platform
 
 enum window_type : std::int32_t {
     B_UNTYPED_WINDOW = 0,
@@ -40,7 +40,7 @@ inline constexpr std::uint32_t B_ALL_WORKSPACES = 0xffffffff;
 // requests all reach it as messages on its own thread; each handled message, and Flush(), hands
 // the framebuffer to the display.
 class BWindow : public BLooper {
-public:
+  public:
     BWindow(BRect frame, const char *title, window_type type, std::uint32_t flags,
             std::uint32_t workspace = B_CURRENT_WORKSPACE);
     ~BWindow() override;  // deletes the child views
@@ -92,7 +92,7 @@ public:
     // The view that receives key presses: the last view clicked that wants them, or none.
     BView *CurrentFocus() const;
 
-private:
+  private:
     friend struct platform::access;
 
     platform::window_state *window_;

@@ -54,7 +54,8 @@ bool wait_kept(std::future<void> &kept, duration timeout) {
 }  // namespace
 
 struct driver::state {
-    std::shared_ptr<display::headless::screen> screen = std::make_shared<display::headless::screen>();
+    std::shared_ptr<display::headless::screen> screen =
+        std::make_shared<display::headless::screen>();
     std::thread program;
     mutable std::mutex mutex;
     std::condition_variable ended;
@@ -95,13 +96,15 @@ driver::driver() : state_(new state) {
 driver::~driver() {
     if (running()) {
         // Ask the program to quit as the application's Quit() would, then wait for it.
-        poll_until([this] {
-            if (!running()) return true;
-            const auto queue = display_server::instance().application_queue();
-            if (!queue) return false;
-            queue->post_quit_now();
-            return true;
-        }, 20s);
+        poll_until(
+            [this] {
+                if (!running()) return true;
+                const auto queue = display_server::instance().application_queue();
+                if (!queue) return false;
+                queue->post_quit_now();
+                return true;
+            },
+            20s);
         if (!wait_exit(20s)) {
             std::fprintf(stderr, "platform::testing::driver: the program did not quit\n");
             std::abort();
@@ -369,16 +372,16 @@ picture driver::screenshot(const std::string &title) const {
 }
 
 void driver::watch(const std::string &title, std::function<void(const picture &)> see) {
-    state_->screen->watch_presents([watched = state_->id(title), see = std::move(see)](
-                                       display::window_id id, const std::uint32_t *pixels,
-                                       int width, int height) {
-        if (id != watched) return;
-        picture p;
-        p.width = width;
-        p.height = height;
-        p.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
-        see(p);
-    });
+    state_->screen->watch_presents(
+        [watched = state_->id(title), see = std::move(see)](
+            display::window_id id, const std::uint32_t *pixels, int width, int height) {
+            if (id != watched) return;
+            picture p;
+            p.width = width;
+            p.height = height;
+            p.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+            see(p);
+        });
 }
 
 void driver::stop_watching() { state_->screen->watch_presents(nullptr); }

@@ -35,7 +35,7 @@ struct picture {
 // the window's. Every input call returns once the input is queued; wait_idle waits for it to
 // have been handled.
 class driver {
-public:
+  public:
     driver();   // makes the next BApplication use the headless backend
     ~driver();  // a program still running is asked to quit and waited for
     driver(const driver &) = delete;
@@ -71,7 +71,7 @@ public:
     // The desktop's clipboard, as the person's other programs see and set it.
     std::string clipboard() const;
     void set_clipboard(const std::string &text);
-    void close(const std::string &title);                           // the close button
+    void close(const std::string &title);                          // the close button
     void resize(const std::string &title, int width, int height);  // in pixels, as a person would
 
     // Waits until the window's thread has handled all that was queued for it.
@@ -96,7 +96,7 @@ public:
     // The headless display itself: window specs, focus, and a display that refuses to open.
     display::headless::screen &display() const;
 
-private:
+  private:
     // Queues a mouse event of the backend's kind (input_event::type) and records the buttons held.
     void send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
                     std::uint32_t modifiers);

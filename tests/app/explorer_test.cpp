@@ -339,15 +339,15 @@ TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_un
         std::vector<std::string> names;  // a name once for each run of equal pictures
     };
     const auto seen = std::make_shared<sequence>();
-    hands.watch(main_title, [this, seen, start, computing, after_move, first,
-                             last](const picture &shown) {
-        const std::string from_start = difference(shown, start, first, last);
-        std::string name = from_start.empty() ? "start" : "a partial image: " + from_start;
-        if (difference(shown, computing, first, last).empty()) name = "computing";
-        if (difference(shown, after_move, first, last).empty()) name = "after the move";
-        const std::lock_guard lock(seen->mutex);
-        if (seen->names.empty() || seen->names.back() != name) seen->names.push_back(name);
-    });
+    hands.watch(
+        main_title, [this, seen, start, computing, after_move, first, last](const picture &shown) {
+            const std::string from_start = difference(shown, start, first, last);
+            std::string name = from_start.empty() ? "start" : "a partial image: " + from_start;
+            if (difference(shown, computing, first, last).empty()) name = "computing";
+            if (difference(shown, after_move, first, last).empty()) name = "after the move";
+            const std::lock_guard lock(seen->mutex);
+            if (seen->names.empty() || seen->names.back() != name) seen->names.push_back(name);
+        });
     // However the test ends, the watcher goes before what it uses.
     struct watching {
         driver &hands;

@@ -10,8 +10,8 @@ bool message_queue::post(queue_entry entry) {
     {
         const std::lock_guard lock(mutex_);
         if (closed_) return false;
-        const bool moved = entry.type == queue_entry::kind::message &&
-                           entry.message.what == B_MOUSE_MOVED;
+        const bool moved =
+            entry.type == queue_entry::kind::message && entry.message.what == B_MOUSE_MOVED;
         if (moved && !entries_.empty() && entries_.back().type == queue_entry::kind::message &&
             entries_.back().message.what == B_MOUSE_MOVED)
             entries_.back() = std::move(entry);

@@ -27,7 +27,7 @@ struct queue_entry {
 // Shared between a looper and whoever posts to it (the input router, the test driver), so that
 // posting to a looper that has just been deleted is harmless: its queue is closed and drops it.
 class message_queue {
-public:
+  public:
     using clock = std::chrono::steady_clock;
     enum class wait_result { entry, deadline, woken };
 
@@ -52,7 +52,7 @@ public:
     // wakes the display with it, since its thread waits in the backend rather than here.
     void set_on_post(std::function<void()> on_post);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<queue_entry> entries_;

@@ -1,7 +1,7 @@
 // The window of a file panel: the folder's path, a scrolling list of its folders and files, a
 // name field when saving, and the buttons.
-#include "platform/app/private/access.h"
 #include "platform/controls/private/file_panel_window.h"
+#include "platform/app/private/access.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "platform/app/private/looper_state.h"
-#include "platform/controls/button.h"
-#include "platform/controls/text_control.h"
 #include "platform/controls/alert.h"
+#include "platform/controls/button.h"
 #include "platform/controls/look.h"
+#include "platform/controls/text_control.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 

@@ -7,14 +7,19 @@ namespace platform::display {
 namespace {
 
 class headless_backend final : public backend {
-public:
-    explicit headless_backend(std::shared_ptr<headless::screen> screen) : screen_(std::move(screen)) {}
+  public:
+    explicit headless_backend(std::shared_ptr<headless::screen> screen)
+        : screen_(std::move(screen)) {}
 
     bool open(std::string *error) override { return screen_->open(error); }
     void close() override {}
-    void create_window(window_id id, const window_spec &spec) override { screen_->create_window(id, spec); }
+    void create_window(window_id id, const window_spec &spec) override {
+        screen_->create_window(id, spec);
+    }
     void destroy_window(window_id id) override { screen_->destroy_window(id); }
-    void set_title(window_id id, const std::string &title) override { screen_->set_title(id, title); }
+    void set_title(window_id id, const std::string &title) override {
+        screen_->set_title(id, title);
+    }
     void set_size_limits(window_id id, int min_width, int max_width, int min_height,
                          int max_height) override {
         screen_->set_size_limits(id, min_width, max_width, min_height, max_height);
@@ -36,7 +41,7 @@ public:
     void pump(input_sink &sink, int timeout_ms) override { screen_->pump(sink, timeout_ms); }
     void wake() override { screen_->wake(); }
 
-private:
+  private:
     std::shared_ptr<headless::screen> screen_;
 };
 

@@ -131,7 +131,8 @@ void screen::present(window_id id, const std::uint32_t *pixels, int width, int h
         const auto it = windows_.find(id);
         if (it == windows_.end()) return;
         window &w = it->second;
-        w.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        w.pixels.assign(
+            pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         w.width = width;
         w.height = height;
         ++w.presents;

@@ -19,7 +19,7 @@
 namespace platform::display::headless {
 
 class screen {
-public:
+  public:
     struct window {
         window_spec spec;  // as created, then as changed by the platform and the person
         std::vector<std::uint32_t> pixels;  // last presented, empty before the first present
@@ -77,7 +77,7 @@ public:
     std::vector<std::string> titles() const;
     std::optional<window_id> focused() const;
 
-private:
+  private:
     void focus_locked(window_id id);
     std::uint64_t queue_locked(const input_event &event);
 

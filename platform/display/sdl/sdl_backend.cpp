@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -189,7 +189,7 @@ std::string open_failure(const std::string &sdl_reason) {
 void report(const char *what) { std::fprintf(stderr, "kestrova: %s: %s\n", what, SDL_GetError()); }
 
 class sdl_backend final : public backend {
-public:
+  public:
     sdl_backend() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~sdl_backend() override {
         close();
@@ -293,8 +293,7 @@ public:
         const Uint32 sdl_id = SDL_GetWindowID(win.window);
         auto &stored = windows_.emplace(id, win).first->second;
         by_sdl_id_.emplace(sdl_id, id);
-        apply_size_limits(stored, spec.min_width, spec.max_width, spec.min_height,
-                          spec.max_height);
+        apply_size_limits(stored, spec.min_width, spec.max_width, spec.min_height, spec.max_height);
         redraw(stored);
     }
 
@@ -397,7 +396,7 @@ public:
         }
     }
 
-private:
+  private:
     static std::string reason(const char *fallback) {
         const char *text = SDL_GetError();
         return text && *text ? std::string(text) : std::string(fallback);
@@ -511,15 +510,16 @@ private:
             }
             case SDL_MOUSEMOTION:
                 buttons_ = buttons_from_state(event.motion.state);
-                deliver_mouse(input_event::type::mouse_moved, event.motion.windowID,
-                              event.motion.x, event.motion.y, 1, sink);
+                deliver_mouse(input_event::type::mouse_moved, event.motion.windowID, event.motion.x,
+                              event.motion.y, 1, sink);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 modifiers_ = translate_modifiers(event.key.keysym.mod);
                 std::int32_t key = key_character(event.key.keysym.sym);
                 if (key == 0) key = control_letter(event.key.keysym);
-                if (event.type == SDL_KEYDOWN && key != 0) deliver_key(event.key.windowID, key, sink);
+                if (event.type == SDL_KEYDOWN && key != 0)
+                    deliver_key(event.key.windowID, key, sink);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -676,8 +676,8 @@ private:
     bool open_ = false;
     std::unordered_map<window_id, os_window> windows_;
     std::unordered_map<Uint32, window_id> by_sdl_id_;
-    std::uint32_t buttons_ = 0;    // held, as the events read so far tell
-    std::uint32_t modifiers_ = 0;  // from the key events read so far, in their order
+    std::uint32_t buttons_ = 0;             // held, as the events read so far tell
+    std::uint32_t modifiers_ = 0;           // from the key events read so far, in their order
     std::optional<window_id> drag_window_;  // where the buttons held went down
     bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
 

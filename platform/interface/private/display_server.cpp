@@ -98,16 +98,28 @@ void display_server::carry_out(display_request &r) {
     display::backend &b = *backend_;
     using kind = display_request::kind;
     switch (r.type) {
-        case kind::create: b.create_window(r.id, r.spec); break;
-        case kind::destroy: b.destroy_window(r.id); break;
-        case kind::set_title: b.set_title(r.id, r.spec.title); break;
+        case kind::create:
+            b.create_window(r.id, r.spec);
+            break;
+        case kind::destroy:
+            b.destroy_window(r.id);
+            break;
+        case kind::set_title:
+            b.set_title(r.id, r.spec.title);
+            break;
         case kind::set_limits:
             b.set_size_limits(r.id, r.spec.min_width, r.spec.max_width, r.spec.min_height,
                               r.spec.max_height);
             break;
-        case kind::resize: b.resize_window(r.id, r.spec.width, r.spec.height); break;
-        case kind::move: b.move_window(r.id, r.spec.x, r.spec.y); break;
-        case kind::raise: b.raise_window(r.id); break;
+        case kind::resize:
+            b.resize_window(r.id, r.spec.width, r.spec.height);
+            break;
+        case kind::move:
+            b.move_window(r.id, r.spec.x, r.spec.y);
+            break;
+        case kind::raise:
+            b.raise_window(r.id);
+            break;
         case kind::present: {
             const std::lock_guard lock(r.link->present_mutex);
             r.link->present_queued = false;
@@ -115,7 +127,8 @@ void display_server::carry_out(display_request &r) {
             b.present(r.id, f.pixels.data(), f.width, f.height);
             break;
         }
-        case kind::sync: break;
+        case kind::sync:
+            break;
         case kind::get_clipboard:
             r.got_text(b.clipboard_text());
             break;

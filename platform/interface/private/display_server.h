@@ -32,15 +32,15 @@ struct display_request {
     };
     kind type = kind::sync;
     display::window_id id = 0;
-    display::window_spec spec;            // create; set_title (title); set_limits (limits)
-    std::shared_ptr<window_link> link;    // present
-    std::function<void()> done;           // sync: called once every earlier request is done
-    std::string text;                     // set_clipboard
+    display::window_spec spec;          // create; set_title (title); set_limits (limits)
+    std::shared_ptr<window_link> link;  // present
+    std::function<void()> done;         // sync: called once every earlier request is done
+    std::string text;                   // set_clipboard
     std::function<void(const std::string &)> got_text;  // get_clipboard: the clipboard's text
 };
 
 class display_server {
-public:
+  public:
     // The one display server; never destroyed, since threads may still use it at exit.
     static display_server &instance();
 
@@ -83,7 +83,7 @@ public:
     std::atomic<int> screen_width{1920};
     std::atomic<int> screen_height{1080};
 
-private:
+  private:
     display_server() = default;
     void carry_out(display_request &request);
 

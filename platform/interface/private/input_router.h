@@ -11,11 +11,11 @@ class display_server;
 // modifiers at once, before the message is queued, so a window busy in a MouseDown loop sees
 // them through GetMouse and modifiers().
 class input_router final : public display::input_sink {
-public:
+  public:
     explicit input_router(display_server &display) : display_(display) {}
     void deliver(const display::input_event &event) override;
 
-private:
+  private:
     display_server &display_;
 };
 

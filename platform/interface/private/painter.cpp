@@ -109,8 +109,7 @@ void painter::triangle(BPoint a, BPoint b, BPoint c) {
                 to = std::max({to, x0, x1});
             }
         }
-        if (any)
-            fill({static_cast<int>(std::ceil(from)), y, static_cast<int>(std::floor(to)), y});
+        if (any) fill({static_cast<int>(std::ceil(from)), y, static_cast<int>(std::floor(to)), y});
     }
 }
 
@@ -122,8 +121,8 @@ void painter::indexed_image(unsigned char *bits, int bytes_per_row, int width, i
     for (int fy = on.top; fy <= on.bottom; ++fy) {
         unsigned char *row = bits + static_cast<std::ptrdiff_t>(fy - y - origin_y_) * bytes_per_row;
         for (int fx = on.left; fx <= on.right; ++fx) {
-            const unsigned char index =
-                std::atomic_ref<unsigned char>(row[fx - x - origin_x_]).load(std::memory_order_relaxed);
+            const unsigned char index = std::atomic_ref<unsigned char>(row[fx - x - origin_x_])
+                                            .load(std::memory_order_relaxed);
             std::uint32_t &p = target_.at(fx, fy);
             p = mode_ == B_OP_INVERT ? (p ^ 0xffffffu) & 0xffffffu : colours[index];
         }

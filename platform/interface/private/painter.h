@@ -30,7 +30,7 @@ constexpr std::uint32_t rgb_word(rgb_color c) {
 }
 
 class painter {
-public:
+  public:
     // origin: where the view's (0, 0) is in the framebuffer; clip: the framebuffer pixels the
     // view may touch. In B_OP_INVERT every pixel touched is inverted (x ^ 0xffffff), whatever
     // the colour; each primitive touches each of its pixels once, so drawing twice restores.
@@ -49,7 +49,7 @@ public:
     // copy mode, inverting pixels covered at least half in invert mode.
     void coverage(const std::uint8_t *alpha, int pitch, int width, int height, int x, int y);
 
-private:
+  private:
     void touch(int x, int y);  // framebuffer coordinates, already clipped
     bool inside(int x, int y) const;
 

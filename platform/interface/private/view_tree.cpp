@@ -16,9 +16,12 @@ namespace {
 // left or top, 2 follows the right or bottom, 4 keeps to the centre. Any other rule stays.
 float edge_shift(unsigned rule, float delta) {
     switch (rule) {
-        case 0x2: return delta;
-        case 0x4: return delta / 2.0f;
-        default: return 0.0f;
+        case 0x2:
+            return delta;
+        case 0x4:
+            return delta / 2.0f;
+        default:
+            return 0.0f;
     }
 }
 

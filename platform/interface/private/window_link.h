@@ -25,7 +25,7 @@ struct window_link {
     // The modal window shown last takes the person's input, and every other window none.
     std::atomic<std::uint64_t> modal_shown_at{0};
 
-    std::atomic<bool> has_thread{false};     // Show() has started (or is starting) its thread
+    std::atomic<bool> has_thread{false};    // Show() has started (or is starting) its thread
     std::atomic<bool> told_to_quit{false};  // the quitting application has told it
 
     // The pointer in window coordinates and the buttons held, as the input router last saw

@@ -41,12 +41,12 @@ struct window_state final : loop_hooks {
 
     // Every view of the window hangs under this one, which covers the bounds.
     std::unique_ptr<BView> root;
-    framebuffer pixels;  // (Width + 1) x (Height + 1)
+    framebuffer pixels;         // (Width + 1) x (Height + 1)
     bool drew = false;          // something was drawn since the last flush
     bool views_invalid = true;  // some view waits for Draw
     bool shown = false;
     BView *focus = nullptr;
-    BView *pressed = nullptr;  // the view that got the press, while a button is held
+    BView *pressed = nullptr;         // the view that got the press, while a button is held
     BView *default_button = nullptr;  // what Enter presses when no view takes it
     // Sees every mouse and key message before the views; true keeps it from them. The menu bar
     // uses it to close its open menu when the person presses elsewhere in the window.
@@ -81,7 +81,7 @@ struct window_state final : loop_hooks {
     void deadline_reached() override;
     void entry_handled() override;
 
-private:
+  private:
     // The pulse's schedule, kept by the window's thread alone.
     bigtime_t scheduled_rate_ = 0;
     message_queue::clock::time_point next_pulse_{};

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/child_process.h"
 #include "tests/e2e/x_harness/x_display.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -55,9 +55,9 @@ struct recorder final : input_sink {
         std::ostringstream text;
         text << "events:";
         for (const input_event &e : events)
-            text << " " << names[static_cast<int>(e.kind)] << "@" << e.window << "(" << e.x
-                 << "," << e.y << " b" << e.buttons << " m" << e.modifiers << " k" << e.key
-                 << " " << e.width << "x" << e.height << ")";
+            text << " " << names[static_cast<int>(e.kind)] << "@" << e.window << "(" << e.x << ","
+                 << e.y << " b" << e.buttons << " m" << e.modifiers << " k" << e.key << " "
+                 << e.width << "x" << e.height << ")";
         return text.str();
     }
 };
@@ -68,9 +68,9 @@ std::vector<std::uint32_t> pattern(int width, int height, std::uint32_t seed) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] =
-                ((x * 7 + seed) & 0xff) << 16 | ((y * 5 + seed * 3) & 0xff) << 8 |
-                ((x + 3 * y + seed) & 0xff);
+            pixels[static_cast<std::size_t>(y) * width + x] = ((x * 7 + seed) & 0xff) << 16 |
+                                                              ((y * 5 + seed * 3) & 0xff) << 8 |
+                                                              ((x + 3 * y + seed) & 0xff);
     return pixels;
 }
 
@@ -102,7 +102,7 @@ window_spec spec(const std::string &title, int x, int y, int width, int height,
 }
 
 class sdl_backend_test : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const std::string missing = kestrova_e2e::x_display::missing_tools();
         if (!missing.empty()) {
@@ -143,8 +143,8 @@ protected:
 
     // A title no earlier test used, so a search cannot find a window of another test.
     static std::string title(const std::string &name) {
-        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               " " + name;
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + " " +
+               name;
     }
 
     // The X window that shows the titled window, once it is mapped.
@@ -159,9 +159,8 @@ protected:
         const kestrova_test::run_result info = x_->run({"xwininfo", "-id", xid});
         EXPECT_TRUE(info.ok) << info.err;
         const std::string &out = info.out;
-        return geometry{field(out, "Absolute upper-left X:"),
-                        field(out, "Absolute upper-left Y:"), field(out, "Width:"),
-                        field(out, "Height:"),
+        return geometry{field(out, "Absolute upper-left X:"), field(out, "Absolute upper-left Y:"),
+                        field(out, "Width:"), field(out, "Height:"),
                         out.find("Override Redirect State: yes") != std::string::npos};
     }
 
@@ -342,8 +341,8 @@ TEST_F(sdl_backend_test, a_modal_window_stays_above_the_window_it_belongs_to) {
         order = x_->run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
         const std::size_t at_owner = order.find(owner_hex);
         const std::size_t at_modal = order.find(modal_hex);
-        above = at_owner != std::string::npos && at_modal != std::string::npos &&
-                at_owner < at_modal;
+        above =
+            at_owner != std::string::npos && at_modal != std::string::npos && at_owner < at_modal;
     }
     EXPECT_TRUE(above) << "bottom to top: " << order;
 }
@@ -397,10 +396,16 @@ TEST_F(sdl_backend_test, a_drag_stays_with_the_window_it_began_in) {
         {{"mousedown", "1"}, event_type::mouse_down, 10, 20, B_PRIMARY_MOUSE_BUTTON},
         // left of the window, over no window
         {{"mousemove", std::to_string(a.x - 25), std::to_string(a.y + 30)},
-         event_type::mouse_moved, -25, 30, B_PRIMARY_MOUSE_BUTTON},
+         event_type::mouse_moved,
+         -25,
+         30,
+         B_PRIMARY_MOUSE_BUTTON},
         // over the other window
-        {{"mousemove", std::to_string(b.x + 7), std::to_string(b.y + 9)}, event_type::mouse_moved,
-         over_x, over_y, B_PRIMARY_MOUSE_BUTTON},
+        {{"mousemove", std::to_string(b.x + 7), std::to_string(b.y + 9)},
+         event_type::mouse_moved,
+         over_x,
+         over_y,
+         B_PRIMARY_MOUSE_BUTTON},
         {{"mouseup", "1"}, event_type::mouse_up, over_x, over_y, 0},
     };
     for (const step &s : steps) {
@@ -489,14 +494,13 @@ TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
     EXPECT_FALSE(events_.has_focus(2));
     events_.events.clear();
 
-    xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down",
-             "a", "shift+b", "space"});
-    const std::vector<std::int32_t> expected{B_ESCAPE,      B_ENTER,       B_ENTER,    B_BACKSPACE,
-                                             B_LEFT_ARROW,  B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
-                                             'a',           'B',           ' '};
-    ASSERT_TRUE(wait_for([](const input_event &e) {
-        return e.kind == event_type::key_down && e.key == ' ';
-    }));
+    xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down", "a",
+             "shift+b", "space"});
+    const std::vector<std::int32_t> expected{B_ESCAPE,     B_ENTER,       B_ENTER,    B_BACKSPACE,
+                                             B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
+                                             'a',          'B',           ' '};
+    ASSERT_TRUE(wait_for(
+        [](const input_event &e) { return e.kind == event_type::key_down && e.key == ' '; }));
     std::vector<std::int32_t> keys;
     for (const input_event &e : of_kinds({event_type::key_down})) {
         keys.push_back(e.key);
@@ -516,8 +520,7 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     display_->create_window(1, limited);
     display_->create_window(2, spec(fixed, 400, 60, 120, 90, window_kind::titled, false));
     display_->create_window(3, spec(modal, 600, 60, 120, 90, window_kind::modal));
-    const std::string xid = x_window(one), fixed_xid = x_window(fixed),
-                      modal_xid = x_window(modal);
+    const std::string xid = x_window(one), fixed_xid = x_window(fixed), modal_xid = x_window(modal);
 
     // The window manager handles requests in order: once the last one is seen, the others
     // have been refused or granted.

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display/headless/headless_screen.h"
 #include "platform/controls/alert.h"
+#include "platform/display/headless/headless_screen.h"
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
@@ -48,13 +48,13 @@ struct journal {
 };
 
 class pulsed_view : public BView {
-public:
+  public:
     explicit pulsed_view(journal &j)
         : BView(BRect(0, 0, 9, 9), "pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED), j_(j) {}
     ~pulsed_view() override { j_.note("view deleted"); }
     void Pulse() override { j_.note("pulse"); }
 
-private:
+  private:
     journal &j_;
 };
 
@@ -62,7 +62,7 @@ private:
 enum class answer { accept, refuse, refuse_once_then_quit_app };
 
 class test_window : public BWindow {
-public:
+  public:
     test_window(const char *title, journal &j, answer a, std::uint32_t flags = 0)
         : BWindow(BRect(100, 100, 199, 149), title, B_TITLED_WINDOW, flags), j_(j), answer_(a) {
         AddChild(new pulsed_view(j));
@@ -74,8 +74,10 @@ public:
         j_.note("quit?");
         const int n = ++j_.quit_requests;
         switch (answer_) {
-            case answer::accept: return true;
-            case answer::refuse: return false;
+            case answer::accept:
+                return true;
+            case answer::refuse:
+                return false;
             case answer::refuse_once_then_quit_app:
                 if (n == 1) {
                     PostMessage(B_QUIT_REQUESTED);
@@ -87,7 +89,7 @@ public:
         return true;
     }
 
-private:
+  private:
     journal &j_;
     answer answer_;
 };
@@ -136,8 +138,10 @@ TEST(Application, MessagesAndPulsesAreHandledInOrderOnTheWindowsThread) {
     std::vector<std::string> messages;
     int pulses = 0;
     for (const std::string &e : events) {
-        if (e == "pulse") ++pulses;
-        else if (e[0] == 'm') messages.push_back(e);
+        if (e == "pulse")
+            ++pulses;
+        else if (e[0] == 'm')
+            messages.push_back(e);
     }
     ASSERT_EQ(messages.size(), 41u);
     for (std::uint32_t i = 0; i < 40; ++i) EXPECT_EQ(messages[i], "m" + std::to_string(i + 1));
@@ -180,13 +184,14 @@ TEST(Application, WindowThatRefusesStaysAndTheApplicationQuitsItAnyway) {
     const std::vector<std::string> events = j.copy();
     EXPECT_EQ(std::count(events.begin(), events.end(), "view deleted"), 2);
     for (const pid_t tid : window_threads)
-        EXPECT_TRUE(d.wait_until([&] { return !thread_alive(tid); })) << "thread " << tid << " left behind";
+        EXPECT_TRUE(d.wait_until([&] { return !thread_alive(tid); }))
+            << "thread " << tid << " left behind";
 }
 
 // A window that notes its end, after lingering in its destructor long enough that a window
 // told to quit meanwhile would end first.
 class noting_window : public BWindow {
-public:
+  public:
     noting_window(const char *title, journal &j, std::chrono::milliseconds linger)
         : BWindow(BRect(100, 100, 199, 149), title, B_TITLED_WINDOW, 0), j_(j), linger_(linger) {}
     ~noting_window() override {
@@ -199,7 +204,7 @@ public:
         j_.note("answered");
     }
 
-private:
+  private:
     journal &j_;
     std::chrono::milliseconds linger_;
 };
@@ -227,7 +232,8 @@ TEST(Application, WindowThatAsksTwiceClosesOnItsSecondRequestAndEndsTheProgram) 
     journal j;
     driver d;
     d.start([&] {
-        return run_program([&] { (new test_window("handshake", j, answer::refuse_once_then_quit_app))->Show(); });
+        return run_program(
+            [&] { (new test_window("handshake", j, answer::refuse_once_then_quit_app))->Show(); });
     });
     ASSERT_TRUE(d.wait_for_window("handshake"));
     thread_id window_thread = -1;
@@ -246,7 +252,8 @@ TEST(Application, CloseButtonOfANotClosableWindowDoesNothing) {
     journal j;
     driver d;
     d.start([&] {
-        return run_program([&] { (new test_window("fixed", j, answer::accept, B_NOT_CLOSABLE))->Show(); });
+        return run_program(
+            [&] { (new test_window("fixed", j, answer::accept, B_NOT_CLOSABLE))->Show(); });
     });
     ASSERT_TRUE(d.wait_for_window("fixed"));
     d.close("fixed");

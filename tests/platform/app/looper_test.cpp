@@ -31,7 +31,7 @@ struct journal {
 };
 
 class recording_looper : public BLooper {
-public:
+  public:
     explicit recording_looper(journal &j) : BLooper("recorder"), j_(j) {}
     ~recording_looper() override {
         const std::lock_guard lock(j_.mutex);
@@ -45,7 +45,7 @@ public:
         j_.changed.notify_all();
     }
 
-private:
+  private:
     journal &j_;
 };
 

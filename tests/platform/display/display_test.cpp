@@ -20,7 +20,7 @@ using platform::testing::driver;
 // Counts its Draw calls, shows a press at once with Flush and holds it until the release, as
 // the rubber band does, and keeps the keys it gets.
 class probe : public BView {
-public:
+  public:
     explicit probe(BRect frame) : BView(frame, "probe", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {
         SetViewColor(rgb_color{255, 255, 255, 255});
     }
@@ -64,7 +64,8 @@ void start_two(driver &d, two_windows &w) {
         a->AddChild(w.first = new probe(a->Bounds()));
         a->SetSizeLimits(50, 400, 40, 300);
         a->Show();
-        auto *b = new BWindow(BRect(300, 30, 379, 79), "second", B_BORDERED_WINDOW, B_NOT_CLOSABLE | B_NOT_RESIZABLE);
+        auto *b = new BWindow(BRect(300, 30, 379, 79), "second", B_BORDERED_WINDOW,
+                              B_NOT_CLOSABLE | B_NOT_RESIZABLE);
         b->AddChild(w.second = new probe(b->Bounds()));
         b->Show();
         app.Run();

@@ -18,14 +18,17 @@ struct colour {
 // green rising and falling, and blue falling.
 colour palette_colour(int type, int k) {
     switch (type) {
-        case 0: return {255 - k, 255 - k, 255 - k};
-        case 1: return {k, k, k};
+        case 0:
+            return {255 - k, 255 - k, 255 - k};
+        case 1:
+            return {k, k, k};
         case 2:
             if (k < 64) return {4 * k, 0, 0};
             if (k < 128) return {255 - 4 * (k - 64), 0, 0};
             if (k < 196) return {0, (4 * (k - 128)) & 0xff, 0};
             return {0, 255 - 4 * (k - 196), 0};
-        default: return {0, 0, 255 - k};
+        default:
+            return {0, 0, 255 - k};
     }
 }
 
@@ -37,7 +40,8 @@ int distance(const rgb_color &e, int r, int g, int b) {
 int nearest(const color_map &map, int r, int g, int b) {
     int best = 0;
     for (int i = 1; i < 256; ++i)
-        if (distance(map.color_list[i], r, g, b) < distance(map.color_list[best], r, g, b)) best = i;
+        if (distance(map.color_list[i], r, g, b) < distance(map.color_list[best], r, g, b))
+            best = i;
     return best;
 }
 
@@ -47,9 +51,9 @@ TEST(ColourMap, EveryPaletteShowsAtLeast64DistinctColours) {
         std::set<std::uint32_t> colours;
         for (int k = 0; k < 256; ++k) {
             const colour c = palette_colour(type, k);
-            const std::uint8_t index = screen.IndexForColor(static_cast<std::uint8_t>(c.r),
-                                                            static_cast<std::uint8_t>(c.g),
-                                                            static_cast<std::uint8_t>(c.b));
+            const std::uint8_t index =
+                screen.IndexForColor(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                     static_cast<std::uint8_t>(c.b));
             const rgb_color shown = screen.ColorForIndex(index);
             colours.insert((std::uint32_t{shown.red} << 16) | (shown.green << 8) | shown.blue);
         }
@@ -59,7 +63,8 @@ TEST(ColourMap, EveryPaletteShowsAtLeast64DistinctColours) {
 
 TEST(ColourMap, BlackAndWhiteAreExact) {
     const BScreen screen;
-    EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(255, 255, 255)), (rgb_color{255, 255, 255, 255}));
+    EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(255, 255, 255)),
+              (rgb_color{255, 255, 255, 255}));
     EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(0, 0, 0)), (rgb_color{0, 0, 0, 255}));
 }
 
@@ -67,8 +72,9 @@ TEST(ColourMap, IndexForColorIsTheNearestEntryWithTiesToTheLowestIndex) {
     const BScreen screen;
     const color_map &map = *screen.ColorMap();
     auto check = [&](int r, int g, int b) {
-        const int got = screen.IndexForColor(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                             static_cast<std::uint8_t>(b));
+        const int got =
+            screen.IndexForColor(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b));
         ASSERT_EQ(got, nearest(map, r, g, b)) << r << "," << g << "," << b;
         ASSERT_EQ(got, screen.IndexForColor(rgb_color{static_cast<std::uint8_t>(r),
                                                       static_cast<std::uint8_t>(g),

@@ -24,12 +24,12 @@ bool in_canvas(int x, int y) {
 }
 
 class drawing : public one_window {
-protected:
+  protected:
     void SetUp() override {
         start(BRect(50, 50, 149, 129), [](BWindow &w) {
-            auto *canvas = new BView(BRect(canvas_x, canvas_y, canvas_x + canvas_w - 1,
-                                           canvas_y + canvas_h - 1),
-                                     "canvas", B_FOLLOW_NONE, B_WILL_DRAW);
+            auto *canvas = new BView(
+                BRect(canvas_x, canvas_y, canvas_x + canvas_w - 1, canvas_y + canvas_h - 1),
+                "canvas", B_FOLLOW_NONE, B_WILL_DRAW);
             canvas->SetViewColor(rgb_color{255, 255, 255, 255});
             w.AddChild(canvas);
         });
@@ -48,9 +48,10 @@ protected:
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x < p.width; ++x) {
                 const bool canvas = in_canvas(x, y);
-                const std::uint32_t expected = canvas && marked(x - canvas_x, y - canvas_y) ? 0x000000
-                                               : canvas                                     ? white
-                                                                                            : grey;
+                const std::uint32_t expected = canvas && marked(x - canvas_x, y - canvas_y)
+                                                   ? 0x000000
+                                               : canvas ? white
+                                                        : grey;
                 if (p.at(x, y) != expected && ++wrong <= 5)
                     ADD_FAILURE() << what << ": window pixel (" << x << ", " << y << ") is "
                                   << std::hex << p.at(x, y) << ", not " << expected;
@@ -60,7 +61,8 @@ protected:
 };
 
 TEST_F(drawing, ANewWindowShowsItsViewsInTheirViewColours) {
-    expect_only(picture(), [](int, int) { return false; }, "fresh window");
+    expect_only(
+        picture(), [](int, int) { return false; }, "fresh window");
 }
 
 struct rect_case {
@@ -90,10 +92,13 @@ TEST_F(drawing, StrokeRectDrawsTheInclusiveEdgesInCopyAndInvertMode) {
                 v.SetDrawingMode(B_OP_COPY);
             });
             const BRect r = c.r;
-            expect_only(p, [&](int x, int y) {
-                const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-                return inside && (x == r.left || x == r.right || y == r.top || y == r.bottom);
-            }, std::string(c.name) + (mode == B_OP_INVERT ? " (invert)" : " (copy)"));
+            expect_only(
+                p,
+                [&](int x, int y) {
+                    const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+                    return inside && (x == r.left || x == r.right || y == r.top || y == r.bottom);
+                },
+                std::string(c.name) + (mode == B_OP_INVERT ? " (invert)" : " (copy)"));
         }
     }
 }
@@ -106,9 +111,12 @@ TEST_F(drawing, FillRectCoversEveryPixelOfTheInclusiveRectangleWithinTheView) {
             v.FillRect(c.r);
         });
         const BRect r = c.r;
-        expect_only(p, [&](int x, int y) {
-            return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-        }, c.name);
+        expect_only(
+            p,
+            [&](int x, int y) {
+                return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+            },
+            c.name);
     }
 }
 
@@ -118,7 +126,8 @@ TEST_F(drawing, StrokeLineDrawsBothEndsAndOnePixelPerStep) {
         BPoint to;
     };
     const line_case lines[] = {
-        {{2, 2}, {2, 2}}, {{0, 5}, {59, 5}}, {{7, 39}, {7, 0}}, {{0, 0}, {39, 39}}, {{3, 30}, {50, 4}},
+        {{2, 2}, {2, 2}},   {{0, 5}, {59, 5}},  {{7, 39}, {7, 0}},
+        {{0, 0}, {39, 39}}, {{3, 30}, {50, 4}},
     };
     for (const line_case &l : lines) {
         const auto p = draw([&](BView &v) {
@@ -133,14 +142,18 @@ TEST_F(drawing, StrokeLineDrawsBothEndsAndOnePixelPerStep) {
         const int dx = static_cast<int>(std::abs(l.to.x - l.from.x));
         const int dy = static_cast<int>(std::abs(l.to.y - l.from.y));
         EXPECT_EQ(black, std::max(dx, dy) + 1);
-        EXPECT_EQ(p.at(canvas_x + static_cast<int>(l.from.x), canvas_y + static_cast<int>(l.from.y)), 0u);
-        EXPECT_EQ(p.at(canvas_x + static_cast<int>(l.to.x), canvas_y + static_cast<int>(l.to.y)), 0u);
+        EXPECT_EQ(
+            p.at(canvas_x + static_cast<int>(l.from.x), canvas_y + static_cast<int>(l.from.y)), 0u);
+        EXPECT_EQ(p.at(canvas_x + static_cast<int>(l.to.x), canvas_y + static_cast<int>(l.to.y)),
+                  0u);
     }
 }
 
 TEST_F(drawing, FillTriangleCoversThePixelsWhoseCentresLieInside) {
-    const auto p = draw([](BView &v) { v.FillTriangle(BPoint(0, 0), BPoint(10, 0), BPoint(0, 10)); });
-    expect_only(p, [](int x, int y) { return x + y <= 10; }, "right triangle");
+    const auto p =
+        draw([](BView &v) { v.FillTriangle(BPoint(0, 0), BPoint(10, 0), BPoint(0, 10)); });
+    expect_only(
+        p, [](int x, int y) { return x + y <= 10; }, "right triangle");
 }
 
 TEST_F(drawing, InvertingTwiceRestoresEveryPixel) {
@@ -170,7 +183,8 @@ TEST_F(drawing, InvertingTwiceRestoresEveryPixel) {
         v.SetDrawingMode(B_OP_COPY);
     });
     EXPECT_NE(once.pixels, before.pixels);
-    EXPECT_EQ(once.at(canvas_x + 15, canvas_y + 10), before.at(canvas_x + 15, canvas_y + 10) ^ 0xffffffu)
+    EXPECT_EQ(once.at(canvas_x + 15, canvas_y + 10),
+              before.at(canvas_x + 15, canvas_y + 10) ^ 0xffffffu)
         << "a filled pixel is inverted";
     EXPECT_EQ(twice.pixels, before.pixels);
 }
@@ -190,7 +204,8 @@ TEST_F(drawing, DrawBitmapShowsEveryIndexThroughTheColourMap) {
     ASSERT_EQ(odd.BytesPerRow(), 16);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 13; ++x)
-            static_cast<unsigned char *>(odd.Bits())[y * 16 + x] = static_cast<unsigned char>(64 + y * 13 + x);
+            static_cast<unsigned char *>(odd.Bits())[y * 16 + x] =
+                static_cast<unsigned char>(64 + y * 13 + x);
 
     const auto p = draw([&](BView &v) {
         v.DrawBitmap(&all, BPoint(2, 2));
@@ -245,7 +260,8 @@ TEST(Bitmap, RowsArePaddedToFourBytesAndStartZeroed) {
         EXPECT_EQ(b.BytesPerRow(), (width + 3) / 4 * 4) << width;
         EXPECT_EQ(b.BitsLength(), b.BytesPerRow() * 3);
         const auto *bits = static_cast<const unsigned char *>(b.Bits());
-        EXPECT_TRUE(std::all_of(bits, bits + b.BitsLength(), [](unsigned char c) { return c == 0; }));
+        EXPECT_TRUE(
+            std::all_of(bits, bits + b.BitsLength(), [](unsigned char c) { return c == 0; }));
     }
     const BBitmap too_large(BRect(0, 0, 99999, 99999), B_COLOR_8_BIT);
     EXPECT_FALSE(too_large.IsValid());

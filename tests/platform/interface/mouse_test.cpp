@@ -33,8 +33,9 @@ std::vector<mouse_note> copy_notes() {
 }
 
 class pad : public BView {
-public:
-    pad(BRect frame, const char *name, bool tracks) : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), tracks_(tracks) {}
+  public:
+    pad(BRect frame, const char *name, bool tracks)
+        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), tracks_(tracks) {}
     void MouseDown(BPoint where) override {
         note({"down", Name(), where, 0});
         if (!tracks_) return;
@@ -48,14 +49,16 @@ public:
         } while (buttons != 0);
     }
     void MouseUp(BPoint where) override { note({"up", Name(), where, 0}); }
-    void MouseMoved(BPoint where, std::uint32_t buttons) override { note({"moved", Name(), where, buttons}); }
+    void MouseMoved(BPoint where, std::uint32_t buttons) override {
+        note({"moved", Name(), where, buttons});
+    }
 
-private:
+  private:
     bool tracks_;
 };
 
 class mouse : public one_window {
-protected:
+  protected:
     void SetUp() override {
         {
             const std::lock_guard lock(notes_mutex);
@@ -71,7 +74,8 @@ protected:
     bool polled(BPoint where, std::uint32_t buttons) {
         return driver.wait_until([&] {
             const auto n = copy_notes();
-            const auto poll = std::find_if(n.rbegin(), n.rend(), [](const mouse_note &m) { return m.what == "poll"; });
+            const auto poll = std::find_if(n.rbegin(), n.rend(),
+                                           [](const mouse_note &m) { return m.what == "poll"; });
             return poll != n.rend() && poll->where == where && poll->buttons == buttons;
         });
     }

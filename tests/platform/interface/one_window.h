@@ -18,7 +18,7 @@ inline constexpr std::uint32_t grey = 0xd8d8d8;  // the default view colour, (21
 // Starts a program whose window has the content area frame (in screen coordinates) and the
 // views that populate() adds before it is shown; waits until it shows.
 class one_window : public ::testing::Test {
-protected:
+  protected:
     void start(BRect frame, const std::function<void(BWindow &)> &populate);
     // Runs fn on the window's thread with the window locked, then waits for the window to have
     // presented what fn drew.

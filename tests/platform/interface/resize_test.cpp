@@ -23,7 +23,7 @@ std::mutex notes_mutex;
 std::vector<resize_note> notes;
 
 class noting_view : public BView {
-public:
+  public:
     noting_view(BRect frame, const char *name, std::uint32_t mode, std::uint32_t flags)
         : BView(frame, name, mode, flags) {}
     void FrameResized(float width, float height) override {
@@ -33,14 +33,15 @@ public:
 };
 
 class resizing : public one_window {
-protected:
+  protected:
     void SetUp() override {
         {
             const std::lock_guard lock(notes_mutex);
             notes.clear();
         }
         start(BRect(0, 0, 199, 99), [](BWindow &w) {
-            w.AddChild(new noting_view(BRect(0, 0, 199, 19), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+            w.AddChild(new noting_view(BRect(0, 0, 199, 19), "bar",
+                                       B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                        B_FRAME_EVENTS | B_WILL_DRAW));
             auto *all = new noting_view(BRect(0, 20, 199, 99), "all", B_FOLLOW_ALL_SIDES,
                                         B_FRAME_EVENTS | B_WILL_DRAW);
@@ -49,7 +50,8 @@ protected:
             w.AddChild(all);
             w.AddChild(new noting_view(BRect(180, 80, 199, 99), "corner",
                                        B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_FRAME_EVENTS));
-            w.AddChild(new noting_view(BRect(0, 20, 50, 99), "quiet", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0));
+            w.AddChild(new noting_view(BRect(0, 20, 50, 99), "quiet",
+                                       B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0));
         });
     }
     std::vector<resize_note> taken() {
@@ -126,8 +128,11 @@ TEST_F(resizing, SizeLimitsBindTheCodeAndThePerson) {
     spec = driver.display().snapshot(id)->spec;
     EXPECT_EQ(spec.width, 251);
     EXPECT_EQ(spec.height, 51);
-    expect_notes({{"bar", 250, 19, 0}, {"all", 250, 130, 0}, {"inner", 230, 110, 0},
-                  {"all", 250, 30, 0}, {"inner", 230, 10, 0}});
+    expect_notes({{"bar", 250, 19, 0},
+                  {"all", 250, 130, 0},
+                  {"inner", 230, 110, 0},
+                  {"all", 250, 30, 0},
+                  {"inner", 230, 10, 0}});
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace interface_test {
 namespace {
 
 class text : public one_window {
-protected:
+  protected:
     void SetUp() override {
         start(BRect(0, 0, 299, 59), [](BWindow &w) {
             auto *v = new BView(BRect(0, 0, 299, 59), "text", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
