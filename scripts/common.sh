@@ -7,7 +7,7 @@ KESTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KESTROVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format libmpfr-dev libgmp-dev
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
 # ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the
