@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/correct_log.h"
 #include "engine/jfractal.h"
+#include "engine/kernel_target.h"
 #include "engine/lyap_arithmetic.h"
 #include "engine/lyap_pass.h"
 #include "engine/lyap_products.h"
@@ -56,12 +58,14 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
         return lyap_reference(*this, palette, stride, first_row);
     }
     constexpr int block = lyap_products::block_pixels;
+    const kernel_target target = current_kernel_target();
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
     // so the pass allocates nothing and owns nothing that would need releasing.
     double block_a[block + 1];
     lyap_products::result products;
     double logarithm[block] = {};
+    double argument_log[block];
     double slot[block];
     lyap_products::sequence_codes codes;
     do {
@@ -90,7 +94,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
         rq.floor_value = floor_value;
         bool stopped = false;
         for (int row = first_row; row < height && !stopped; row += stride) {
-            row_log_b = std::log(row_b) * s.b_steps;
+            row_log_b = correct_log(row_b) * s.b_steps;
             pixel_a = a_min;
             rq.b = row_b;
             choose_cadence(rq, a_in_range && rate_in_range(row_b), std::max(largest_a, row_b));
@@ -112,9 +116,10 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
                 }
                 rq.a = block_a;
                 kernel.compute(rq, products);
+                correct_log_block(target, products.log_argument, argument_log, block);
                 for (int i = 0; i < count; ++i) {
                     logarithm[i] = products.verified[i] != 0
-                                       ? std::log(products.log_argument[i]) + products.log_addend[i]
+                                       ? argument_log[i] + products.log_addend[i]
                                        : plain_logarithm(*this, block_a[i]);
                 }
                 kernel.slots(srq, logarithm, slot);

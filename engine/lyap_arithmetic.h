@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "engine/correct_log.h"
+
 namespace lyap_arithmetic {
 
 // The product P of the step factors underflows (or overflows) a double on long sequences, so
@@ -84,13 +86,14 @@ inline int measured_b_steps(const rate_sequence &s, int n_total) {
     return count;
 }
 
-// The natural logarithm of |P| x 2^E. A product that reached 0 counts as floor_value, as an
+// The natural logarithm of |P| x 2^E, by the correctly rounded logarithm, so that the bytes are
+// the same with any C library. A product that reached 0 counts as floor_value, as an
 // unscaled one would; one that stays within the doubles above floor_value gives exactly the
 // logarithm of the plain product, so short sequences keep their bytes to the last bit.
 inline double product_log(double p, std::int64_t e, double floor_value) {
     const double m = std::fabs(p);
     if (m == 0.0) {
-        return std::log(floor_value);
+        return correct_log(floor_value);
     }
     if (!std::isfinite(m)) {
         return m;
@@ -113,10 +116,10 @@ inline double product_log(double p, std::int64_t e, double floor_value) {
             std::bit_cast<double>((std::bit_cast<std::uint64_t>(f) & fraction_bits) |
                                   (static_cast<std::uint64_t>(exponent + 1022) << 52));
         if (value >= floor_value) {
-            return std::log(value);
+            return correct_log(value);
         }
     }
-    return std::log(f) + static_cast<double>(exponent) * std::numbers::ln2;
+    return correct_log(f) + static_cast<double>(exponent) * std::numbers::ln2;
 }
 
 // The bits of a record's sign_mask: which exponents get the slot their size gives; the others get

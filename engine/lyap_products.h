@@ -49,7 +49,7 @@ struct request {
 };
 
 // Each pixel's logarithm of its product |P| x 2^E, as lyap_arithmetic::product_log gives it, is
-// std::log(log_argument) + log_addend: all but the logarithm itself is done in the vectors.
+// correct_log(log_argument) + log_addend: all but the logarithm itself is done here.
 struct result {
     double log_argument[block_pixels];
     double log_addend[block_pixels];

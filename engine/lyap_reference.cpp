@@ -1,8 +1,7 @@
 // The plain rendering pass, kept as the reference the vectorised pass is held to.
 #include "engine/lyap_reference.h"
 
-#include <cmath>
-
+#include "engine/correct_log.h"
 #include "engine/lyap_pass.h"
 
 int lyap_reference(JFRACTAL &f, unsigned char *palette, int stride, int first_row) {
@@ -10,7 +9,7 @@ int lyap_reference(JFRACTAL &f, unsigned char *palette, int stride, int first_ro
         const lyap_pass::steps s = lyap_pass::begin(f, first_row);
         bool stopped = false;
         for (int row = first_row; row < f.height && !stopped; row += stride) {
-            f.row_log_b = std::log(f.row_b) * s.b_steps;
+            f.row_log_b = correct_log(f.row_b) * s.b_steps;
             f.pixel_a = f.a_min;
             char *pixel = lyap_pass::row_start(f, row);
             for (int column = 0; column < f.width; ++column) {

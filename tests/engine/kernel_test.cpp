@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/correct_log.h"
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_arithmetic.h"
@@ -243,7 +244,7 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
                             ASSERT_EQ(rs.verified[i], 0) << context << ", pixel " << i;
                         }
                         if (rs.verified[i] != 0) {
-                            const double got = std::log(rs.log_argument[i]) + rs.log_addend[i];
+                            const double got = correct_log(rs.log_argument[i]) + rs.log_addend[i];
                             if (std::isnan(expected)) {
                                 ASSERT_TRUE(std::isnan(got)) << context << ", pixel " << i;
                             } else {

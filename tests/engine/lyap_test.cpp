@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/correct_log.h"
 #include "engine/jfractal.h"
 
 namespace {
@@ -82,7 +83,7 @@ double plain_lambda(double a, double b, double first_x, double morph, int n_tota
     if (m < 1e-307) {
         m = 1e-307;
     }
-    return ((std::log(m) + n_total * ln2) + std::log(b) * (n_total / 2)) / n_total;
+    return ((correct_log(m) + n_total * ln2) + correct_log(b) * (n_total / 2)) / n_total;
 }
 
 // The exponent as the mean of the logarithms of the step factors, which cannot underflow.
@@ -114,7 +115,7 @@ TEST(Lyap, WorkedExampleGivesSlot36) {
 
 // The worked example's exponent, -0.28768..., scaled onto the slot boundaries by the contrast.
 TEST(Lyap, SlotBoundaries) {
-    const double worked_lambda = ((std::log(0.046875) + 2 * ln2) + std::log(3.0) * 1) / 2;
+    const double worked_lambda = ((correct_log(0.046875) + 2 * ln2) + correct_log(3.0) * 1) / 2;
     struct boundary {
         double a, b, first_x, morph, contrast;
         int slot;

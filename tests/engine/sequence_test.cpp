@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/correct_log.h"
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_reference.h"
@@ -117,7 +118,7 @@ TEST_F(HandWrittenPixels, AABWarmedUpByOneStep) {
     p = p * (h - x);
     x = (x * a) * (1.0 - x);
     p = p * ((h - x) * a);
-    const double lambda = ((std::log(std::fabs(p)) + 3 * ln2) + std::log(b) * 1) / 3;
+    const double lambda = ((correct_log(std::fabs(p)) + 3 * ln2) + correct_log(b) * 1) / 3;
     expect_slot_200("AAB", 1, 3, a, b, 0.5, lambda);
 }
 
@@ -136,7 +137,7 @@ TEST_F(HandWrittenPixels, BBAWarmedUpByTwoSteps) {
     p = p * (h - x);
     x = (x * a) * (1.0 - x);
     p = p * ((h - x) * a);
-    const double lambda = ((std::log(std::fabs(p)) + 4 * ln2) + std::log(b) * 2) / 4;
+    const double lambda = ((correct_log(std::fabs(p)) + 4 * ln2) + correct_log(b) * 2) / 4;
     expect_slot_200("BBA", 2, 4, a, b, 0.3, lambda);
 }
 
@@ -148,7 +149,7 @@ TEST_F(HandWrittenPixels, BAloneUsesOnlyRateB) {
     double p = h - x;
     x = (x * b) * (1.0 - x);
     p = p * (h - x);
-    const double lambda = ((std::log(std::fabs(p)) + 2 * ln2) + std::log(b) * 2) / 2;
+    const double lambda = ((correct_log(std::fabs(p)) + 2 * ln2) + correct_log(b) * 2) / 2;
     expect_slot_200("B", 0, 2, 2.2, b, 0.5, lambda);
     expect_slot_200("B", 0, 2, 3.9, b, 0.5, lambda);
 }
