@@ -28,7 +28,7 @@ inline void check_outcome(const parse_outcome &parsed) {
     }
     const render_options &o = parsed.options;
     if (o.help || o.version) return;
-    require(o.width >= 1 && o.width <= 16384 && o.height >= 1 && o.height <= 16384, "a bad size");
+    require(o.width >= 1 && o.width <= 65536 && o.height >= 1 && o.height <= 65536, "a bad size");
     require(
         std::isfinite(o.view.a_min) && std::isfinite(o.view.a_max) && o.view.a_min < o.view.a_max,
         "a bad a range");
