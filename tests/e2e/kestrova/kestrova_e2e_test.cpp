@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ std::vector<int> chosen_cpus() {
     std::vector<int> cpus = kestrova_test::allowed_cpus();
     if (cpus.size() > 4) cpus.resize(4);
     return cpus;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string make_work_dir() {
@@ -184,10 +190,12 @@ class KestrovaE2E : public ::testing::Test {
     };
 
     // Screenshots the view until it settles on `expected`, everywhere but under the status
-    // line, recording in `seen` what it saw of the computation.
+    // line and in the rows `also_skipped` (where the status line was when `expected` was
+    // taken, if it is a screenshot), recording in `seen` what it saw of the computation.
     bool wait_for_image(const rgb_image &expected, const std::string &what,
-                        computation_seen *seen = nullptr) {
-        const row_band status = model_->status_rows();
+                        computation_seen *seen = nullptr, const row_bands &also_skipped = {}) {
+        row_bands status = also_skipped;
+        status.push_back(model_->status_rows());
         const auto deadline = steady::now() + settle_bound;
         std::optional<rgb_image> last;
         int streak = 0;
@@ -216,6 +224,17 @@ class KestrovaE2E : public ::testing::Test {
         ADD_FAILURE() << what << ": the view did not settle on the expected image: "
                       << (last ? last->describe_differences(expected, status) : "no screenshot");
         return false;
+    }
+
+    // Waits until the file exists, within the bound; a save writes it under another name and
+    // renames it when complete, so then it is whole.
+    bool wait_for_file(const std::string &path) {
+        const auto deadline = steady::now() + settle_bound;
+        while (!std::filesystem::exists(path)) {
+            if (steady::now() > deadline) return false;
+            std::this_thread::sleep_for(poll_period);
+        }
+        return true;
     }
 
     // Waits until the program's workers run, within the bound.
@@ -328,6 +347,13 @@ class KestrovaE2E : public ::testing::Test {
         ASSERT_TRUE(app_->xdotool({"key", "ctrl+a"}));
         ASSERT_TRUE(app_->xdotool({"type", "--delay", "20", text}));
         ASSERT_TRUE(app_->xdotool({"key", "Return"}));
+    }
+
+    // Gives the window the keyboard, as a click on it does, and presses the keys, such as
+    // "ctrl+s".
+    void press_keys(const std::string &window, const std::string &keys) {
+        ASSERT_TRUE(app_->xdotool({"windowactivate", "--sync", window}));
+        ASSERT_TRUE(app_->xdotool({"key", keys}));
     }
 
     // Closes the main window through the window manager, as its close button does, and expects
@@ -482,6 +508,72 @@ TEST_F(KestrovaE2E, ATypedSequenceAndWarmUpChangeThePictureToKestrovaRendersOne)
     ASSERT_TRUE(model_->model.set_warm_up(3));
     ASSERT_NE(expected_view(), no_warm_up);
     ASSERT_TRUE(wait_for_view("warm-up-3"));
+
+    close_and_expect_clean_exit();
+}
+
+// Back shows the very image the view had before the zoom, and Forward the zoomed one again.
+TEST_F(KestrovaE2E, AltLeftAfterAZoomShowsThePreviousImageAndAltRightTheZoomedOne) {
+    ASSERT_TRUE(wait_for_view("start"));
+    const std::optional<rgb_image> start = view_shot();
+    ASSERT_TRUE(start.has_value());
+    const row_band start_status = model_->status_rows();
+
+    drag_band(60, 200, 160, 300);
+    model_->zoom_to_band(60, 200, 160, 300);
+    ASSERT_TRUE(wait_for_view("zoomed-in"));
+    const std::optional<rgb_image> zoomed = view_shot();
+    ASSERT_TRUE(zoomed.has_value());
+    ASSERT_GT(zoomed->differences(*start, {start_status, model_->status_rows()}), 0);
+
+    press_keys(main_, "alt+Left");
+    ASSERT_TRUE(wait_for_image(*start, "back", nullptr, {start_status}));
+    press_keys(main_, "alt+Right");
+    ASSERT_TRUE(wait_for_image(*zoomed, "forward"));
+
+    close_and_expect_clean_exit();
+}
+
+// Ctrl+S, a name typed into the save panel and Enter write the file kestrova-render writes for
+// the view, which shows the window's own pixels.
+TEST_F(KestrovaE2E, AnImageSavedThroughThePanelIsKestrovaRendersAndShowsTheWindowsPixels) {
+    ASSERT_TRUE(wait_for_view("start"));
+    drag_band(140, 40, 260, 160);
+    model_->zoom_to_band(140, 40, 260, 160);
+    ASSERT_TRUE(wait_for_view("zoomed-in"));
+    // "Palette" is the second title, "Palette3" its third item.
+    choose(1, "Palette", 2);
+    model_->model.set_palette(2);
+    ASSERT_TRUE(wait_for_view("palette-3"));
+
+    press_keys(main_, "ctrl+s");
+    const std::string panel = app_->wait_for_window("Save", window_bound);
+    ASSERT_FALSE(panel.empty()) << "Ctrl+S opened no save panel";
+    // The name field has the keyboard, with the suggested name selected; it is typed over.
+    press_keys(panel, "ctrl+a");
+    ASSERT_TRUE(app_->xdotool({"type", "--delay", "20", "kept view.png"}));
+    ASSERT_TRUE(app_->xdotool({"key", "Return"}));
+
+    const std::string saved = app_->home() + "/kept view.png";
+    ASSERT_TRUE(wait_for_file(saved)) << "nothing saved as " << saved;
+    EXPECT_FALSE(std::filesystem::exists(app_->home() + "/.kept view.png"))
+        << "a temporary file is left beside the saved one";
+    const std::string saved_bytes = read_file(saved);
+
+    const std::string again = work_dir_ + "/again.png";
+    kestrova_test::launch_options render;
+    render.args = {KESTROVA_RENDER_BINARY, "--from", saved, again};
+    render.cpus = cpus_;
+    const kestrova_test::run_result rendered = kestrova_test::run(render);
+    ASSERT_TRUE(rendered.ok) << rendered.err;
+    EXPECT_TRUE(read_file(again) == saved_bytes)
+        << "kestrova-render --from the saved image writes other bytes";
+
+    const std::optional<rgb_image> saved_image = rgb_image::from_png(saved_bytes);
+    ASSERT_TRUE(saved_image.has_value()) << "the saved file is not a PNG";
+    ASSERT_EQ(saved_image->width(), image_size);
+    ASSERT_EQ(saved_image->height(), image_size);
+    EXPECT_TRUE(wait_for_image(*saved_image, "saved"));
 
     close_and_expect_clean_exit();
 }

@@ -14,10 +14,14 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 kestrova_test::launch_options program_launch(const x_display &display, const std::string &binary,
-                                             std::vector<int> cpus, const std::string &work_dir) {
+                                             std::vector<int> cpus, const std::string &work_dir,
+                                             const std::string &home) {
     kestrova_test::launch_options program;
     program.args = {binary};
     program.environment = display.client_environment();
+    // Without a pictures folder of their own configured, the panels start in the home folder.
+    program.environment.push_back("HOME=" + home);
+    program.environment.push_back("XDG_CONFIG_HOME");
     // SDL's software renderer presents the framebuffer unchanged; X11 whatever else is around.
     program.environment.push_back("SDL_RENDER_DRIVER=software");
     program.environment.push_back("SDL_VIDEODRIVER=x11");
@@ -29,13 +33,21 @@ kestrova_test::launch_options program_launch(const x_display &display, const std
 
 std::string exact_title(const std::string &title) { return "^" + title + "$"; }
 
+std::string make_home(const std::string &work_dir) {
+    const std::string home = work_dir + "/home";
+    std::error_code ignored;
+    std::filesystem::create_directory(home, ignored);
+    return home;
+}
+
 }  // namespace
 
 kestrova_session::kestrova_session(const x_display &display, const std::string &binary,
                                    std::vector<int> cpus, const std::string &work_dir)
     : display_(display),
       binary_(binary),
-      program_(program_launch(display, binary, std::move(cpus), work_dir)) {}
+      home_(make_home(work_dir)),
+      program_(program_launch(display, binary, std::move(cpus), work_dir, home_)) {}
 
 std::vector<int> kestrova_session::leftover_processes() const {
     namespace fs = std::filesystem;

@@ -15,11 +15,15 @@ namespace kestrova_e2e {
 
 class kestrova_session {
   public:
-    // Starts the program on `display`, allowed to run on `cpus`, its output in work_dir.
+    // Starts the program on `display`, allowed to run on `cpus`, its output in work_dir and
+    // its home folder there too.
     kestrova_session(const x_display &display, const std::string &binary, std::vector<int> cpus,
                      const std::string &work_dir);
 
     kestrova_test::child_process &process() { return program_; }
+    // The program's home folder, where its file panels open: nothing of the tester's own is
+    // shown there, or written over.
+    const std::string &home() const { return home_; }
 
     // Processes still running the program's binary on this display: none once it has ended.
     std::vector<int> leftover_processes() const;
@@ -44,6 +48,7 @@ class kestrova_session {
   private:
     const x_display &display_;
     std::string binary_;
+    std::string home_;
     kestrova_test::child_process program_;
 };
 

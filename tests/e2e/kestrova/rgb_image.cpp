@@ -3,12 +3,18 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 
 namespace kestrova_e2e {
 namespace {
+
+bool skipped_row(const row_bands &skipped, int y) {
+    return std::any_of(skipped.begin(), skipped.end(),
+                       [y](const row_band &band) { return band.contains(y); });
+}
 
 // Reads the next header number of a PPM, skipping white space and comments.
 std::optional<long> header_number(const std::string &bytes, std::size_t &at) {
@@ -61,20 +67,21 @@ rgb_image rgb_image::crop(int x, int y, int width, int height) const {
     return part;
 }
 
-long rgb_image::differences(const rgb_image &other, row_band skipped) const {
+long rgb_image::differences(const rgb_image &other, const row_bands &skipped) const {
     long count = 0;
     for (int y = 0; y < height_; ++y) {
-        if (skipped.contains(y)) continue;
+        if (skipped_row(skipped, y)) continue;
         for (int x = 0; x < width_; ++x) count += at(x, y) != other.at(x, y);
     }
     return count;
 }
 
-std::string rgb_image::describe_differences(const rgb_image &expected, row_band skipped) const {
+std::string rgb_image::describe_differences(const rgb_image &expected,
+                                            const row_bands &skipped) const {
     std::string text = std::to_string(differences(expected, skipped)) + " pixels differ";
     int shown = 0;
     for (int y = 0; y < height_ && shown < 8; ++y) {
-        if (skipped.contains(y)) continue;
+        if (skipped_row(skipped, y)) continue;
         for (int x = 0; x < width_ && shown < 8; ++x) {
             const rgb seen = at(x, y);
             const rgb want = expected.at(x, y);

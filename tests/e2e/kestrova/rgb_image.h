@@ -23,6 +23,7 @@ struct row_band {
     int last = -1;
     bool contains(int y) const { return y >= first && y <= last; }
 };
+using row_bands = std::vector<row_band>;
 
 class rgb_image {
   public:
@@ -45,10 +46,11 @@ class rgb_image {
     // The width x height pixels whose top-left corner is (x, y); they must lie inside.
     rgb_image crop(int x, int y, int width, int height) const;
 
-    // Pixels outside the band that differ from `other`, which has the same size.
-    long differences(const rgb_image &other, row_band skipped = {}) const;
+    // Pixels outside the skipped bands that differ from `other`, which has the same size.
+    long differences(const rgb_image &other, const row_bands &skipped = {}) const;
     // A line naming how many pixels differ and the first few of them, for a failure message.
-    std::string describe_differences(const rgb_image &expected, row_band skipped = {}) const;
+    std::string describe_differences(const rgb_image &expected,
+                                     const row_bands &skipped = {}) const;
 
     // Writes a PNG; false if the file cannot be written.
     bool write_png(const std::string &path) const;
