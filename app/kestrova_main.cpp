@@ -1,7 +1,10 @@
 // The program's start: the command line, the application, the main window, the message loop.
 #include "app/kestrova_main.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,15 +13,35 @@
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/kernel/os.h"
+#include "tools/quoting.h"
 #include "view/render_globals.h"
+
+namespace {
+
+constexpr int bad_arguments = 2;
+
+// Why IMAGE cannot be read, or nothing when it can. A missing or unreadable file is a bad
+// argument, refused before a window opens, as kestrova-render refuses its --from IMAGE; one
+// that is read but holds no view gets the alert the open panel's choice would.
+std::string unreadable(const std::string &image) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(image.c_str(), "rb"),
+                                                              &std::fclose);
+    // A folder opens, and fails at its first read.
+    if (in && (std::fgetc(in.get()) != EOF || !std::ferror(in.get()))) return {};
+    return "cannot read " + quoted(image, quoted_name_limit) + ": " + std::strerror(errno);
+}
+
+int refuse(const std::string &error) {
+    std::fprintf(stderr, "kestrova: %s (see --help)\n", error.c_str());
+    return bad_arguments;
+}
+
+}  // namespace
 
 int kestrova_main(int argc, char **argv) {
     const program_options options = parse_program_options(
         argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "kestrova: %s (see --help)\n", options.error.c_str());
-        return 2;
-    }
+    if (!options.error.empty()) return refuse(options.error);
     if (options.help) {
         std::fputs(program_usage().c_str(), stdout);
         return 0;
@@ -26,6 +49,10 @@ int kestrova_main(int argc, char **argv) {
     if (options.version) {
         std::printf("kestrova %s\n", KESTROVA_VERSION);
         return 0;
+    }
+    if (!options.image.empty()) {
+        const std::string error = unreadable(options.image);
+        if (!error.empty()) return refuse(error);
     }
     image_width = options.width;
     image_height = options.height;

@@ -73,9 +73,14 @@ std::string program_usage() {
            "Explores Lyapunov fractals in a window; IMAGE, a PNG written by kestrova or\n"
            "kestrova-render, is the view it starts with.\n"
            "\n"
-           "  --size WxH   the image's size in pixels, the window's largest, each side " +
+           "  --size WxH         the image's size in pixels, and so the window's largest: each\n"
+           "                     side " +
            std::to_string(min_image_side) + " to " + std::to_string(max_image_side) +
            " (default 384x384)\n"
-           "  --help       show this text\n"
-           "  --version    show the version\n";
+           "  --help             show this text\n"
+           "  --version          show the version\n"
+           "\n"
+           "An IMAGE that holds no view is refused in an alert, and the start-up view shown.\n"
+           "Exit status: 0 quit, 1 no display or no font could be had, 2 bad arguments or an\n"
+           "IMAGE that cannot be read.\n";
 }
