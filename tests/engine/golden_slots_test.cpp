@@ -9,15 +9,14 @@
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_reference.h"
+#include "engine/lyap_view.h"
 
 namespace {
 
 struct golden_view {
     const char *name;
     int width, height;
-    double a_min, a_max, b_min, b_max;
-    double morph, first_x, contrast;
-    int iterations;
+    lyap_view view;
     // The number of workers sharing the image, each with its own record.
     int workers;
     std::uint64_t hash;
@@ -25,18 +24,43 @@ struct golden_view {
 
 // The hashes were taken from the passes as they were before sequences and warm-up existed.
 const golden_view views[] = {
-    {"default", 64, 48, 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 128.0, 16, 1, 0x47ea774a4960d247},
-    {"Zircon region, 512 steps", 37, 91, 3.4, 4.0, 2.5, 3.4, 1.0, 0.5, 400.0, 512, 1,
+    {"default", 64, 48, {}, 1, 0x47ea774a4960d247},
+    {"Zircon region, 512 steps",
+     37,
+     91,
+     {.a_min = 3.4, .a_max = 4.0, .b_min = 2.5, .b_max = 3.4, .iterations = 512, .contrast = 400.0},
+     1,
      0x853b28697d34c560},
-    {"Morph and First X", 50, 50, 2.0, 4.0, 2.0, 4.0, 1.05, 0.3, 128.0, 16, 1, 0x26fdf3b70bd627b3},
-    {"rates below 0 and above 4", 80, 20, -3.0, 5.0, 0.1, 0.2, 1.0, 0.5, 0.0, 2, 1,
+    {"Morph and First X", 50, 50, {.morph = 1.05, .first_x = 0.3}, 1, 0x26fdf3b70bd627b3},
+    {"rates below 0 and above 4",
+     80,
+     20,
+     {.a_min = -3.0, .a_max = 5.0, .b_min = 0.1, .b_max = 0.2, .iterations = 2, .contrast = 0.0},
+     1,
      0x4ffef55e16f38ce9},
-    {"1024 steps on 7 workers", 33, 33, 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 2048.0, 1024, 7,
+    {"1024 steps on 7 workers",
+     33,
+     33,
+     {.iterations = 1024, .contrast = 2048.0},
+     7,
      0x2512be62e8af16a2},
-    {"reversed region on 3 workers", 40, 30, 4.0, 2.0, 3.9, 3.7, 0.2, 1.0, 128.0, 16, 3,
+    {"reversed region on 3 workers",
+     40,
+     30,
+     {.a_min = 4.0, .a_max = 2.0, .b_min = 3.9, .b_max = 3.7, .morph = 0.2, .first_x = 1.0},
+     3,
      0x5274114a50f2e8cb},
-    {"deep zoom", 48, 32, 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9, 1.0, 0.5,
-     1000.0, 512, 2, 0xbece4cbaf1245125},
+    {"deep zoom",
+     48,
+     32,
+     {.a_min = 3.8284271,
+      .a_max = 3.8284271 + 1e-9,
+      .b_min = 3.5699456,
+      .b_max = 3.5699456 + 1e-9,
+      .iterations = 512,
+      .contrast = 1000.0},
+     2,
+     0xbece4cbaf1245125},
 };
 
 std::uint64_t fnv1a(const std::vector<char> &bytes) {
@@ -56,14 +80,7 @@ std::uint64_t slot_hash(const golden_view &v, Pass pass) {
     std::vector<char> image(static_cast<std::size_t>(v.width) * v.height, 0);
     for (int worker = 0; worker < v.workers; ++worker) {
         JFRACTAL f;
-        f.a_min = v.a_min;
-        f.a_max = v.a_max;
-        f.b_min = v.b_min;
-        f.b_max = v.b_max;
-        f.morph = v.morph;
-        f.first_x = v.first_x;
-        f.contrast = v.contrast;
-        f.iterations = v.iterations;
+        f.load_view(v.view);
         f.setsize(image.data(), v.width, v.height, v.width);
         pass(f, palette, v.workers, worker);
     }

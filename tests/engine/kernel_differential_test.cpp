@@ -17,6 +17,7 @@
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_reference.h"
+#include "engine/lyap_view.h"
 
 namespace {
 
@@ -24,11 +25,10 @@ namespace {
 constexpr std::uint64_t first_seed = 1;
 constexpr int view_count = 6000;
 
+// A view, with what a pass takes besides: the sign rule, the image's size and the rows drawn.
 struct random_view {
-    double a_min, a_max, b_min, b_max, morph, first_x, contrast;
-    int iterations, sign_mask, width, height, stride, first_row;
-    std::string sequence;
-    int warm_up;
+    lyap_view view;
+    int sign_mask, width, height, stride, first_row;
 };
 
 class generator {
@@ -37,19 +37,19 @@ class generator {
 
     random_view view() {
         random_view v{};
-        v.a_min = rate();
-        v.a_max = upper_end(v.a_min);
-        v.b_min = rate();
-        v.b_max = upper_end(v.b_min);
-        v.morph = morph();
-        v.first_x = first_x();
-        v.contrast = contrast();
-        v.iterations = iterations();
+        v.view.a_min = rate();
+        v.view.a_max = upper_end(v.view.a_min);
+        v.view.b_min = rate();
+        v.view.b_max = upper_end(v.view.b_min);
+        v.view.morph = morph();
+        v.view.first_x = first_x();
+        v.view.contrast = contrast();
+        v.view.iterations = iterations();
         v.sign_mask = pick(4) == 0 ? pick(4) : 1;
-        v.sequence = sequence();
-        v.warm_up = warm_up();
+        v.view.sequence = sequence();
+        v.view.warm_up = warm_up();
         // Rows of up to two blocks of pixels; the longest orbits on a few pixels only.
-        const bool long_sequence = v.iterations + v.warm_up > 4096;
+        const bool long_sequence = v.view.iterations + v.view.warm_up > 4096;
         v.width = 1 + pick(long_sequence ? 4 : 140);
         v.height = 1 + pick(long_sequence ? 2 : 4);
         v.stride = 1 + pick(3);
@@ -207,23 +207,16 @@ std::string describe(const random_view &v) {
     std::snprintf(text, sizeof text,
                   "a %a:%a b %a:%a morph %a first_x %a contrast %a iterations %d sign_mask %d "
                   "size %dx%d rows from %d every %d warm-up %d sequence ",
-                  v.a_min, v.a_max, v.b_min, v.b_max, v.morph, v.first_x, v.contrast, v.iterations,
-                  v.sign_mask, v.width, v.height, v.first_row, v.stride, v.warm_up);
-    return text + v.sequence;
+                  v.view.a_min, v.view.a_max, v.view.b_min, v.view.b_max, v.view.morph,
+                  v.view.first_x, v.view.contrast, v.view.iterations, v.sign_mask, v.width,
+                  v.height, v.first_row, v.stride, v.view.warm_up);
+    return text + v.view.sequence;
 }
 
 JFRACTAL record_of(const random_view &v, std::vector<char> &image) {
     JFRACTAL f;
-    f.a_min = v.a_min;
-    f.a_max = v.a_max;
-    f.b_min = v.b_min;
-    f.b_max = v.b_max;
-    f.morph = v.morph;
-    f.first_x = v.first_x;
-    f.contrast = v.contrast;
-    f.iterations = v.iterations;
+    f.load_view(v.view);
     f.sign_mask = v.sign_mask;
-    EXPECT_TRUE(f.set_sequence(v.sequence) && f.set_warm_up(v.warm_up));
     f.setsize(image.data(), v.width, v.height, v.width);
     return f;
 }
@@ -289,7 +282,7 @@ TEST_F(KernelDifferential, HostileViewsGiveThePlainPassBytesOnEveryTarget) {
         const long long rendered =
             static_cast<long long>(v.width) * ((v.height - v.first_row + v.stride - 1) / v.stride);
         pixels += rendered;
-        steps += rendered * (v.iterations + v.warm_up);
+        steps += rendered * (v.view.iterations + v.view.warm_up);
         for (kernel_target target : targets) {
             set_kernel_target(target);
             std::vector<char> image(expected.size(), 0);
