@@ -546,18 +546,23 @@ TEST_F(KestrovaE2E, AnImageSavedThroughThePanelIsKestrovaRendersAndShowsTheWindo
     model_->model.set_palette(2);
     ASSERT_TRUE(wait_for_view("palette-3"));
 
+    const std::string name = "kept view.png";
     press_keys(main_, "ctrl+s");
     const std::string panel = app_->wait_for_window("Save", window_bound);
     ASSERT_FALSE(panel.empty()) << "Ctrl+S opened no save panel";
     // The name field has the keyboard, with the suggested name selected; it is typed over.
     press_keys(panel, "ctrl+a");
-    ASSERT_TRUE(app_->xdotool({"type", "--delay", "20", "kept view.png"}));
+    ASSERT_TRUE(app_->xdotool({"type", "--delay", "20", name}));
     ASSERT_TRUE(app_->xdotool({"key", "Return"}));
 
-    const std::string saved = app_->home() + "/kept view.png";
+    const std::string saved = app_->home() + "/" + name;
     ASSERT_TRUE(wait_for_file(saved)) << "nothing saved as " << saved;
-    EXPECT_FALSE(std::filesystem::exists(app_->home() + "/.kept view.png"))
-        << "a temporary file is left beside the saved one";
+    // The temporary file the save wrote first, named after the file, is gone.
+    std::vector<std::string> named;
+    for (const auto &entry : std::filesystem::directory_iterator(app_->home()))
+        if (entry.path().filename().string().find(name) != std::string::npos)
+            named.push_back(entry.path().filename().string());
+    EXPECT_EQ(named, std::vector<std::string>{name});
     const std::string saved_bytes = read_file(saved);
 
     const std::string again = work_dir_ + "/again.png";
