@@ -44,15 +44,18 @@ program_options parse_program_options(const std::vector<std::string> &args) {
             options.help = true;
         } else if (!options_end && arg == "--version") {
             options.version = true;
-        } else if (!options_end && arg == "--size") {
-            if (i + 1 == args.size()) {
+        } else if (!options_end && (arg == "--size" || arg.starts_with("--size="))) {
+            // Both "--size WxH" and "--size=WxH", as kestrova-render takes them.
+            const bool joined = arg != "--size";
+            if (!joined && i + 1 == args.size()) {
                 options.error = "--size: expected a value";
                 return options;
             }
-            if (!read_size(args[++i], options)) {
+            const std::string value = joined ? arg.substr(7) : args[++i];
+            if (!read_size(value, options)) {
                 options.error = "--size: expected WxH with W and H from " +
                                 std::to_string(min_image_side) + " to " +
-                                std::to_string(max_image_side) + ", got " + quoted(args[i]);
+                                std::to_string(max_image_side) + ", got " + quoted(value);
                 return options;
             }
         } else if (!options_end && arg.size() > 1 && arg[0] == '-') {

@@ -379,6 +379,8 @@ TEST(program_options, the_command_line_takes_a_size_an_image_help_and_version) {
         {{}, 384, 384, "", ""},
         {{"--size", "64x4096"}, 64, 4096, "", ""},
         {{"view.png", "--size", "800x600"}, 800, 600, "view.png", ""},
+        {{"--size=800x600"}, 800, 600, "", ""},
+        {{"--size="}, 384, 384, "", "--size: expected WxH"},
         {{"--", "--odd.png"}, 384, 384, "--odd.png", ""},
         {{"--size", "63x100"}, 384, 384, "", "--size: expected WxH"},
         {{"--size", "100x4097"}, 384, 384, "", "--size: expected WxH"},
