@@ -3,7 +3,8 @@
 //
 //   kestrova_bench_baseline WIDTHxHEIGHT N OUTPUT.pgm
 //
-// writes the image's slots (0 to 255, as kestrova-render --slots --format pgm does) to OUTPUT.pgm.
+// writes the image's slots (0 to 255, as kestrova-render --slots --format pgm does) to OUTPUT.pgm;
+// N is even, as kestrova-render's iterations are.
 // Bad arguments exit 2, a file that cannot be written exits 1.
 #include <charconv>
 #include <cmath>
@@ -96,8 +97,9 @@ int main(int argc, char **argv) {
                      argv[1]);
         return 2;
     }
-    if (!parse_int(argv[2], n) || n < 1 || n > 65536) {
-        std::fprintf(stderr, "kestrova_bench_baseline: expected N from 1 to 65536, got %s\n",
+    if (!parse_int(argv[2], n) || n < 2 || n > 65536 || n % 2 != 0) {
+        std::fprintf(stderr,
+                     "kestrova_bench_baseline: expected an even N from 2 to 65536, got %s\n",
                      argv[2]);
         return 2;
     }
