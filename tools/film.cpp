@@ -85,6 +85,7 @@ double fixed_power(double q, double t) {
 // q^t for t in (0, 1). The ranges are ordered, so q, a ratio of sizes, is positive, or 0, infinite
 // or not a number where a size overflowed, and then q^t is q, as it is for q = 1.
 double power(double q, double t) {
+    assert(!(q < 0.0) && "the sizes of ordered ranges are never negative");
     if (!(q > 0.0 && q < std::numeric_limits<double>::infinity()) || q == 1.0) {
         return q;
     }
