@@ -12,21 +12,10 @@
 #include "tools/image_writers.h"
 #include "tools/npy_writer.h"
 #include "tools/row_stream.h"
+#include "tools/srgb.h"
 #include "tools/view_parameters.h"
 
 namespace {
-
-// The linear light of an sRGB value of 0 to 255.
-double linear_light(int value) {
-    const double v = value / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-// The sRGB value, rounded to the nearest of 0 to 255, of linear light `l`.
-unsigned char srgb_value(double l) {
-    const double v = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
-    return static_cast<unsigned char>(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
 
 // Turns the rows of the K times larger image into the image's rows: each pixel the mean of its
 // K x K samples, in linear light for colours, as numbers for slots and exponents.

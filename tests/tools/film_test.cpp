@@ -1,0 +1,102 @@
+// Tests of a zoom film's frames: their regions from the view to --to, with the sizes of MPFR's
+// correctly rounded power.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/film.h"
+#include "tools/render_options.h"
+
+namespace {
+
+// The range from `low` to `high` a share `t` of the way to `to_low` to `to_high`, as a film moves
+// it, with q^t rounded correctly by MPFR.
+void expected_range(double &low, double &high, double to_low, double to_high, double t) {
+    mpfr_t q;
+    mpfr_t share;
+    mpfr_inits2(53, q, share, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(q, (to_high - to_low) / (high - low), MPFR_RNDN);
+    mpfr_set_d(share, t, MPFR_RNDN);
+    mpfr_pow(q, q, share, MPFR_RNDN);
+    const double power = mpfr_get_d(q, MPFR_RNDN);
+    mpfr_clears(q, share, static_cast<mpfr_ptr>(nullptr));
+    const double centre = (low + high) / 2 + t * ((to_low + to_high) / 2 - (low + high) / 2);
+    const double size = (high - low) * power;
+    low = centre - size / 2;
+    high = centre + size / 2;
+}
+
+struct film_case {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+class FilmFrames : public testing::TestWithParam<film_case> {};
+
+TEST_P(FilmFrames, RunFromTheViewToTheTargetWithCorrectlyRoundedSizes) {
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("frame-%03d.png");
+    const parse_outcome p = parse_render_options(args, 1);
+    ASSERT_EQ(p.error, "");
+    const render_options &film = p.options;
+    const lyap_view &view = film.view;
+    const rate_region &to = film.to;
+    const bool zooming_in = to.a_max - to.a_min < view.a_max - view.a_min;
+
+    const lyap_view first = frame_options(film, 0).view;
+    EXPECT_EQ(first, view);
+    const lyap_view last = frame_options(film, film.frames - 1).view;
+    EXPECT_EQ(last.a_min, to.a_min);
+    EXPECT_EQ(last.a_max, to.a_max);
+    EXPECT_EQ(last.b_min, to.b_min);
+    EXPECT_EQ(last.b_max, to.b_max);
+
+    lyap_view previous = first;
+    for (int i = 1; i < film.frames; ++i) {
+        const render_options frame = frame_options(film, i);
+        EXPECT_EQ(frame.output, "frame-" +
+                                    std::string(i < 10    ? "00"
+                                                : i < 100 ? "0"
+                                                          : "") +
+                                    std::to_string(i) + ".png");
+        const lyap_view &v = frame.view;
+        if (i < film.frames - 1) {
+            const double t = static_cast<double>(i) / (film.frames - 1);
+            double a_min = view.a_min;
+            double a_max = view.a_max;
+            double b_min = view.b_min;
+            double b_max = view.b_max;
+            expected_range(a_min, a_max, to.a_min, to.a_max, t);
+            expected_range(b_min, b_max, to.b_min, to.b_max, t);
+            EXPECT_EQ(v.a_min, a_min) << "frame " << i;
+            EXPECT_EQ(v.a_max, a_max) << "frame " << i;
+            EXPECT_EQ(v.b_min, b_min) << "frame " << i;
+            EXPECT_EQ(v.b_max, b_max) << "frame " << i;
+        }
+        const double size = v.a_max - v.a_min;
+        const double previous_size = previous.a_max - previous.a_min;
+        EXPECT_TRUE(zooming_in ? size < previous_size : size > previous_size) << "frame " << i;
+        EXPECT_LT(v.a_min, v.a_max) << "frame " << i;
+        EXPECT_LT(v.b_min, v.b_max) << "frame " << i;
+        previous = v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Films, FilmFrames,
+    testing::Values(film_case{"in", {"--frames", "40", "--to", "3.4:4,2.5:3.4"}},
+                    film_case{"deep",
+                              {"--iterations", "128", "--frames", "300", "--to",
+                               "3.8400001:3.8400002,3.8300001:3.8300002"}},
+                    film_case{"to_a_corner", {"--frames", "2", "--to", "2:2.5,3.5:4"}},
+                    film_case{"out",
+                              {"--a", "3.8:3.81", "--b", "3.8:3.81", "--frames", "25", "--to",
+                               "1:4,1:4"}},
+                    film_case{"far",
+                              {"--a", "3.8:3.8000000000001", "--b", "3.8:3.8000000000001",
+                               "--frames", "97", "--to", "0.5:7.5,0.25:7.75"}}),
+    [](const testing::TestParamInfo<film_case> &info) { return std::string(info.param.name); });
+
+}  // namespace
