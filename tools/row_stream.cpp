@@ -55,11 +55,14 @@ void row_exponents(const JFRACTAL &record, double b, double *lambda) {
     }
 }
 
-// The rows in flight: row r waits in place r mod size until it is handed over.
+// The rows in flight: row r waits in place r mod size until it is handed over. Rows are handed
+// over in batches, and each side wakes the other once a batch, not once a row: on one core a
+// wake-up per row costs two thread switches, as much as rendering a short row.
 class row_window {
   public:
-    row_window(int size, int width, bool exponents)
+    row_window(int size, int batch, int width, bool exponents)
         : size_(size),
+          batch_(batch),
           width_(width),
           slots_(static_cast<std::size_t>(size) * width),
           exponents_(exponents ? static_cast<std::size_t>(size) * width : 0),
@@ -78,29 +81,38 @@ class row_window {
     }
 
     void finished(int place) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             ready_[place] = 1;
+            wake = wanted_end_ > next_ && all_ready(wanted_end_);
         }
-        arrived_.notify_all();
+        if (wake) arrived_.notify_one();
     }
 
-    // Waits for row `row`, the next in order, and returns its place.
-    int wait_for_row(int row) {
+    // Waits until rows next to `end` - 1 are all rendered, `end` at most a batch past the next.
+    void wait_for_rows(int end) {
         std::unique_lock lock(mutex_);
-        const int place = row % size_;
-        arrived_.wait(lock, [&] { return ready_[place] != 0; });
-        return place;
+        wanted_end_ = end;
+        arrived_.wait(lock, [&] { return all_ready(end); });
+        wanted_end_ = 0;
     }
 
-    void handed_over(int place) {
+    int place_of(int row) const { return row % size_; }
+
+    // Frees the places of rows next to `end` - 1 for the rows that follow them.
+    void handed_over(int end) {
         {
             const std::lock_guard lock(mutex_);
-            ready_[place] = 0;
-            ++next_;
+            for (int row = next_; row < end; ++row) {
+                ready_[row % size_] = 0;
+            }
+            next_ = end;
         }
         room_.notify_all();
     }
+
+    int batch() const { return batch_; }
 
     void set_first(int row) { next_ = row; }
 
@@ -113,7 +125,15 @@ class row_window {
     }
 
   private:
+    bool all_ready(int end) const {
+        for (int row = next_; row < end; ++row) {
+            if (ready_[row % size_] == 0) return false;
+        }
+        return true;
+    }
+
     const int size_;
+    const int batch_;
     const int width_;
     std::vector<unsigned char> slots_;
     std::vector<double> exponents_;
@@ -122,6 +142,7 @@ class row_window {
     std::condition_variable room_;
     std::condition_variable arrived_;
     int next_ = 0;
+    int wanted_end_ = 0;  // while the caller waits, the end of the rows it waits for
     bool stopped_ = false;
 };
 
@@ -166,7 +187,10 @@ void stream_rows(const row_grid &grid, int first, int end, bool exponents,
     clamped.threads = workers;
     JFRACTAL view;
     view.load_view(grid.view);
-    row_window window(2 * workers, grid.width, exponents);
+    // A batch of up to 64 rows and 256 KiB of slots; room for two, so that the workers go on
+    // while a batch is handed over, and for two rows a worker at least.
+    const int batch = std::clamp(262144 / std::max(grid.width, 1), 1, 64);
+    row_window window(std::max(2 * batch, 2 * workers), batch, grid.width, exponents);
     window.set_first(first);
 
     std::vector<std::thread> threads;
@@ -182,10 +206,14 @@ void stream_rows(const row_grid &grid, int first, int end, bool exponents,
             threads.emplace_back(render_worker, std::cref(clamped), std::cref(view), i, first, end,
                                  std::ref(window));
         }
-        for (int row = first; row < end; ++row) {
-            const int place = window.wait_for_row(row);
-            take(rendered_row{row, window.slots(place), window.exponents(place)});
-            window.handed_over(place);
+        for (int row = first; row < end;) {
+            const int batch_end = std::min(row + window.batch(), end);
+            window.wait_for_rows(batch_end);
+            for (; row < batch_end; ++row) {
+                const int place = window.place_of(row);
+                take(rendered_row{row, window.slots(place), window.exponents(place)});
+            }
+            window.handed_over(batch_end);
         }
     } catch (...) {
         stop_and_join();

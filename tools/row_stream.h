@@ -1,5 +1,5 @@
 // The rows of a view rendered on worker threads and handed over in order through a window of a
-// few rows per worker, so that the memory a render takes does not grow with the image.
+// few rows, so that the memory a render takes does not grow with the image.
 #pragma once
 
 #include <functional>
@@ -25,8 +25,9 @@ struct rendered_row {
 // Renders rows first to end - 1 of the grid's image and calls `take` with each, in order, on the
 // calling thread; each row's slots are those the whole image rendered at once has. With
 // `exponents`, each row comes with its pixels' exponents too, NaN where the exponent is not a
-// number. The rows wait in a window of 2 x threads rows. Throws std::system_error, with no
-// worker left running, if the system refuses a thread; what `take` throws ends the workers
-// and goes on.
+// number. The rows wait in a window of 2 x threads rows, or two batches of up to 64 rows and
+// 256 KiB of slots if that is more, and are handed over a batch at a time. Throws
+// std::system_error, with no worker left running, if the system refuses a thread; what `take`
+// throws ends the workers and goes on.
 void stream_rows(const row_grid &grid, int first, int end, bool exponents,
                  const std::function<void(const rendered_row &)> &take);

@@ -40,6 +40,9 @@ const stream_case cases[] = {
     {"b negative", with_b(-1.0, -0.5), 11, 9, 2},
     {"b below the floor", with_b(-1e-300, 1e-308), 11, 21, 3},
     {"b subnormal", with_b(-3.0, 1e-310), 11, 17, 5},
+    // Rows handed over in several batches: of 64 rows, and of 4 rows of a wide image.
+    {"several batches", lyap_view{}, 8, 300, 5},
+    {"several batches of a wide image", lyap_view{}, 65536, 11, 3},
 };
 
 TEST(RowStream, RowsAreThoseOfTheWholeImageInOrder) {
