@@ -87,6 +87,9 @@ class TShowBit : public BView {
     void untarget_sequence_fields();
     // Both fields show the master's sequence and warm-up, as the ones to edit from and go back to.
     void show_sequence();
+    // Apply the field's text, if it is good and changes the master, and start again.
+    void sequence_entered();
+    void warm_up_entered();
 
     // The lines below the panel's fields that say where the image is: its region, the zoom, the
     // rates under the pointer and the time the last image took.
@@ -94,9 +97,6 @@ class TShowBit : public BView {
     // Hands the panel the lines for the image under way or shown, when they have changed. On the
     // view's thread; the panel's own thread shows them.
     void show_status();
-    // Apply the field's text, if it is good and changes the master, and start again.
-    void sequence_entered();
-    void warm_up_entered();
 
     BBitmap *bitmap = nullptr;
     bool running = false;
