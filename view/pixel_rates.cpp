@@ -20,7 +20,7 @@ struct prepared_pass {
 
 }  // namespace
 
-computed_region region_computed(const lyap_view &view, int width, int height) {
+computed_region computed_region_of(const lyap_view &view, int width, int height) {
     const prepared_pass pass(view, width, height, 0);
     const JFRACTAL &r = pass.record;
     return {r.a_min, r.a_max, r.b_min, r.b_max, pass.steps.dx, pass.steps.dy};

@@ -15,7 +15,7 @@ struct computed_region {
     double b_step = 0.0;
 };
 
-computed_region region_computed(const lyap_view &view, int width, int height);
+computed_region computed_region_of(const lyap_view &view, int width, int height);
 
 struct pixel_rates {
     double a = 0.0;

@@ -34,7 +34,7 @@ void TShowBit::add_status_lines() {
 
 void TShowBit::show_status() {
     if (time_line == nullptr) return;
-    const computed_region region = region_computed(started_view, size_x, size_y);
+    const computed_region region = computed_region_of(started_view, size_x, size_y);
     std::string pointed;
     const float column = std::floor(pointer.x);
     const float row = std::floor(pointer.y);
