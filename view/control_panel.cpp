@@ -1,16 +1,15 @@
 // The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast,
-// and whose fields take the rate sequence and warm-up (sequence_controls.cpp).
+// whose fields take the rate sequence and warm-up (sequence_controls.cpp), and whose last lines
+// say where the image is (status_lines.cpp).
 #include "view/show_bit.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
-#include "platform/controls/scroll_bar.h"
 #include "platform/controls/string_view.h"
 #include "platform/interface/window.h"
-#include "view/show_bit.h"
+#include "view/numbered_bar.h"
+#include "view/panel_text.h"
+#include "view/slider_scale.h"
 
 namespace {
 
@@ -18,23 +17,51 @@ BStringView *label(BRect frame, const char *text) {
     return new BStringView(frame, "hmm", text, B_FOLLOW_LEFT, B_WILL_DRAW);
 }
 
+// The bars' positions run over 200 steps.
+constexpr std::int32_t panel_slider_range = 200;
+
+std::string morph_number_text(float position) {
+    return morph_text(morph_at(position, panel_slider_range));
+}
+
+std::string firstx_number_text(float position) {
+    return first_x_text(first_x_at(position, panel_slider_range));
+}
+
+std::string contrast_number_text(float position) {
+    return contrast_text(contrast_at(position, panel_slider_range));
+}
+
+// The number's label, right of the bar on the bar's own rows.
+BStringView *number_beside(BRect bar) {
+    return new BStringView(BRect(bar.right + 8, bar.top, bar.right + 100, bar.bottom), "number", "",
+                           B_FOLLOW_LEFT, B_WILL_DRAW);
+}
+
 }  // namespace
 
 void TShowBit::docontrol() {
-    slider_range = 200;
+    slider_range = panel_slider_range;
     const auto range = static_cast<float>(slider_range);
-    control_window = new BWindow(BRect(500, 100, 700, 318), "Lyap controls", B_TITLED_WINDOW,
+    control_window = new BWindow(BRect(500, 100, 800, 391), "Lyap controls", B_TITLED_WINDOW,
                                  B_NOT_CLOSABLE, B_CURRENT_WORKSPACE);
 
-    morph_bar = new BScrollBar(BRect(10, 50, 190, 64), "scroll21", nullptr, 0, range, B_HORIZONTAL);
+    const BRect morph_frame(10, 50, 190, 64);
+    morph_number = number_beside(morph_frame);
+    morph_bar =
+        new numbered_bar(morph_frame, "scroll21", 0, range, morph_number, morph_number_text);
     control_window->AddChild(morph_bar);
     control_window->AddChild(label(BRect(10, 40, 190, 50), "Morph"));
+    const BRect firstx_frame(10, 80, 190, 94);
+    firstx_number = number_beside(firstx_frame);
     firstx_bar =
-        new BScrollBar(BRect(10, 80, 190, 94), "scroll22", nullptr, 0, range, B_HORIZONTAL);
+        new numbered_bar(firstx_frame, "scroll22", 0, range, firstx_number, firstx_number_text);
     control_window->AddChild(firstx_bar);
     control_window->AddChild(label(BRect(10, 70, 190, 80), "First X"));
-    contrast_bar =
-        new BScrollBar(BRect(10, 110, 190, 124), "scroll23", nullptr, 0, range, B_HORIZONTAL);
+    const BRect contrast_frame(10, 110, 190, 124);
+    contrast_number = number_beside(contrast_frame);
+    contrast_bar = new numbered_bar(contrast_frame, "scroll23", 0, range, contrast_number,
+                                    contrast_number_text);
     control_window->AddChild(contrast_bar);
     control_window->AddChild(label(BRect(10, 100, 190, 110), "Contrast"));
     info_label = label(BRect(50, 10, 150, 40), "");
@@ -44,6 +71,9 @@ void TShowBit::docontrol() {
     buffered_box->SetValue(B_CONTROL_OFF);
     control_window->AddChild(buffered_box);
     add_sequence_fields();
+    for (BStringView *number : {morph_number, firstx_number, contrast_number})
+        control_window->AddChild(number);
+    add_status_lines();
 
     setcontrols();
     control_window->Show();
@@ -62,15 +92,9 @@ void TShowBit::setcontrols() {
 }
 
 void TShowBit::set_controls_to(const lyap_view &view) {
-    // The inverses of the mappings shouldweredraw applies, rounded to the nearest step.
-    const double half_range = slider_range / 2;
-    const auto position = [this](double value) {
-        return static_cast<float>(std::clamp(std::round(value), 0.0, double(slider_range)));
-    };
-    const float pm = position(view.morph * half_range);
-    const float pf = position(view.first_x * slider_range);
-    const float pc =
-        position(std::sqrt(std::sqrt(std::max(view.contrast, 0.0) / 128.0)) * half_range);
+    const auto pm = static_cast<float>(morph_position(view.morph, slider_range));
+    const auto pf = static_cast<float>(first_x_position(view.first_x, slider_range));
+    const auto pc = static_cast<float>(contrast_position(view.contrast, slider_range));
     control_window->Lock();
     morph_bar->SetValue(pm);
     firstx_bar->SetValue(pf);
@@ -95,19 +119,16 @@ void TShowBit::shouldweredraw() {
 
     // Worker 0 renders from the master itself, so no worker may run while it is written.
     stop();
-    const double half_range = slider_range / 2;
     if (morph_moved) {
-        master->morph = pm / half_range;
+        master->morph = morph_at(pm, slider_range);
         last_morph = static_cast<std::int32_t>(pm);
     }
     if (firstx_moved) {
-        master->first_x = pf / slider_range;
+        master->first_x = first_x_at(pf, slider_range);
         last_firstx = static_cast<std::int32_t>(pf);
     }
     if (contrast_moved) {
-        const double x = pc / half_range;
-        const double square = x * x;
-        master->contrast = 128.0 * (square * square);
+        master->contrast = contrast_at(pc, slider_range);
         last_contrast = static_cast<std::int32_t>(pc);
     }
     restart();

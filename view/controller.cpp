@@ -1,6 +1,7 @@
 // The render controller: construction, the worker threads, starting, stopping and restarting.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ std::int32_t cpucount = 1;
 JFRACTAL *jfracg[max_workers] = {};
 std::atomic<std::int32_t> jfracdone[max_workers];
 thread_id threads[max_workers];
+std::chrono::steady_clock::time_point worker_finished[max_workers];
 std::atomic<std::int32_t> workers_killed{0};
 std::atomic<std::int32_t> computations_started{0};
 unsigned char palette[256] = {};
@@ -72,6 +74,7 @@ std::int32_t __lcalcall(void *data) {
     jfracg[slot]->lyap(palette2, cpucount, slot);
     // What follows posts a message, which locks and allocates: no kill may cut it.
     end_killable_part();
+    worker_finished[slot] = std::chrono::steady_clock::now();
     // Released after the last pixel, so a reader that sees -1 sees the whole of this worker's rows.
     // The marks' stores and the loads below are in one total order, so of workers that finish
     // together at least one sees all the others done.
@@ -134,6 +137,7 @@ TShowBit::~TShowBit() {
 void TShowBit::restart() {
     if (running) request_stop();
     killthreads();
+    computation_start = std::chrono::steady_clock::now();
     master->store_view(started_view);
     running = true;
     computations_started.fetch_add(1, std::memory_order_relaxed);
@@ -162,6 +166,7 @@ void TShowBit::restart() {
         threads[i] = spawn_thread(__lcalcall, "lcalc1", B_LOW_PRIORITY, &jfracdone[i]);
         resume_thread(threads[i]);
     }
+    show_status();
 }
 
 void TShowBit::stop() {

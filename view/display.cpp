@@ -1,5 +1,7 @@
 // Progressive display: the image drawn while it fills in, and the pulse that notices the end.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/jfractal.h"
@@ -64,10 +66,16 @@ void TShowBit::Pulse() {
             if (ended) {
                 running = false;
                 marked_rows.assign(marked_rows.size(), false);
+                std::chrono::steady_clock::time_point end = computation_start;
+                for (std::int32_t i = 0; i < cpucount; ++i) end = std::max(end, worker_finished[i]);
+                last_computation_time = end - computation_start;
                 drawit();
             }
         }
     }
+    // The pointer may have left the image with no move over it to say so.
+    GetMouse(&pointer, nullptr);
+    show_status();
     // After the end test, so that moves held back in buffered mode apply in the ending pulse.
     shouldweredraw();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/jfractal.h"
@@ -24,6 +25,9 @@ extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the m
 // release, and in one order with the other workers' marks), readers acquire.
 extern std::atomic<std::int32_t> jfracdone[max_workers];
 extern thread_id threads[max_workers];  // each slot's worker thread, -1 for none
+// When each slot's worker last ended its pass: stored before its busy mark goes to -1, so a
+// reader that has seen the mark sees the time.
+extern std::chrono::steady_clock::time_point worker_finished[max_workers];
 // Workers that killthreads ended before their pass was done, since the program started: the
 // one sign, for tests, of a worker that did not stop by itself.
 extern std::atomic<std::int32_t> workers_killed;

@@ -1,8 +1,11 @@
 // TShowBit: the fractal view and the controller of its computation.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/lyap_view.h"
@@ -15,6 +18,7 @@ class BScrollBar;
 class BStringView;
 class BTextControl;
 class BWindow;
+class relayed_label;
 struct JFRACTAL;
 
 // The value of `selection` when there is none.
@@ -32,6 +36,7 @@ class TShowBit : public BView {
     ~TShowBit() override;
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
+    void MouseMoved(BPoint where, std::uint32_t buttons) override;
     void Pulse() override;
     void FrameResized(float width, float height) override;
     void AttachedToWindow() override;
@@ -86,6 +91,13 @@ class TShowBit : public BView {
     void sequence_entered();
     void warm_up_entered();
 
+    // The lines below the panel's fields that say where the image is: its region, the zoom, the
+    // rates under the pointer and the time the last image took.
+    void add_status_lines();
+    // Hands the panel the lines for the image under way or shown, when they have changed. On the
+    // view's thread; the panel's own thread shows them.
+    void show_status();
+
     BBitmap *bitmap = nullptr;
     bool running = false;
     BRect selection = no_selection;
@@ -98,6 +110,15 @@ class TShowBit : public BView {
     BCheckBox *buffered_box = nullptr;
     BTextControl *sequence_field = nullptr;
     BTextControl *warm_up_field = nullptr;
+    // The numbers beside the bars, in the units of the parameters they set.
+    BStringView *morph_number = nullptr;
+    BStringView *firstx_number = nullptr;
+    BStringView *contrast_number = nullptr;
+    relayed_label *a_range_line = nullptr;
+    relayed_label *b_range_line = nullptr;
+    relayed_label *zoom_line = nullptr;
+    relayed_label *pointer_line = nullptr;
+    relayed_label *time_line = nullptr;
     std::int32_t last_morph = 100;
     std::int32_t last_firstx = 100;
     std::int32_t last_contrast = 100;
@@ -111,6 +132,14 @@ class TShowBit : public BView {
     // change: the display shows that pixel white. The end of a computation clears them all.
     std::vector<bool> marked_rows;
     unsigned char row_mark = 0;
+    // When restart started the computation under way or last finished, and how long the last
+    // finished one took, from that start to the end of its last worker.
+    std::chrono::steady_clock::time_point computation_start;
+    std::optional<std::chrono::nanoseconds> last_computation_time;
+    // Where the pointer was last seen, in the view's coordinates: over the image or not.
+    BPoint pointer{-1, -1};
+    // The status lines last handed to the panel, in the order of the lines.
+    std::vector<std::string> shown_status;
     // Called on the window's thread after a zoom in or out has changed the region, with the view
     // as it was before; may be empty.
     std::function<void(const lyap_view &before)> region_changed;

@@ -1,5 +1,6 @@
 // The control panel: its window, and how its bars steer Morph, First X and Contrast.
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -16,7 +17,7 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
     struct child {
         const char *name;
         BRect frame;
-        const char *label;  // the text of a label or check box; none for a bar
+        const char *label;  // the text of a label or check box; none for a bar or a status line
     };
     const child children[] = {
         {"scroll21", {10, 50, 190, 64}, nullptr},
@@ -29,14 +30,23 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         {"buffered", {10, 140, 190, 150}, "Buffered update"},
         {"sequence", {10, 160, 190, 180}, "Sequence"},
         {"warm_up", {10, 188, 190, 208}, "Warm-up"},
+        {"number", {198, 50, 290, 64}, "1.00"},
+        {"number", {198, 80, 290, 94}, "0.500"},
+        {"number", {198, 110, 290, 124}, "128"},
+        {"status", {10, 218, 290, 229}, nullptr},
+        {"status", {10, 231, 290, 242}, nullptr},
+        {"status", {10, 244, 290, 255}, nullptr},
+        {"status", {10, 257, 290, 268}, nullptr},
+        {"status", {10, 270, 290, 281}, nullptr},
     };
+    constexpr int child_count = std::size(children);
     const char *const field_texts[] = {"AB", "0"};
     hands.with_window(panel_title, [&](BWindow &window) {
-        EXPECT_EQ(window.Frame(), BRect(500, 100, 700, 318));
+        EXPECT_EQ(window.Frame(), BRect(500, 100, 800, 391));
         EXPECT_EQ(window.Type(), B_TITLED_WINDOW);
         EXPECT_EQ(window.Flags(), B_NOT_CLOSABLE);
-        ASSERT_EQ(window.CountChildren(), 10);
-        for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(window.CountChildren(), child_count);
+        for (int i = 0; i < child_count; ++i) {
             SCOPED_TRACE(i);
             BView *shown = window.ChildAt(i);
             EXPECT_STREQ(shown->Name(), children[i].name);
@@ -59,7 +69,9 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
             } else {
                 auto *text = dynamic_cast<BStringView *>(shown);
                 ASSERT_NE(text, nullptr);
-                EXPECT_STREQ(text->Text(), children[i].label);
+                if (children[i].label != nullptr) {
+                    EXPECT_STREQ(text->Text(), children[i].label);
+                }
                 EXPECT_EQ(shown->ResizingMode(), B_FOLLOW_LEFT);
             }
         }

@@ -1,0 +1,242 @@
+// Where you are: the lines of the controls window that give the region, the zoom, the rates under
+// the pointer and the time of the last image, and the numbers beside the sliders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/kestrova_main.h"
+#include "app/main_window.h"
+#include "platform/app/message.h"
+#include "platform/controls/string_view.h"
+#include "platform/interface/window.h"
+#include "platform/testing/control_driver.h"
+#include "platform/testing/driver.h"
+#include "tools/render_image.h"
+#include "tools/render_options.h"
+#include "view/relayed_label.h"
+#include "view/show_bit.h"
+
+namespace {
+
+using namespace platform::testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string main_title = "Kestrova 0.10";
+const std::string panel_title = "Lyap controls";
+
+// The region and zoom lines.
+struct status {
+    std::string a;
+    std::string b;
+    std::string zoom;
+};
+
+// The program running with its first image done.
+class where_you_are_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("kestrova-where-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        hands.start([] { return kestrova_main(0, nullptr); });
+        ASSERT_TRUE(hands.wait_for_window(main_title));
+        ASSERT_TRUE(hands.wait_for_window(panel_title));
+        hands.with_window(main_title, [&](BWindow &w) {
+            window = static_cast<TMainWindow *>(&w);
+            view_top = w.FindView("MB")->Frame().bottom + 1.0f;
+        });
+        wait_done();
+    }
+
+    void TearDown() override {
+        if (hands.has_window(main_title)) {
+            hands.close(main_title);
+            EXPECT_EQ(hands.wait_exit(), 0);
+        }
+        fs::remove_all(folder);
+    }
+
+    // The computation has ended, the view has told the panel and the panel has shown it.
+    void wait_done() {
+        ASSERT_TRUE(hands.wait_idle(main_title));
+        ASSERT_TRUE(hands.wait_until(
+            [&] {
+                bool running = true;
+                hands.with_window(main_title, [&](BWindow &) { running = window->view->running; });
+                return !running;
+            },
+            120s));
+        ASSERT_TRUE(hands.wait_pulses(main_title, 2));
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    status shown() {
+        status s;
+        hands.with_window(panel_title, [&](BWindow &) {
+            const TShowBit &v = *window->view;
+            s = {v.a_range_line->Text(), v.b_range_line->Text(), v.zoom_line->Text()};
+        });
+        return s;
+    }
+
+    std::string line(relayed_label *TShowBit::*which) {
+        std::string text;
+        hands.with_window(panel_title, [&](BWindow &) { text = (window->view->*which)->Text(); });
+        return text;
+    }
+
+    std::vector<std::string> numbers() {
+        std::vector<std::string> texts;
+        hands.with_window(panel_title, [&](BWindow &) {
+            const TShowBit &v = *window->view;
+            texts = {v.morph_number->Text(), v.firstx_number->Text(), v.contrast_number->Text()};
+        });
+        return texts;
+    }
+
+    // Moves the pointer to a point of the view, or off it, and lets both windows catch up.
+    void point_at(BPoint in_view) {
+        hands.move(main_title, BPoint(in_view.x, in_view.y + view_top));
+        ASSERT_TRUE(hands.wait_pulses(main_title, 2));
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    // Opens a 64 x 64 image of the view, as kestrova-render writes it.
+    void open(const lyap_view &view) {
+        render_options options;
+        options.view = view;
+        options.width = options.height = 64;
+        const fs::path path = folder / "stored.png";
+        std::FILE *out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(render_image(options, out, nullptr, {}).message, "");
+        ASSERT_EQ(std::fclose(out), 0);
+        hands.with_window(main_title, [&](BWindow &w) {
+            BMessage chosen(B_REFS_RECEIVED);
+            chosen.path = path.string();
+            w.PostMessage(&chosen);
+        });
+        wait_done();
+    }
+
+    driver hands;
+    TMainWindow *window = nullptr;
+    float view_top = 0;
+    fs::path folder;
+};
+
+TEST_F(where_you_are_test, the_region_and_zoom_of_known_views) {
+    struct known_view {
+        const char *how;
+        status expected;
+    };
+    lyap_view deep;
+    deep.a_min = deep.b_min = 3.8212345678901;
+    deep.a_max = deep.b_max = 3.8212345678902;
+    // The pass clamps a above 8, which leaves this region running backwards.
+    lyap_view odd;
+    odd.a_min = 9;
+    odd.a_max = 10;
+    odd.b_min = 1e-5;
+    odd.b_max = 2e-5;
+    const known_view cases[] = {
+        {"start-up", {"a from 2 to 4", "b from 2 to 4", "zoom 1\u00d7"}},
+        // The band from pixel 40 to 140 of 384.
+        {"zoom", {"a from 2.208 to 2.729", "b from 2.208 to 2.729", "zoom 3.84\u00d7"}},
+        {"zoom out", {"a from 1.948 to 2.99", "b from 1.948 to 2.99", "zoom 1.92\u00d7"}},
+        {"open deep",
+         {"a from 3.8212345678901 to 3.8212345678902", "b from 3.8212345678901 to 3.8212345678902",
+          "zoom 1.99e+13\u00d7"}},
+        {"open odd", {"a from 9 to 8", "b from 1e-05 to 2e-05", "zoom 632\u00d7"}},
+        {"back",
+         {"a from 3.8212345678901 to 3.8212345678902", "b from 3.8212345678901 to 3.8212345678902",
+          "zoom 1.99e+13\u00d7"}},
+        {"lyapunov space", {"a from 2 to 4", "b from 2 to 4", "zoom 1\u00d7"}},
+    };
+    for (const known_view &c : cases) {
+        const std::string how = c.how;
+        SCOPED_TRACE(how);
+        if (how == "zoom") {
+            hands.drag(main_title, BPoint(40, view_top + 40), BPoint(140, view_top + 140));
+            wait_done();
+        }
+        if (how == "zoom out") {
+            hands.click(main_title, BPoint(100, view_top + 100), B_SHIFT_KEY);
+            wait_done();
+        }
+        if (how == "open deep") open(deep);
+        if (how == "open odd") open(odd);
+        if (how == "back") {
+            hands.key(main_title, B_LEFT_ARROW, B_COMMAND_KEY);
+            wait_done();
+        }
+        if (how == "lyapunov space") {
+            hands.post(main_title, MSG_TYPE_LYAPUNOV);
+            wait_done();
+        }
+        const status s = shown();
+        EXPECT_EQ(s.a, c.expected.a);
+        EXPECT_EQ(s.b, c.expected.b);
+        EXPECT_EQ(s.zoom, c.expected.zoom);
+        const std::string time = line(&TShowBit::time_line);
+        EXPECT_EQ(time.rfind("last image ", 0), 0u) << time;
+        EXPECT_TRUE(time.ends_with(" ms") || time.ends_with(" s")) << time;
+    }
+}
+
+TEST_F(where_you_are_test, the_rates_under_the_pointer_while_it_is_over_the_image) {
+    struct place {
+        BPoint in_view;
+        const char *rates;  // empty off the image
+    };
+    const place places[] = {
+        {{96, 288}, "pointer a 2.5, b 3.5"},
+        {{0, 0}, "pointer a 2, b 2"},
+        // On the menu bar, above the image.
+        {{96, -4}, ""},
+        {{192, 96}, "pointer a 3, b 2.5"},
+        // Beyond the window's corner, where the desktop reports the pointer as it leaves.
+        {{400, 400}, ""},
+    };
+    for (const place &p : places) {
+        SCOPED_TRACE(p.rates);
+        point_at(p.in_view);
+        EXPECT_EQ(line(&TShowBit::pointer_line), p.rates);
+    }
+    // A zoom changes the rates at the same pixel: a from 2.208 to 2.729 over 384 columns.
+    point_at({192, 96});
+    hands.drag(main_title, BPoint(40, view_top + 40), BPoint(140, view_top + 140));
+    wait_done();
+    point_at({192, 96});
+    EXPECT_EQ(line(&TShowBit::pointer_line), "pointer a 2.469, b 2.339");
+}
+
+TEST_F(where_you_are_test, the_numbers_beside_the_sliders_follow_them) {
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1.00", "0.500", "128"}));
+    ASSERT_EQ(drag_slider(hands, panel_title, "scroll21", 150), 150.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, "scroll22", 40), 40.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, "scroll23", 200), 200.0f);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1.50", "0.200", "2048"}));
+
+    // Set with the sliders by an opened image, and by Lyapunov Space.
+    lyap_view stored;
+    stored.morph = 0.75;
+    stored.first_x = 0.3;
+    stored.contrast = 8;
+    open(stored);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"0.75", "0.300", "8"}));
+    hands.post(main_title, MSG_TYPE_LYAPUNOV);
+    wait_done();
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1.00", "0.500", "128"}));
+}
+
+}  // namespace
