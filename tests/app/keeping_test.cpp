@@ -22,6 +22,7 @@
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "tests/app/running_program.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
 #include "tools/render.h"
@@ -35,7 +36,6 @@ using namespace platform::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string main_title = "Kestrova 0.10";
 const std::string alert_title = "Kestrova";
 
 std::string file_bytes(const fs::path &path) {
@@ -52,44 +52,8 @@ std::string kestrova_render(std::vector<std::string> args) {
     return done.ok ? std::string() : "kestrova-render failed: " + done.err;
 }
 
-// The program running with its first image done, and a folder of its own for files.
-class keeping_test : public ::testing::Test {
+class keeping_test : public running_program {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("kestrova-keep-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        hands.start([] { return kestrova_main(0, nullptr); });
-        ASSERT_TRUE(hands.wait_for_window(main_title));
-        hands.with_window(main_title, [&](BWindow &w) {
-            window = static_cast<TMainWindow *>(&w);
-            view_top = w.FindView("MB")->Frame().bottom + 1.0f;
-        });
-        wait_done();
-    }
-
-    void TearDown() override {
-        if (hands.has_window(main_title)) {
-            hands.close(main_title);
-            EXPECT_EQ(hands.wait_exit(), 0);
-        }
-        fs::remove_all(folder);
-    }
-
-    void wait_done() {
-        ASSERT_TRUE(hands.wait_idle(main_title));
-        ASSERT_TRUE(hands.wait_until(
-            [&] {
-                bool running = true;
-                hands.with_window(main_title, [&](BWindow &) { running = window->view->running; });
-                return !running;
-            },
-            120s));
-        ASSERT_TRUE(hands.wait_pulses(main_title, 2));
-    }
-
     lyap_view shown() {
         lyap_view v;
         hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
@@ -104,15 +68,6 @@ class keeping_test : public ::testing::Test {
         for (int y = static_cast<int>(view_top) + 64; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) rows.push_back(p.at(x, y));
         return rows;
-    }
-
-    // What the panels send once a file is chosen.
-    void send_path(std::uint32_t what, const fs::path &path) {
-        hands.with_window(main_title, [&](BWindow &w) {
-            BMessage chosen(what);
-            chosen.path = path.string();
-            w.PostMessage(&chosen);
-        });
     }
 
     void zoom() {
@@ -137,11 +92,6 @@ class keeping_test : public ::testing::Test {
         });
         return enabled;
     }
-
-    driver hands;
-    TMainWindow *window = nullptr;
-    float view_top = 0;
-    fs::path folder;
 };
 
 TEST_F(keeping_test, a_saved_image_is_kestrova_renders_and_opens_to_the_same_view_and_pixels) {

@@ -16,6 +16,7 @@
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
+#include "tests/app/running_program.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "view/relayed_label.h"
@@ -27,9 +28,6 @@ using namespace platform::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string main_title = "Kestrova 0.10";
-const std::string panel_title = "Lyap controls";
-
 // The region and zoom lines.
 struct status {
     std::string a;
@@ -37,47 +35,8 @@ struct status {
     std::string zoom;
 };
 
-// The program running with its first image done.
-class where_you_are_test : public ::testing::Test {
+class where_you_are_test : public running_program {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("kestrova-where-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        hands.start([] { return kestrova_main(0, nullptr); });
-        ASSERT_TRUE(hands.wait_for_window(main_title));
-        ASSERT_TRUE(hands.wait_for_window(panel_title));
-        hands.with_window(main_title, [&](BWindow &w) {
-            window = static_cast<TMainWindow *>(&w);
-            view_top = w.FindView("MB")->Frame().bottom + 1.0f;
-        });
-        wait_done();
-    }
-
-    void TearDown() override {
-        if (hands.has_window(main_title)) {
-            hands.close(main_title);
-            EXPECT_EQ(hands.wait_exit(), 0);
-        }
-        fs::remove_all(folder);
-    }
-
-    // The computation has ended, the view has told the panel and the panel has shown it.
-    void wait_done() {
-        ASSERT_TRUE(hands.wait_idle(main_title));
-        ASSERT_TRUE(hands.wait_until(
-            [&] {
-                bool running = true;
-                hands.with_window(main_title, [&](BWindow &) { running = window->view->running; });
-                return !running;
-            },
-            120s));
-        ASSERT_TRUE(hands.wait_pulses(main_title, 2));
-        ASSERT_TRUE(hands.wait_idle(panel_title));
-    }
-
     status shown() {
         status s;
         hands.with_window(panel_title, [&](BWindow &) {
@@ -119,18 +78,9 @@ class where_you_are_test : public ::testing::Test {
         ASSERT_NE(out, nullptr);
         ASSERT_EQ(render_image(options, out, nullptr, {}).message, "");
         ASSERT_EQ(std::fclose(out), 0);
-        hands.with_window(main_title, [&](BWindow &w) {
-            BMessage chosen(B_REFS_RECEIVED);
-            chosen.path = path.string();
-            w.PostMessage(&chosen);
-        });
+        send_path(B_REFS_RECEIVED, path);
         wait_done();
     }
-
-    driver hands;
-    TMainWindow *window = nullptr;
-    float view_top = 0;
-    fs::path folder;
 };
 
 TEST_F(where_you_are_test, the_region_and_zoom_of_known_views) {

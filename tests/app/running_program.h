@@ -1,0 +1,78 @@
+// The whole program on the headless display, its first image done, for tests that use it as a
+// person does; each test has a folder of its own for files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/kestrova_main.h"
+#include "app/main_window.h"
+#include "platform/app/message.h"
+#include "platform/interface/window.h"
+#include "platform/testing/driver.h"
+#include "view/show_bit.h"
+
+inline const std::string main_title = "Kestrova 0.10";
+inline const std::string panel_title = "Lyap controls";
+
+class running_program : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        using namespace std::chrono_literals;
+        folder = std::filesystem::temp_directory_path() /
+                 ("kestrova-app-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        hands.start([] { return kestrova_main(0, nullptr); });
+        ASSERT_TRUE(hands.wait_for_window(main_title));
+        ASSERT_TRUE(hands.wait_for_window(panel_title));
+        hands.with_window(main_title, [&](BWindow &w) {
+            window = static_cast<TMainWindow *>(&w);
+            view_top = w.FindView("MB")->Frame().bottom + 1.0f;
+        });
+        wait_done();
+    }
+
+    void TearDown() override {
+        if (hands.has_window(main_title)) {
+            hands.close(main_title);
+            EXPECT_EQ(hands.wait_exit(), 0);
+        }
+        std::filesystem::remove_all(folder);
+    }
+
+    // The computation has ended, the view has drawn it and the panel has shown its lines.
+    void wait_done() {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(hands.wait_idle(main_title));
+        ASSERT_TRUE(hands.wait_until(
+            [&] {
+                bool running = true;
+                hands.with_window(main_title, [&](BWindow &) { running = window->view->running; });
+                return !running;
+            },
+            120s));
+        ASSERT_TRUE(hands.wait_pulses(main_title, 2));
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    // What the file panels, or a file dropped on the window, send once a file is chosen.
+    void send_path(std::uint32_t what, const std::filesystem::path &path) {
+        hands.with_window(main_title, [&](BWindow &w) {
+            BMessage chosen(what);
+            chosen.path = path.string();
+            w.PostMessage(&chosen);
+        });
+    }
+
+    platform::testing::driver hands;
+    TMainWindow *window = nullptr;
+    float view_top = 0;
+    std::filesystem::path folder;
+};
