@@ -2,6 +2,7 @@
 // state, its image against the engine's, the process's threads.
 #include "tests/stress/program_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -87,12 +88,19 @@ int process_threads() {
 
 int baseline_threads() {
     std::thread([] {}).join();
-    return process_threads();
+    // A joined thread can still be listed for a moment, until the system has reaped it: the
+    // baseline is the fewest seen over a short while.
+    int fewest = process_threads();
+    for (int look = 0; look < 50; ++look) {
+        std::this_thread::sleep_for(2ms);
+        fewest = std::min(fewest, process_threads());
+    }
+    return fewest;
 }
 
 bool wait_process_threads(int count, duration timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (process_threads() != count) {
+    while (process_threads() > count) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(2ms);
     }

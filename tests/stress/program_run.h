@@ -30,8 +30,8 @@ int process_threads();
 // thread of its own along with the process's first, which is not the program's to end.
 int baseline_threads();
 
-// Polls until the process has count threads again (finished workers leave a moment after
-// their last store); false if it never does.
+// Polls until the process has at most count threads again (finished workers leave a moment
+// after their last store); false if it never does.
 bool wait_process_threads(int count, platform::testing::duration timeout);
 
 // kestrova_main started through a test driver, as a person starts the program.
