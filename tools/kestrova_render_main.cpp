@@ -4,14 +4,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "engine/kernel_target.h"
 #include "tools/film.h"
 #include "tools/output_file.h"
+#include "tools/quoting.h"
 #include "tools/render.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
@@ -56,6 +60,29 @@ class progress_line {
     std::chrono::steady_clock::time_point next_;
     bool shown_ = false;
 };
+
+// KESTROVA_KERNEL, when set, names the vector instructions the passes use instead of the best the
+// processor has, so that the sets can be timed against each other; every set gives the same
+// bytes. Empty when it is unset or names a set this build and processor have.
+std::string choose_kernel_target() {
+    const char *name = std::getenv("KESTROVA_KERNEL");
+    if (name == nullptr || *name == '\0') {
+        return "";
+    }
+    for (const kernel_target target :
+         {kernel_target::portable, kernel_target::avx2, kernel_target::avx512}) {
+        if (std::strcmp(name, kernel_target_name(target)) != 0) {
+            continue;
+        }
+        if (!kernel_target_supported(target)) {
+            return std::string("KESTROVA_KERNEL: ") + name +
+                   " is not available on this processor or in this build";
+        }
+        set_kernel_target(target);
+        return "";
+    }
+    return "KESTROVA_KERNEL: expected portable, avx2 or avx512, got " + quoted(name);
+}
 
 // Renders the view and writes it to the output, and its exponents beside it; both are opened
 // first, so that an output that cannot be written is refused before the render.
@@ -131,6 +158,10 @@ int run(const std::vector<std::string> &args) {
     if (o.version) {
         std::printf("kestrova-render %s\n", KESTROVA_VERSION);
         return 0;
+    }
+    if (const std::string refused = choose_kernel_target(); !refused.empty()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", refused.c_str());
+        return bad_arguments;
     }
     remove_temporary_on_signals();
     if (o.stitch) {

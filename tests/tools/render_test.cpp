@@ -14,6 +14,7 @@
 
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
+#include "engine/kernel_target.h"
 #include "tests/tools/render_process.h"
 #include "tools/image_writers.h"
 #include "tools/png_text.h"
@@ -244,6 +245,38 @@ TEST(RenderProgram, SlotsOfAnyThreadCountAreThoseOfEachWorkersPass) {
             EXPECT_NE(images.front(), images.back())
                 << "the view no longer shows the workers' rates";
         }
+    }
+}
+
+TEST(RenderProgram, EveryKernelTargetNamedInTheEnvironmentGivesTheSameBytes) {
+    const std::vector<std::string> args = {
+        "--size", "41x23",      "--a",          "3.4:4",     "--b", "2.5:3.4", "--iterations",
+        "128",    "--sequence", "BBBBBBAAAAAA", "--threads", "3",   "out.png"};
+    scratch_directory reference;
+    ASSERT_EQ(run_render(args, reference.path()).status, 0);
+    const std::string expected = read_file(reference.path() / "out.png");
+    ASSERT_FALSE(expected.empty());
+    for (const kernel_target target :
+         {kernel_target::portable, kernel_target::avx2, kernel_target::avx512}) {
+        if (!kernel_target_supported(target)) continue;
+        scratch_directory dir;
+        kestrova_test::launch_options launch = render_launch(args, dir.path());
+        launch.environment.push_back(std::string("KESTROVA_KERNEL=") + kernel_target_name(target));
+        const kestrova_test::run_result r = kestrova_test::run(launch, render_bound);
+        ASSERT_EQ(r.status, 0) << kernel_target_name(target) << ": " << r.err;
+        EXPECT_EQ(read_file(dir.path() / "out.png"), expected) << kernel_target_name(target);
+    }
+    for (const char *wrong : {"AVX2", "avx3", "sse2 "}) {
+        scratch_directory dir;
+        kestrova_test::launch_options launch = render_launch(args, dir.path());
+        launch.environment.push_back(std::string("KESTROVA_KERNEL=") + wrong);
+        const kestrova_test::run_result r = kestrova_test::run(launch, render_bound);
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_EQ(r.err.find("kestrova-render: KESTROVA_KERNEL: expected portable, avx2 or avx512"),
+                  0u)
+            << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+        EXPECT_TRUE(dir.entries().empty()) << wrong;
     }
 }
 
