@@ -50,9 +50,10 @@ bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 }  // namespace
 
-// Each row is computed a block of pixels at a time, then its pixels are stored one by one with
-// run_state polled after each store, as the plain pass does: a stop still ends the pass within
-// one more pixel. Without steps the plain pass is as quick.
+// Each row is computed a block of pixels at a time, its slots in vectors, then the block's pixels
+// are stored and run_state is polled once: a stop ends the pass within one block's work, as the
+// block's products, computed before any of its pixels is stored, already took. Without steps the
+// plain pass is as quick.
 int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     if (iterations <= 0) {
         return lyap_reference(*this, palette, stride, first_row);
@@ -64,9 +65,8 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     // so the pass allocates nothing and owns nothing that would need releasing.
     double block_a[block + 1];
     lyap_products::result products;
-    double logarithm[block] = {};
-    double argument_log[block];
-    double slot[block];
+    double logarithm[block];
+    std::int32_t slot[block];
     lyap_products::sequence_codes codes;
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
@@ -116,21 +116,20 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
                 }
                 rq.a = block_a;
                 kernel.compute(rq, products);
-                correct_log_block(target, products.log_argument, argument_log, block);
-                for (int i = 0; i < count; ++i) {
-                    logarithm[i] = products.verified[i] != 0
-                                       ? argument_log[i] + products.log_addend[i]
-                                       : plain_logarithm(*this, block_a[i]);
-                }
-                kernel.slots(srq, logarithm, slot);
-                for (int i = 0; i < count; ++i) {
-                    lyap_pass::store(pixel + first + i, palette[static_cast<int>(slot[i])]);
-                    pixel_a = block_a[i + 1];
-                    if (lyap_pass::interrupted(*this)) {
-                        stopped = true;
-                        break;
+                correct_log_block(target, products.log_argument, logarithm, block);
+                if (!products.all_verified) {
+                    for (int i = 0; i < count; ++i) {
+                        if (products.verified[i] == 0) {
+                            logarithm[i] = plain_logarithm(*this, block_a[i]);
+                        }
                     }
                 }
+                kernel.slots(srq, products, logarithm, slot);
+                for (int i = 0; i < count; ++i) {
+                    lyap_pass::store(pixel + first + i, palette[slot[i]]);
+                }
+                pixel_a = block_a[count];
+                stopped = lyap_pass::interrupted(*this);
             }
             row_b += s.dy * stride;
         }

@@ -316,14 +316,20 @@ TEST_F(Kernels, SlotRuleAtItsEdges) {
         for (kernel_target target : supported_targets()) {
             set_kernel_target(target);
             const lyap_products::slot_request rq{0.0, 0.0, 1.0, c.contrast, c.sign_mask};
+            // A third of the lanes vouched for, whose logarithm is the sum of its two terms, the
+            // rest the plain loop's, which is the logarithm alone.
+            lyap_products::result products{};
             double logarithm[lyap_products::block_pixels];
-            double slot[lyap_products::block_pixels];
-            std::fill(std::begin(logarithm), std::end(logarithm), c.lambda);
-            lyap_products::selected().slots(rq, logarithm, slot);
-            // The kernel leaves the truncation to the pass, which converts each slot to an int.
-            for (const double lane : slot) {
-                ASSERT_EQ(static_cast<int>(lane), c.slot)
-                    << context << " on " << kernel_target_name(target);
+            for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                const bool verified = i % 3 == 0;
+                products.verified[i] = verified ? -1 : 0;
+                logarithm[i] = verified ? 0.0 : c.lambda;
+                products.log_addend[i] = verified ? c.lambda : 1e300;
+            }
+            std::int32_t slot[lyap_products::block_pixels];
+            lyap_products::selected().slots(rq, products, logarithm, slot);
+            for (const std::int32_t lane : slot) {
+                ASSERT_EQ(lane, c.slot) << context << " on " << kernel_target_name(target);
             }
         }
     }
