@@ -63,6 +63,10 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
     // so the pass allocates nothing and owns nothing that would need releasing.
+    // The columns' rates a are the same in every row: the first cached_columns of them are added
+    // up once a pass, any beyond again in each row.
+    constexpr int cached_columns = 1024;
+    double column_a[cached_columns + 1];
     double block_a[block + 1];
     lyap_products::result products;
     double logarithm[block];
@@ -84,6 +88,14 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             }
         }
 
+        const int cached = std::min(columns, cached_columns);
+        double after_cached = a_min;
+        for (int c = 0; c < cached; ++c) {
+            column_a[c] = after_cached;
+            after_cached += s.dx;
+        }
+        column_a[cached] = after_cached;
+
         lyap_products::request rq{};
         rq.h = half_morph;
         rq.x0 = start_x;
@@ -101,26 +113,34 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             const lyap_products::slot_request srq{
                 log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
             char *pixel = lyap_pass::row_start(*this, row);
-            // The rates of a block's columns continue the row's chain of additions; entry count
-            // is the rate after the block's last column, and a short last block is padded.
-            double a = a_min;
+            // A block's rates: entry count is the rate after its last column, and a short last
+            // block is padded. Columns past the cached ones continue the chain of additions.
+            double a = after_cached;
             for (int first = 0; first < columns && !stopped; first += block) {
                 const int count = std::min(block, columns - first);
-                for (int i = 0; i < count; ++i) {
-                    block_a[i] = a;
-                    a += s.dx;
+                if (count == block && first + block <= cached) {
+                    rq.a = column_a + first;
+                } else {
+                    for (int i = 0; i < count; ++i) {
+                        if (first + i < cached) {
+                            block_a[i] = column_a[first + i];
+                        } else {
+                            block_a[i] = a;
+                            a += s.dx;
+                        }
+                    }
+                    block_a[count] = first + count <= cached ? column_a[first + count] : a;
+                    for (int i = count + 1; i <= block; ++i) {
+                        block_a[i] = a_min;
+                    }
+                    rq.a = block_a;
                 }
-                block_a[count] = a;
-                for (int i = count + 1; i <= block; ++i) {
-                    block_a[i] = a_min;
-                }
-                rq.a = block_a;
                 kernel.compute(rq, products);
                 correct_log_block(target, products.log_argument, logarithm, block);
                 if (!products.all_verified) {
                     for (int i = 0; i < count; ++i) {
                         if (products.verified[i] == 0) {
-                            logarithm[i] = plain_logarithm(*this, block_a[i]);
+                            logarithm[i] = plain_logarithm(*this, rq.a[i]);
                         }
                     }
                 }
@@ -128,7 +148,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
                 for (int i = 0; i < count; ++i) {
                     lyap_pass::store(pixel + first + i, palette[slot[i]]);
                 }
-                pixel_a = block_a[count];
+                pixel_a = rq.a[count];
                 stopped = lyap_pass::interrupted(*this);
             }
             row_b += s.dy * stride;

@@ -123,6 +123,33 @@ TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
     }
 }
 
+// The pass keeps the rates of a row's first 1024 columns for all its rows and adds up the rest
+// again in each row: rows wider than that, ending in a short block, give the plain pass's bytes.
+TEST_F(Kernels, WideRowsGiveThePlainPassBytesOnEveryTarget) {
+    const int width = 1137;
+    const int height = 3;
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    for (const view &v : {views[0], views[5], views[16]}) {
+        std::vector<char> expected(width * height, 0);
+        JFRACTAL reference = record_of(v, expected, width, height);
+        lyap_reference(reference, palette, 1, 0);
+        for (kernel_target target : supported_targets()) {
+            set_kernel_target(target);
+            const std::string context = std::string(v.name) + " on " + kernel_target_name(target);
+            std::vector<char> image(width * height, 0);
+            JFRACTAL fast = record_of(v, image, width, height);
+            fast.lyap(palette, 1, 0);
+            ASSERT_EQ(image, expected) << context;
+            fast.bits = reference.bits;
+            SCOPED_TRACE(context);
+            expect_same_fields(fast, reference);
+        }
+    }
+}
+
 // A random sequence of 256 letters, the same in every run.
 std::string random_sequence(unsigned seed) {
     std::mt19937 random(seed);
