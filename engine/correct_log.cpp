@@ -41,10 +41,11 @@ constexpr correct_log_table make_table() {
             r = std::bit_cast<double>((bits + (std::uint64_t{1} << 26)) &
                                       ~((std::uint64_t{1} << 27) - 1));
         }
-        t.reciprocal[i] = r;
+        t.entries[i].reciprocal = r;
         const auto n = static_cast<std::uint64_t>(r * 0x1p53);
         // -ln r is negative where r is above 1.
-        split(fixed::signed_number{n > one, fixed::log_magnitude(n)}, t.log_high[i], t.log_low[i]);
+        split(fixed::signed_number{n > one, fixed::log_magnitude(n)}, t.entries[i].log_high,
+              t.entries[i].log_low);
     }
     split(fixed::signed_number{false, fixed::ln2}, t.ln2_high, t.ln2_low);
     return t;

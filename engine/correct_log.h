@@ -19,13 +19,17 @@ void correct_log_block(kernel_target target, const double *x, double *result, in
 
 // The table of the fast path, indexed by the top bits of the reduced argument z: reciprocal
 // approximates 1/c for the middle c of the entry's interval, with 26 significant bits, and
-// log_high + log_low is -ln(reciprocal), log_high a multiple of 2^-42. ln2_high + ln2_low is ln 2,
-// ln2_high a multiple of 2^-42.
+// log_high + log_low is -ln(reciprocal), log_high a multiple of 2^-42. An entry's three values sit
+// together in 32 bytes, so that vectors fetch each lane's entry with one load instead of three
+// gathers. ln2_high + ln2_low is ln 2, ln2_high a multiple of 2^-42.
 struct correct_log_table {
     static constexpr int size = 128;
-    double reciprocal[size];
-    double log_high[size];
-    double log_low[size];
+    struct alignas(32) entry {
+        double reciprocal;
+        double log_high;
+        double log_low;
+    };
+    entry entries[size];
     double ln2_high;
     double ln2_low;
 };

@@ -5,9 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 #include "engine/correct_log.h"
 
@@ -46,23 +43,52 @@ inline vd from_bits(mask_of<vd> bits) {
     return reinterpret_cast<vd>(bits);
 }
 
+// Each lane's entry of the table: its reciprocal, log_high and log_low.
 template <typename vd>
-inline vd gather(const double *table, mask_of<vd> index) {
-#if defined(__AVX512F__)
+struct table_values {
+    vd reciprocal, log_high, log_low;
+};
+
+// The entries of the lanes' indices, one load of an entry's 32 bytes per lane, transposed into
+// the three vectors; on these processors that is quicker than three gathers.
+template <typename vd>
+inline table_values<vd> look_up(mask_of<vd> index) {
+    const correct_log_table::entry *entries = correct_log_data.entries;
+    typedef double quad __attribute__((vector_size(32)));
+    // rows[i] holds lane i's entry as (reciprocal, high, low, -).
+    quad rows[sizeof(vd) >= sizeof(quad) ? sizeof(vd) / sizeof(double) : 1];
+    if constexpr (sizeof(vd) >= sizeof(quad)) {
+#pragma GCC unroll 8
+        for (unsigned i = 0; i < sizeof(vd) / sizeof(double); ++i) {
+            __builtin_memcpy(&rows[i], &entries[index[i]], sizeof(quad));
+        }
+    }
     if constexpr (sizeof(vd) == 64) {
-        return reinterpret_cast<vd>(_mm512_mask_i64gather_pd(
-            _mm512_setzero_pd(), 0xff, reinterpret_cast<__m512i>(index), table, 8));
+        const vd rows_04 = __builtin_shufflevector(rows[0], rows[4], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vd rows_15 = __builtin_shufflevector(rows[1], rows[5], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vd rows_26 = __builtin_shufflevector(rows[2], rows[6], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vd rows_37 = __builtin_shufflevector(rows[3], rows[7], 0, 1, 2, 3, 4, 5, 6, 7);
+        const vd even_01 = __builtin_shufflevector(rows_04, rows_15, 0, 8, 2, 10, 4, 12, 6, 14);
+        const vd odd_01 = __builtin_shufflevector(rows_04, rows_15, 1, 9, 3, 11, 5, 13, 7, 15);
+        const vd even_23 = __builtin_shufflevector(rows_26, rows_37, 0, 8, 2, 10, 4, 12, 6, 14);
+        const vd odd_23 = __builtin_shufflevector(rows_26, rows_37, 1, 9, 3, 11, 5, 13, 7, 15);
+        return {__builtin_shufflevector(even_01, even_23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(odd_01, odd_23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(even_01, even_23, 2, 3, 10, 11, 6, 7, 14, 15)};
+    } else if constexpr (sizeof(vd) == 32) {
+        const vd even_01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 2, 6);
+        const vd odd_01 = __builtin_shufflevector(rows[0], rows[1], 1, 5, 3, 7);
+        const vd even_23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 2, 6);
+        const vd odd_23 = __builtin_shufflevector(rows[2], rows[3], 1, 5, 3, 7);
+        return {__builtin_shufflevector(even_01, even_23, 0, 1, 4, 5),
+                __builtin_shufflevector(odd_01, odd_23, 0, 1, 4, 5),
+                __builtin_shufflevector(even_01, even_23, 2, 3, 6, 7)};
     }
-#endif
-#if defined(__AVX2__)
-    if constexpr (sizeof(vd) == 32) {
-        return reinterpret_cast<vd>(
-            _mm256_i64gather_pd(table, reinterpret_cast<__m256i>(index), 8));
-    }
-#endif
-    vd v;
+    table_values<vd> v;
     for (unsigned i = 0; i < sizeof(vd) / sizeof(double); ++i) {
-        v[i] = table[index[i]];
+        v.reciprocal[i] = entries[index[i]].reciprocal;
+        v.log_high[i] = entries[index[i]].log_high;
+        v.log_low[i] = entries[index[i]].log_low;
     }
     return v;
 }
@@ -110,7 +136,8 @@ inline vd fast_log(vd x, mask_of<vd> &undecided) {
 
     // y = z r - 1 exactly, as yh + yl: z splits into 27 and 26 significant bits, and each part's
     // product with the 26-bit r is exact.
-    const vd r = gather<vd>(t.reciprocal, index);
+    const table_values<vd> entry = look_up<vd>(index);
+    const vd r = entry.reciprocal;
     const vd z_high = from_bits<vd>(bits_of(z) & ~((1LL << 26) - 1));
     const vd z_low = z - z_high;
     vd yh, yl;
@@ -127,11 +154,11 @@ inline vd fast_log(vd x, mask_of<vd> &undecided) {
     const vd q = y2 * ((p23 + y2 * p45) + y4 * (p67 + y2 * p89));
 
     // k ln2_high + log_high is exact: both are multiples of 2^-42 below 2^10.
-    const vd a = k * splat<vd>(t.ln2_high) + gather<vd>(t.log_high, index);
+    const vd a = k * splat<vd>(t.ln2_high) + entry.log_high;
     // |a| >= |yh| unless a = 0: a is 0 in entry 75 only, elsewhere |a| > 2^-8.5 > |yh|.
     vd s, s_error;
     fast_two_sum(a, yh, s, s_error);
-    const vd low_terms = (gather<vd>(t.log_low, index) + k * splat<vd>(t.ln2_low)) + s_error;
+    const vd low_terms = (entry.log_low + k * splat<vd>(t.ln2_low)) + s_error;
     const vd low = (low_terms + (yl - yl * yh)) + q;
     // |low| < 2^-16 stays below |s| (of at least 2^-9.1), or below |yh| / 2^8 in entry 75.
     vd result, remainder;

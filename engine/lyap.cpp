@@ -50,9 +50,10 @@ bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 }  // namespace
 
-// Each row is computed a block of pixels at a time, then its pixels are stored one by one with
-// run_state polled after each store, as the plain pass does: a stop still ends the pass within
-// one more pixel. Without steps the plain pass is as quick.
+// Each row is computed a block of pixels at a time, its slots in vectors, then the block's pixels
+// are stored and run_state is polled once: a stop ends the pass within one block's work, as the
+// block's products, computed before any of its pixels is stored, already took. Without steps the
+// plain pass is as quick.
 int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     if (iterations <= 0) {
         return lyap_reference(*this, palette, stride, first_row);
@@ -62,11 +63,14 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
     // so the pass allocates nothing and owns nothing that would need releasing.
+    // The columns' rates a are the same in every row: the first cached_columns of them are added
+    // up once a pass, any beyond again in each row.
+    constexpr int cached_columns = 1024;
+    double column_a[cached_columns + 1];
     double block_a[block + 1];
     lyap_products::result products;
-    double logarithm[block] = {};
-    double argument_log[block];
-    double slot[block];
+    double logarithm[block];
+    std::int32_t slot[block];
     lyap_products::sequence_codes codes;
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
@@ -83,6 +87,14 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
                 a += s.dx;
             }
         }
+
+        const int cached = std::min(columns, cached_columns);
+        double after_cached = a_min;
+        for (int c = 0; c < cached; ++c) {
+            column_a[c] = after_cached;
+            after_cached += s.dx;
+        }
+        column_a[cached] = after_cached;
 
         lyap_products::request rq{};
         rq.h = half_morph;
@@ -101,36 +113,43 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
             const lyap_products::slot_request srq{
                 log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
             char *pixel = lyap_pass::row_start(*this, row);
-            // The rates of a block's columns continue the row's chain of additions; entry count
-            // is the rate after the block's last column, and a short last block is padded.
-            double a = a_min;
+            // A block's rates: entry count is the rate after its last column, and a short last
+            // block is padded. Columns past the cached ones continue the chain of additions.
+            double a = after_cached;
             for (int first = 0; first < columns && !stopped; first += block) {
                 const int count = std::min(block, columns - first);
-                for (int i = 0; i < count; ++i) {
-                    block_a[i] = a;
-                    a += s.dx;
+                if (count == block && first + block <= cached) {
+                    rq.a = column_a + first;
+                } else {
+                    for (int i = 0; i < count; ++i) {
+                        if (first + i < cached) {
+                            block_a[i] = column_a[first + i];
+                        } else {
+                            block_a[i] = a;
+                            a += s.dx;
+                        }
+                    }
+                    block_a[count] = first + count <= cached ? column_a[first + count] : a;
+                    for (int i = count + 1; i <= block; ++i) {
+                        block_a[i] = a_min;
+                    }
+                    rq.a = block_a;
                 }
-                block_a[count] = a;
-                for (int i = count + 1; i <= block; ++i) {
-                    block_a[i] = a_min;
-                }
-                rq.a = block_a;
                 kernel.compute(rq, products);
-                correct_log_block(target, products.log_argument, argument_log, block);
-                for (int i = 0; i < count; ++i) {
-                    logarithm[i] = products.verified[i] != 0
-                                       ? argument_log[i] + products.log_addend[i]
-                                       : plain_logarithm(*this, block_a[i]);
-                }
-                kernel.slots(srq, logarithm, slot);
-                for (int i = 0; i < count; ++i) {
-                    lyap_pass::store(pixel + first + i, palette[static_cast<int>(slot[i])]);
-                    pixel_a = block_a[i + 1];
-                    if (lyap_pass::interrupted(*this)) {
-                        stopped = true;
-                        break;
+                correct_log_block(target, products.log_argument, logarithm, block);
+                if (!products.all_verified) {
+                    for (int i = 0; i < count; ++i) {
+                        if (products.verified[i] == 0) {
+                            logarithm[i] = plain_logarithm(*this, rq.a[i]);
+                        }
                     }
                 }
+                kernel.slots(srq, products, logarithm, slot);
+                for (int i = 0; i < count; ++i) {
+                    lyap_pass::store(pixel + first + i, palette[slot[i]]);
+                }
+                pixel_a = rq.a[count];
+                stopped = lyap_pass::interrupted(*this);
             }
             row_b += s.dy * stride;
         }

@@ -56,6 +56,8 @@ struct result {
     // All bits set where this is exactly what the plain loop gives; 0 where the pixel must be
     // computed again by the plain loop.
     std::int64_t verified[block_pixels];
+    // Whether every pixel is verified, padding included.
+    bool all_verified;
 };
 
 // What turns a row's logarithms into slots: the exponent ((ln + log_offset) + row_log_b) / N
@@ -69,15 +71,21 @@ struct slot_request {
 };
 
 using function = void (*)(const request &, result &);
-// Writes the slot of each of block_pixels logarithms, a whole number 0 to 255 held in a double.
-using slots_function = void (*)(const slot_request &, const double *logarithm, double *slot);
+// Writes the slot, 0 to 255, of each of a block's pixels. A pixel's logarithm ln is
+// logarithm[i] + products.log_addend[i] where products.verified[i], else logarithm[i] alone (the
+// plain loop's, which the pass puts there).
+using slots_function = void (*)(const slot_request &, const result &products,
+                                const double *logarithm, std::int32_t *slot);
 
 void compute_portable(const request &rq, result &rs);
 void compute_avx2(const request &rq, result &rs);
 void compute_avx512(const request &rq, result &rs);
-void slots_portable(const slot_request &rq, const double *logarithm, double *slot);
-void slots_avx2(const slot_request &rq, const double *logarithm, double *slot);
-void slots_avx512(const slot_request &rq, const double *logarithm, double *slot);
+void slots_portable(const slot_request &rq, const result &products, const double *logarithm,
+                    std::int32_t *slot);
+void slots_avx2(const slot_request &rq, const result &products, const double *logarithm,
+                std::int32_t *slot);
+void slots_avx512(const slot_request &rq, const result &products, const double *logarithm,
+                  std::int32_t *slot);
 
 struct kernel {
     function compute;

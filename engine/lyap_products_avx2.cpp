@@ -8,8 +8,9 @@ typedef double v4d __attribute__((vector_size(32)));
 
 void compute_avx2(const request &rq, result &rs) { compute_body<v4d, 8>(rq, rs); }
 
-void slots_avx2(const slot_request &rq, const double *logarithm, double *slot) {
-    slots_body<v4d>(rq, logarithm, slot);
+void slots_avx2(const slot_request &rq, const result &products, const double *logarithm,
+                std::int32_t *slot) {
+    slots_body<v4d>(rq, products, logarithm, slot);
 }
 
 }  // namespace lyap_products

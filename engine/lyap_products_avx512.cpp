@@ -9,8 +9,9 @@ typedef double v8d __attribute__((vector_size(64)));
 
 void compute_avx512(const request &rq, result &rs) { compute_body<v8d, 4>(rq, rs); }
 
-void slots_avx512(const slot_request &rq, const double *logarithm, double *slot) {
-    slots_body<v8d>(rq, logarithm, slot);
+void slots_avx512(const slot_request &rq, const result &products, const double *logarithm,
+                  std::int32_t *slot) {
+    slots_body<v8d>(rq, products, logarithm, slot);
 }
 
 }  // namespace lyap_products

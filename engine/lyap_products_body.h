@@ -42,7 +42,8 @@ inline void rescale(vd &p, vd &e) {
 // The plain code's cases come out as: m = 0 gives ln floor_value, m infinite or not a number
 // gives m. m is never subnormal: the last range check scales any |P| below 2^-600 up by 2^600.
 template <typename vd>
-inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument, vd &addend) {
+[[gnu::always_inline]] inline void logarithm_terms(vd p, vd e, vd floor_value, vd &argument,
+                                                   vd &addend) {
     using vmask = decltype(vd{} < vd{});
     constexpr long long fraction = (1LL << 52) - 1;
     const vd m = magnitude(p);
@@ -176,6 +177,7 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     static_assert(lyap_products::block_pixels % group == 0);
     using vmask = decltype(vd{} < vd{});
 
+    vmask unverified{};
     for (int first = 0; first < lyap_products::block_pixels; first += group) {
         orbits<vd, V> o;
         o.b = splat<vd>(rq.b);
@@ -220,18 +222,25 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
             __builtin_memcpy(rs.log_argument + first + v * lanes, &argument, sizeof(vd));
             __builtin_memcpy(rs.log_addend + first + v * lanes, &addend, sizeof(vd));
             __builtin_memcpy(rs.verified + first + v * lanes, &verified[v], sizeof(vd));
+            unverified |= ~verified[v];
         }
     }
+    auto any = unverified[0];
+    for (int i = 1; i < lanes; ++i) {
+        any |= unverified[i];
+    }
+    rs.all_verified = any == 0;
 }
 
 // lyap_arithmetic::exponent_slot of ((ln + log_offset) + row_log_b) / N, lane by lane: 255 for an
 // exponent that is not a number or whose sign is not painted, else |lambda| x contrast
-// truncated, 255 from 256 up. The truncation is left to the caller.
+// truncated, 255 from 256 up.
 template <typename vd>
-inline void slots_body(const lyap_products::slot_request &rq, const double *logarithm,
-                       double *slot) {
+inline void slots_body(const lyap_products::slot_request &rq, const lyap_products::result &products,
+                       const double *logarithm, std::int32_t *slot) {
     constexpr int lanes = sizeof(vd) / sizeof(double);
     using vmask = decltype(vd{} < vd{});
+    typedef std::int32_t vslot __attribute__((vector_size(lanes * sizeof(std::int32_t))));
     const vd log_offset = splat<vd>(rq.log_offset);
     const vd row_log_b = splat<vd>(rq.row_log_b);
     const vd iterations = splat<vd>(rq.iterations);
@@ -241,9 +250,13 @@ inline void slots_body(const lyap_products::slot_request &rq, const double *loga
     const bool paint_positive = (rq.sign_mask & 2) != 0;
     const bool paint_rest = (rq.sign_mask & 1) != 0;
     for (int first = 0; first < lyap_products::block_pixels; first += lanes) {
-        vd logarithms;
+        vd logarithms, addends;
+        vmask verified;
         __builtin_memcpy(&logarithms, logarithm + first, sizeof(vd));
-        const vd lambda = ((logarithms + log_offset) + row_log_b) / iterations;
+        __builtin_memcpy(&addends, products.log_addend + first, sizeof(vd));
+        __builtin_memcpy(&verified, products.verified + first, sizeof(vd));
+        const vd ln = verified ? logarithms + addends : logarithms;
+        const vd lambda = ((ln + log_offset) + row_log_b) / iterations;
         const vd s = magnitude(lambda) * contrast;
         vd result = s < splat<vd>(256.0) ? s : top;
         const vmask positive = lambda > zero;
@@ -251,7 +264,8 @@ inline void slots_body(const lyap_products::slot_request &rq, const double *loga
         const vmask unpainted = (lambda != lambda) | (paint_positive ? vmask{} : positive) |
                                 (paint_rest ? vmask{} : rest);
         result = unpainted ? top : result;
-        __builtin_memcpy(slot + first, &result, sizeof(vd));
+        const vslot slots = __builtin_convertvector(result, vslot);
+        __builtin_memcpy(slot + first, &slots, sizeof(vslot));
     }
 }
 

@@ -170,20 +170,22 @@ TEST(CorrectLog, TableKeepsTheBoundsOfTheAnalysis) {
         return std::fabs(mpfr_get_d(part, MPFR_RNDN));
     };
     for (int i = 0; i < correct_log_table::size; ++i) {
-        const double r = t.reciprocal[i];
+        const double r = t.entries[i].reciprocal;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(r) & ((std::uint64_t{1} << 27) - 1), 0u) << i;
         const double start = from_bits(0x3fe6900000000000 + (std::uint64_t(i) << 45));
         const double end = from_bits(0x3fe6900000000000 + (std::uint64_t(i + 1) << 45));
         if (i != 75) {
             EXPECT_LE(std::fabs(r * ((start + end) / 2) - 1.0), 0x1p-26) << i;
         }
-        EXPECT_EQ(std::ldexp(t.log_high[i], 42), std::trunc(std::ldexp(t.log_high[i], 42))) << i;
+        EXPECT_EQ(std::ldexp(t.entries[i].log_high, 42),
+                  std::trunc(std::ldexp(t.entries[i].log_high, 42)))
+            << i;
         mpfr_set_d(exact, r, MPFR_RNDN);
         mpfr_log(exact, exact, MPFR_RNDN);
         mpfr_neg(exact, exact, MPFR_RNDN);
-        EXPECT_LE(error_of(t.log_high[i], t.log_low[i]), 0x1p-96) << i;
+        EXPECT_LE(error_of(t.entries[i].log_high, t.entries[i].log_low), 0x1p-96) << i;
     }
-    EXPECT_EQ(t.reciprocal[75], 1.0);
+    EXPECT_EQ(t.entries[75].reciprocal, 1.0);
     EXPECT_EQ(std::ldexp(t.ln2_high, 42), std::trunc(std::ldexp(t.ln2_high, 42)));
     mpfr_const_log2(exact, MPFR_RNDN);
     EXPECT_LE(error_of(t.ln2_high, t.ln2_low), 0x1p-96);

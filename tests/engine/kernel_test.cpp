@@ -123,6 +123,33 @@ TEST_F(Kernels, VectorisedPassGivesThePlainPassBytesOnEveryTarget) {
     }
 }
 
+// The pass keeps the rates of a row's first 1024 columns for all its rows and adds up the rest
+// again in each row: rows wider than that, ending in a short block, give the plain pass's bytes.
+TEST_F(Kernels, WideRowsGiveThePlainPassBytesOnEveryTarget) {
+    const int width = 1137;
+    const int height = 3;
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    for (const view &v : {views[0], views[5], views[16]}) {
+        std::vector<char> expected(width * height, 0);
+        JFRACTAL reference = record_of(v, expected, width, height);
+        lyap_reference(reference, palette, 1, 0);
+        for (kernel_target target : supported_targets()) {
+            set_kernel_target(target);
+            const std::string context = std::string(v.name) + " on " + kernel_target_name(target);
+            std::vector<char> image(width * height, 0);
+            JFRACTAL fast = record_of(v, image, width, height);
+            fast.lyap(palette, 1, 0);
+            ASSERT_EQ(image, expected) << context;
+            fast.bits = reference.bits;
+            SCOPED_TRACE(context);
+            expect_same_fields(fast, reference);
+        }
+    }
+}
+
 // A random sequence of 256 letters, the same in every run.
 std::string random_sequence(unsigned seed) {
     std::mt19937 random(seed);
@@ -316,14 +343,20 @@ TEST_F(Kernels, SlotRuleAtItsEdges) {
         for (kernel_target target : supported_targets()) {
             set_kernel_target(target);
             const lyap_products::slot_request rq{0.0, 0.0, 1.0, c.contrast, c.sign_mask};
+            // A third of the lanes vouched for, whose logarithm is the sum of its two terms, the
+            // rest the plain loop's, which is the logarithm alone.
+            lyap_products::result products{};
             double logarithm[lyap_products::block_pixels];
-            double slot[lyap_products::block_pixels];
-            std::fill(std::begin(logarithm), std::end(logarithm), c.lambda);
-            lyap_products::selected().slots(rq, logarithm, slot);
-            // The kernel leaves the truncation to the pass, which converts each slot to an int.
-            for (const double lane : slot) {
-                ASSERT_EQ(static_cast<int>(lane), c.slot)
-                    << context << " on " << kernel_target_name(target);
+            for (int i = 0; i < lyap_products::block_pixels; ++i) {
+                const bool verified = i % 3 == 0;
+                products.verified[i] = verified ? -1 : 0;
+                logarithm[i] = verified ? 0.0 : c.lambda;
+                products.log_addend[i] = verified ? c.lambda : 1e300;
+            }
+            std::int32_t slot[lyap_products::block_pixels];
+            lyap_products::selected().slots(rq, products, logarithm, slot);
+            for (const std::int32_t lane : slot) {
+                ASSERT_EQ(lane, c.slot) << context << " on " << kernel_target_name(target);
             }
         }
     }
