@@ -122,7 +122,7 @@ void finish(thread_record *record) {
 // - Under ThreadSanitizer, a thread cut inside the sanitizer's runtime leaves it deadlocked, so
 //   in that build cancellation stays disabled and kill_thread joins until the entry function
 //   returns. The program always asks its workers to stop before it kills them, and they return
-//   within a pixel.
+//   within a block of pixels.
 // Either way, once the join returns the thread can store nothing more.
 // A cancelled entry function never returns to this frame, so AddressSanitizer must give it no red
 // zones to clear: the thread's exit would trip on them, as with the engine's frames. The callees
