@@ -77,17 +77,7 @@ double correct_log_slow(double x) {
     if (x == std::numeric_limits<double>::infinity() || x == 1.0) {
         return x == 1.0 ? 0.0 : x;
     }
-    // x = m 2^(e - 1075) with 2^52 <= m < 2^53.
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    int e = static_cast<int>(bits >> 52);
-    if (e == 0) {
-        const int shift = std::countl_zero(m) - 11;
-        m <<= shift;
-        e = 1 - shift;
-    } else {
-        m |= std::uint64_t{1} << 52;
-    }
+    const auto [m, e] = fixed::split_double(x);
     // x = z 2^k with z = n 2^-53 in [0x1.69p-1, 0x1.69p+0).
     int k = e - 1023;
     std::uint64_t n = m << 1;

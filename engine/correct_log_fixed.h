@@ -194,6 +194,24 @@ constexpr double to_double(bool negative, const number &a) {
     return negative ? -value : value;
 }
 
+// A positive finite double as m x 2^(e - 1075) with 2^52 <= m < 2^53; a subnormal's m is
+// shifted up to that range, its e then at most 0.
+struct double_parts {
+    std::uint64_t m;
+    int e;
+};
+
+constexpr double_parts split_double(double x) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int e = static_cast<int>(bits >> 52);
+    if (e != 0) {
+        return {fraction | std::uint64_t{1} << 52, e};
+    }
+    const int shift = std::countl_zero(fraction) - 11;
+    return {fraction << shift, 1 - shift};
+}
+
 // A signed fixed-point value.
 struct signed_number {
     bool negative;

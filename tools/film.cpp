@@ -21,16 +21,7 @@ namespace fixed = correct_log_fixed;
 // no C library: exp(t ln q) with ln q and exp by their series. docs/algorithm.md bounds the error.
 double fixed_power(double q, double t) {
     // q = z 2^k with z = m 2^-53 in [1/2, 1).
-    const std::uint64_t q_bits = std::bit_cast<std::uint64_t>(q);
-    std::uint64_t m = q_bits & ((std::uint64_t{1} << 52) - 1);
-    int e = static_cast<int>(q_bits >> 52);
-    if (e == 0) {
-        const int shift = std::countl_zero(m) - 11;
-        m <<= shift;
-        e = 1 - shift;
-    } else {
-        m |= std::uint64_t{1} << 52;
-    }
+    const auto [m, e] = fixed::split_double(q);
     const int k = e - 1022;
     const fixed::signed_number log_q = fixed::add(
         fixed::signed_number{true, fixed::log_magnitude(m)},
