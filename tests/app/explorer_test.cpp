@@ -145,6 +145,22 @@ class explorer_test : public ::testing::Test {
         ASSERT_TRUE(hands.wait_pulses(main_title, 3));
     }
 
+    // Drags a band from (96, 192) to (150, 288) and waits for its image. The pointer ends below
+    // the anchor, so the band is the square down to its row, (96, 192)-(192, 288): a quarter to a
+    // half of the image across, a half to three quarters down. First X moves along its skew terms
+    // to the band's corner. Returns the view shown.
+    render_options zoom_to_the_band() {
+        hands.drag(main_title, in_window(96, 192), in_window(150, 288));
+        render_options zoomed;
+        zoomed.view.a_min = 2.5;
+        zoomed.view.a_max = 3.0;
+        zoomed.view.b_min = 3.0;
+        zoomed.view.b_max = 3.5;
+        zoomed.view.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
+        expect_shown(engine_image(zoomed));
+        return zoomed;
+    }
+
     // Lets the window handle all that is queued and draw a few pulses' worth.
     void settle() {
         ASSERT_TRUE(hands.wait_idle(main_title));
@@ -228,19 +244,7 @@ TEST_F(explorer_test, menu_choices_move_the_marks_and_recompute_the_image) {
     expect_shown(engine_image(options));
 }
 
-TEST_F(explorer_test, a_dragged_band_becomes_the_region_shown) {
-    hands.drag(main_title, in_window(96, 192), in_window(150, 288));
-    // The pointer ends below the anchor, so the band is the square down to its row,
-    // (96, 192)-(192, 288): a quarter to a half of the image across, a half to three quarters
-    // down. First X moves along its skew terms to the band's corner.
-    render_options zoomed;
-    zoomed.view.a_min = 2.5;
-    zoomed.view.a_max = 3.0;
-    zoomed.view.b_min = 3.0;
-    zoomed.view.b_max = 3.5;
-    zoomed.view.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
-    expect_shown(engine_image(zoomed));
-}
+TEST_F(explorer_test, a_dragged_band_becomes_the_region_shown) { zoom_to_the_band(); }
 
 TEST_F(explorer_test, a_shift_click_zooms_out_by_two_about_the_centre) {
     hands.click(main_title, in_window(300, 60), B_SHIFT_KEY);
@@ -675,16 +679,8 @@ class preset_test : public explorer_test, public ::testing::WithParamInterface<s
 
 TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
     const sequence_preset &preset = sequence_presets()[GetParam()];
-    // From a view that differs in all it sets: zoomed, as a_dragged_band_becomes_the_region_shown
-    // has it, and at 64 iterations.
-    hands.drag(main_title, in_window(96, 192), in_window(150, 288));
-    render_options zoomed;
-    zoomed.view.a_min = 2.5;
-    zoomed.view.a_max = 3.0;
-    zoomed.view.b_min = 3.0;
-    zoomed.view.b_max = 3.5;
-    zoomed.view.first_x = 0.5 + 0.25 * 0.1 + 0.5 * 0.2;
-    expect_shown(engine_image(zoomed));
+    // From a view that differs in all it sets: zoomed and at 64 iterations.
+    const render_options zoomed = zoom_to_the_band();
     post(MSG_ITER_64);
     pick("Sequence", preset.label);
     EXPECT_EQ(marked("Iterations"), std::vector<std::string>{std::to_string(preset.iterations)});
