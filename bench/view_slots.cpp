@@ -7,35 +7,57 @@
 
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
+#include "engine/lyap_view.h"
 
 namespace {
 
 struct view {
     const char *name;
-    const char *sequence;
     int width, height;
-    double a_min, a_max, b_min, b_max;
-    int iterations;
-    double contrast;
+    lyap_view shown;  // what it leaves out is the start-up view's
 };
 
 const view views[] = {
-    {"start-up", "AB", 384, 384, 2.0, 4.0, 2.0, 4.0, 16, 128.0},
-    {"start-up-N128", "AB", 384, 384, 2.0, 4.0, 2.0, 4.0, 128, 128.0},
-    {"start-up-N1024", "AB", 256, 256, 2.0, 4.0, 2.0, 4.0, 1024, 128.0},
-    {"zircon-N512", "AB", 256, 256, 3.4, 4.0, 2.5, 3.4, 512, 400.0},
-    {"icon-N256", "AB", 256, 256, 2.5, 4.0, 2.5, 4.0, 256, 128.0},
-    {"deep-1e-9-N1024", "AB", 128, 128, 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
-     1024, 128.0},
-    {"deep-1e-13-N4096", "AB", 96, 96, 3.2, 3.2 + 1e-13, 3.9, 3.9 + 1e-13, 4096, 128.0},
-    {"N65536", "AB", 48, 48, 2.0, 4.0, 2.0, 4.0, 65536, 128.0},
-    {"BBBBBBAAAAAA-N16", "BBBBBBAAAAAA", 256, 256, 2.0, 4.0, 2.0, 4.0, 16, 128.0},
-    {"BBBBBBAAAAAA-N1024", "BBBBBBAAAAAA", 192, 192, 2.5, 4.0, 2.5, 4.0, 1024, 128.0},
-    {"BBABA-N16", "BBABA", 256, 256, 2.0, 4.0, 2.0, 4.0, 16, 128.0},
-    {"BBABA-N1024", "BBABA", 192, 192, 2.5, 4.0, 2.5, 4.0, 1024, 128.0},
-    {"AABAB-N16", "AABAB", 256, 256, 2.0, 4.0, 2.0, 4.0, 16, 128.0},
-    {"AABAB-N1024", "AABAB", 192, 192, 2.5, 4.0, 2.5, 4.0, 1024, 128.0},
-    {"AABAB-N65536", "AABAB", 32, 32, 2.5, 4.0, 2.5, 4.0, 65536, 128.0},
+    {"start-up", 384, 384, {}},
+    {"start-up-N128", 384, 384, {.iterations = 128}},
+    {"start-up-N1024", 256, 256, {.iterations = 1024}},
+    {"zircon-N512",
+     256,
+     256,
+     {.a_min = 3.4, .b_min = 2.5, .b_max = 3.4, .iterations = 512, .contrast = 400.0}},
+    {"icon-N256", 256, 256, {.a_min = 2.5, .b_min = 2.5, .iterations = 256}},
+    {"deep-1e-9-N1024",
+     128,
+     128,
+     {.a_min = 3.8284271,
+      .a_max = 3.8284271 + 1e-9,
+      .b_min = 3.5699456,
+      .b_max = 3.5699456 + 1e-9,
+      .iterations = 1024}},
+    {"deep-1e-13-N4096",
+     96,
+     96,
+     {.a_min = 3.2, .a_max = 3.2 + 1e-13, .b_min = 3.9, .b_max = 3.9 + 1e-13, .iterations = 4096}},
+    {"N65536", 48, 48, {.iterations = 65536}},
+    {"BBBBBBAAAAAA-N16", 256, 256, {.sequence = "BBBBBBAAAAAA"}},
+    {"BBBBBBAAAAAA-N1024",
+     192,
+     192,
+     {.a_min = 2.5, .b_min = 2.5, .iterations = 1024, .sequence = "BBBBBBAAAAAA"}},
+    {"BBABA-N16", 256, 256, {.sequence = "BBABA"}},
+    {"BBABA-N1024",
+     192,
+     192,
+     {.a_min = 2.5, .b_min = 2.5, .iterations = 1024, .sequence = "BBABA"}},
+    {"AABAB-N16", 256, 256, {.sequence = "AABAB"}},
+    {"AABAB-N1024",
+     192,
+     192,
+     {.a_min = 2.5, .b_min = 2.5, .iterations = 1024, .sequence = "AABAB"}},
+    {"AABAB-N65536",
+     32,
+     32,
+     {.a_min = 2.5, .b_min = 2.5, .iterations = 65536, .sequence = "AABAB"}},
 };
 
 }  // namespace
@@ -52,13 +74,7 @@ int main(int argc, char **argv) {
     for (const view &v : views) {
         std::vector<char> image(static_cast<std::size_t>(v.width) * v.height);
         JFRACTAL f;
-        f.a_min = v.a_min;
-        f.a_max = v.a_max;
-        f.b_min = v.b_min;
-        f.b_max = v.b_max;
-        f.iterations = v.iterations;
-        f.contrast = v.contrast;
-        f.set_sequence(v.sequence);
+        f.load_view(v.shown);
         f.setsize(image.data(), v.width, v.height, v.width);
         f.lyap(palette, 1, 0);
         const std::string file = std::string(argv[1]) + "/" + v.name + ".slots";

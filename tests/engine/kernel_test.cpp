@@ -19,55 +19,59 @@
 #include "engine/lyap_arithmetic.h"
 #include "engine/lyap_products.h"
 #include "engine/lyap_reference.h"
+#include "engine/lyap_view.h"
 #include "tests/engine/record_fields.h"
 
 namespace {
 
 struct view {
     const char *name;
-    double a_min, a_max, b_min, b_max;
-    double morph;
-    double first_x;
-    int iterations;
-    double contrast = 128.0;
+    lyap_view shown;  // what it leaves out is the start-up view's
 };
 
 // Views that take every path of the vectorised pass: the lazy range checks and their failures,
 // the check after every step (rates above 4 or below 0, First X outside [0, 1]), and products
 // that reach 0, underflow or run off to infinity.
 const view views[] = {
-    {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
-    {"default, 2 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 2},
-    {"default, 1024 steps", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 1024},
-    {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
-     1.0, 0.5, 512},
-    {"deep zoom in a stable region", 2.61, 2.61 + 1e-12, 3.27, 3.27 + 1e-12, 1.0, 0.5, 1024},
-    {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 16},
-    {"rates up to 8, 1024 steps", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 1024},
-    {"rates down to floor_value", -1.0, 1e-300, 0.0, 0.5, 1.0, 0.5, 128},
+    {"default", {}},
+    {"default, 2 steps", {.iterations = 2}},
+    {"default, 1024 steps", {.iterations = 1024}},
+    {"deep zoom at the edge of chaos",
+     {.a_min = 3.8284271,
+      .a_max = 3.8284271 + 1e-9,
+      .b_min = 3.5699456,
+      .b_max = 3.5699456 + 1e-9,
+      .iterations = 512}},
+    {"deep zoom in a stable region",
+     {.a_min = 2.61,
+      .a_max = 2.61 + 1e-12,
+      .b_min = 3.27,
+      .b_max = 3.27 + 1e-12,
+      .iterations = 1024}},
+    {"rates up to 8", {.a_min = 0.0, .a_max = 8.0, .b_min = 0.0, .b_max = 8.0}},
+    {"rates up to 8, 1024 steps",
+     {.a_min = 0.0, .a_max = 8.0, .b_min = 0.0, .b_max = 8.0, .iterations = 1024}},
+    {"rates down to floor_value",
+     {.a_min = -1.0, .a_max = 1e-300, .b_min = 0.0, .b_max = 0.5, .iterations = 128}},
     // Clamped to floor_value at its lower end only, the range runs from there down to -1e100: the
     // largest rate is tiny, the others hugely negative, and their products overflow.
-    {"rates far below 0", -1e300, -1e100, 1e-300, 1e-299, 1.0, 0.5, 16, 0.5},
-    {"rates below 1, Morph 6", 0.05, 0.5, 0.05, 0.5, 6.0, 0.5, 256},
-    {"Morph 0", 2.0, 4.0, 2.0, 4.0, 0.0, 0.5, 128},
-    {"Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 128},
-    {"Morph 0, tiny First X", 1.0, 4.0, 1.0, 4.0, 0.0, 1e-100, 256},
-    {"large Morph", 2.0, 4.0, 2.0, 4.0, 3e4, 0.5, 64},
-    {"First X 0", 2.0, 4.0, 2.0, 4.0, 1.0, 0.0, 64},
-    {"First X 1", 2.0, 4.0, 2.0, 4.0, 1.0, 1.0, 64},
-    {"First X 1.25", 2.0, 4.0, 2.0, 4.0, 1.0, 1.25, 64},
+    {"rates far below 0",
+     {.a_min = -1e300, .a_max = -1e100, .b_min = 1e-300, .b_max = 1e-299, .contrast = 0.5}},
+    {"rates below 1, Morph 6",
+     {.a_min = 0.05, .a_max = 0.5, .b_min = 0.05, .b_max = 0.5, .iterations = 256, .morph = 6.0}},
+    {"Morph 0", {.iterations = 128, .morph = 0.0}},
+    {"Morph 2", {.iterations = 128, .morph = 2.0}},
+    {"Morph 0, tiny First X",
+     {.a_min = 1.0, .b_min = 1.0, .iterations = 256, .morph = 0.0, .first_x = 1e-100}},
+    {"large Morph", {.iterations = 64, .morph = 3e4}},
+    {"First X 0", {.iterations = 64, .first_x = 0.0}},
+    {"First X 1", {.iterations = 64, .first_x = 1.0}},
+    {"First X 1.25", {.iterations = 64, .first_x = 1.25}},
 };
 
 JFRACTAL record_of(const view &v, std::vector<char> &image, int width, int height) {
     JFRACTAL f;
-    f.a_min = v.a_min;
-    f.a_max = v.a_max;
-    f.b_min = v.b_min;
-    f.b_max = v.b_max;
-    f.morph = v.morph;
-    f.first_x = v.first_x;
-    f.iterations = v.iterations;
-    f.contrast = v.contrast;
+    f.load_view(v.shown);
     f.setsize(image.data(), width, height, width);
     return f;
 }
@@ -164,12 +168,17 @@ std::string random_sequence(unsigned seed) {
 // pass's bytes, over plain views, a deep zoom, rates above 4 and odd step counts.
 TEST_F(Kernels, SequencesAndWarmUpsGiveThePlainPassBytesOnEveryTarget) {
     const view regions[] = {
-        {"default", 2.0, 4.0, 2.0, 4.0, 1.0, 0.5, 16},
-        {"Zircon region", 3.4, 4.0, 2.5, 3.4, 1.0, 0.5, 100},
-        {"deep zoom at the edge of chaos", 3.8284271, 3.8284271 + 1e-9, 3.5699456, 3.5699456 + 1e-9,
-         1.0, 0.5, 512},
-        {"rates up to 8", 0.0, 8.0, 0.0, 8.0, 1.0, 0.5, 66},
-        {"odd steps, Morph 2", 2.0, 4.0, 2.0, 4.0, 2.0, 0.5, 37},
+        {"default", {}},
+        {"Zircon region", {.a_min = 3.4, .b_min = 2.5, .b_max = 3.4, .iterations = 100}},
+        {"deep zoom at the edge of chaos",
+         {.a_min = 3.8284271,
+          .a_max = 3.8284271 + 1e-9,
+          .b_min = 3.5699456,
+          .b_max = 3.5699456 + 1e-9,
+          .iterations = 512}},
+        {"rates up to 8",
+         {.a_min = 0.0, .a_max = 8.0, .b_min = 0.0, .b_max = 8.0, .iterations = 66}},
+        {"odd steps, Morph 2", {.iterations = 37, .morph = 2.0}},
     };
     const std::string sequences[] = {"A",   "B",    "AB",           "BA",
                                      "AAB", "ABBA", "BBBBBBAAAAAA", random_sequence(18)};
