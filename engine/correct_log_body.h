@@ -7,13 +7,11 @@
 #include <cstdint>
 
 #include "engine/correct_log.h"
+#include "engine/vector_lanes.h"
 
 // Internal linkage, as in lyap_products_body.h: each instruction set's file gets its own copy.
 namespace {
 namespace correct_log_vector {
-
-template <typename vd>
-using mask_of = decltype(vd{} < vd{});
 
 // The unsigned lanes of the mask's width, for logical shifts.
 template <int bytes>
@@ -23,15 +21,6 @@ struct unsigned_lanes {
 
 template <typename vd>
 using umask_of = typename unsigned_lanes<sizeof(vd)>::type;
-
-template <typename vd>
-inline vd splat(double value) {
-    vd v;
-    for (unsigned i = 0; i < sizeof(vd) / sizeof(double); ++i) {
-        v[i] = value;
-    }
-    return v;
-}
 
 template <typename vd>
 inline mask_of<vd> bits_of(vd v) {

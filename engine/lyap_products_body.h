@@ -5,19 +5,11 @@
 #include <numbers>
 
 #include "engine/lyap_products.h"
+#include "engine/vector_lanes.h"
 
 // Everything here has internal linkage: each instruction set's file gets its own copy, and no
 // inline function compiled for one instruction set can be picked by the linker for another.
 namespace {
-
-template <typename vd>
-inline vd splat(double value) {
-    vd v;
-    for (unsigned i = 0; i < sizeof(vd) / sizeof(double); ++i) {
-        v[i] = value;
-    }
-    return v;
-}
 
 template <typename vd>
 inline vd magnitude(vd v) {
