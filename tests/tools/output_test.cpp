@@ -310,11 +310,11 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
         std::string message;
     };
     const starved_case cases[] = {
-        // The window of rows alone, 128 rows of 524288 slots and exponents, is more than the
-        // limit.
+        // The window of rows alone, 14 rows of 524288 slots and exponents, is more than the
+        // limit leaves beside the program.
         {{"--size", "65536x8", "--supersample", "8", "--exponents", "x.npy", "--threads", "64",
           "x.png"},
-         192u << 20,
+         64u << 20,
          "out of memory"},
         // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
         // a render that would take hours.
