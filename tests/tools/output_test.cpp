@@ -335,7 +335,8 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
 
 // A reader that stops early, as head and numpy.load do, closes the pipe under the render: a write
 // error like any other. Each output is far larger than a pipe holds, so the render is still
-// writing when the reader goes, however quick either is.
+// writing when the reader goes, however quick either is: 1 MiB of PGM, 590 KB of PNG and
+// 512 KiB of exponents against the 64 KiB a pipe holds.
 TEST(RenderOutput, AReaderThatStopsEarlyIsAWriteErrorThatLeavesNoTemporary) {
     struct pipe_case {
         std::string script;
@@ -352,7 +353,7 @@ TEST(RenderOutput, AReaderThatStopsEarlyIsAWriteErrorThatLeavesNoTemporary) {
          "cannot write standard output: PGM: Broken pipe",
          {}},
         {to_head,
-         {"--size", "1024x1024", "--slots", "--exponents", "x.npy", "-"},
+         {"--size", "2048x2048", "--slots", "--exponents", "x.npy", "-"},
          "cannot write standard output: PNG: Broken pipe",
          {}},
         {from_fifo,
