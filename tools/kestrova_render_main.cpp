@@ -1,5 +1,6 @@
 // kestrova-render: renders a view of the Lyapunov fractal to a PNG or PGM file from the command
 // line; a PNG keeps the view's parameters, so --from renders it again.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -115,8 +116,9 @@ int render_to_output(const render_options &o, const std::string &what) {
         return write_failed;
     }
     if (!failure.message.empty()) {
-        std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n",
-                     (failure.in_exponents ? o.exponents : o.output).c_str(),
+        const std::string &name = failure.in_exponents ? o.exponents : o.output;
+        std::fprintf(stderr, "kestrova-render: cannot write %s: %s\n",
+                     name == "-" ? "standard output" : ("'" + name + "'").c_str(),
                      failure.message.c_str());
         return write_failed;
     }
@@ -164,6 +166,9 @@ int run(const std::vector<std::string> &args) {
         return bad_arguments;
     }
     remove_temporary_on_signals();
+    // A reader that stops early, as head and numpy.load do, then makes each write fail with EPIPE:
+    // a write error like any other, which removes the temporary files and says so in one line.
+    signal(SIGPIPE, SIG_IGN);
     if (o.stitch) {
         const stitch_outcome outcome = stitch_bands(o);
         if (outcome.status != 0) {

@@ -103,10 +103,66 @@ bool follow_links(std::string &path) {
     return false;
 }
 
+// Whether an existing regular file is refused as read-only: its mode gives no one write
+// permission, which stops root too, since a rename would replace it whatever its mode; or the
+// system does not let this process write it.
+bool read_only(const std::string &path, const struct stat &st) {
+    return (st.st_mode & 0222) == 0 ||
+           (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
+}
+
+// What an output name leads to, for telling whether two are the same file: an existing file's
+// device and inode with no name, or, for a file still to be made, its folder's and its name.
+struct file_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+
+    bool operator==(const file_identity &) const = default;
+};
+
+bool identify(const std::string &path, file_identity &identity) {
+    struct stat st;
+    if (path == "-") {
+        if (fstat(STDOUT_FILENO, &st) != 0) {
+            return false;
+        }
+        identity = {st.st_dev, st.st_ino, ""};
+        return true;
+    }
+    std::string target = path;
+    if (!follow_links(target)) {
+        return false;
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        identity = {st.st_dev, st.st_ino, ""};
+        return true;
+    }
+    if (errno != ENOENT || stat(directory_of(target).c_str(), &st) != 0) {
+        return false;
+    }
+    identity = {st.st_dev, st.st_ino, base_name(target)};
+    return true;
+}
+
 }  // namespace
+
+bool same_output(const std::string &first, const std::string &second) {
+    if (first == second) {
+        return true;
+    }
+    file_identity a;
+    file_identity b;
+    return identify(first, a) && identify(second, b) && a == b;
+}
 
 output_file::output_file(const std::string &path) : path_(path), target_(path) {
     if (path == "-") {
+        // A terminal would show the image's bytes as text, and could take some as commands.
+        if (isatty(STDOUT_FILENO)) {
+            error_ = "standard output is a terminal: redirect it to a file or a pipe";
+            return;
+        }
         stream_ = stdout;
         return;
     }
@@ -130,10 +186,19 @@ output_file::output_file(const std::string &path) : path_(path), target_(path) {
     if (S_ISDIR(st.st_mode)) {
         fail(EISDIR);
     } else if (S_ISREG(st.st_mode)) {
+        if (read_only(target_, st)) {
+            error_ = "cannot write '" + path_ + "': the file is read-only";
+            return;
+        }
         open_temporary(st.st_mode & 0777);
     } else {
         // A FIFO or a device is written into; replacing it would break what reads from it.
         const int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && isatty(fd)) {
+            close(fd);
+            error_ = "cannot write '" + path_ + "': it is a terminal";
+            return;
+        }
         stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
         if (stream_ == nullptr) {
             const int error_number = errno;

@@ -12,9 +12,10 @@ class output_file {
     // "-" writes to standard output directly. A symbolic link is followed to the file it names.
     // An existing file that is not a regular one (a FIFO, a device) is written through directly;
     // any other gets a temporary file in its directory, which an existing file's permissions
-    // carry over to. A folder, a missing or unwritable directory and a name the system refuses
-    // are found here, before anything is written. On failure, is_open() is false and error() says
-    // why.
+    // carry over to. A folder, a missing or unwritable directory, a name the system refuses, a
+    // read-only file (one whose mode gives no one write permission, or not this process) and a
+    // terminal, standard output among them, are found here, before anything is written. On
+    // failure, is_open() is false and error() says why.
     explicit output_file(const std::string &path);
     ~output_file();
     output_file(const output_file &) = delete;
@@ -42,6 +43,11 @@ class output_file {
     // Which of the handler's records holds the temporary, or -1.
     int pending_slot_ = -1;
 };
+
+// Whether two output names lead to the same file: "-" is standard output, links are followed, and
+// an existing file is known by its device and inode, one still to be made by its folder's and its
+// name. Names that cannot be resolved are the same only as the same text.
+bool same_output(const std::string &first, const std::string &second);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs being written, if
 // any (an image and its exponents: at most two are open at once), and end the process with

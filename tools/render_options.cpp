@@ -14,6 +14,8 @@
 
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
+#include "tools/film.h"
+#include "tools/output_file.h"
 #include "tools/quoting.h"
 #include "tools/view_parameters.h"
 
@@ -403,20 +405,45 @@ bool holds_frame_number(const std::string &name) {
     return end < name.size() && name[end] == 'd';
 }
 
+// Whether the exponents would go to OUTPUT's file, which one of the two would overwrite: named
+// alike, or under another spelling (./o.png, a link, a film's %01d beside %d), frame by frame.
+std::string exponents_error(const render_options &o) {
+    if (o.exponents.empty()) {
+        return {};
+    }
+    if (o.exponents == o.output) {
+        return "--exponents: FILE must not be OUTPUT";
+    }
+    const bool film = o.frames > 0;
+    const int first = !film ? 0 : o.frame >= 0 ? o.frame : 0;
+    const int end = !film ? 1 : o.frame >= 0 ? o.frame + 1 : o.frames;
+    for (int i = first; i < end; ++i) {
+        const std::string output = film ? frame_file(o.output, i) : o.output;
+        const std::string exponents = film ? frame_file(o.exponents, i) : o.exponents;
+        if (output == exponents) {
+            return "--exponents: FILE must not be OUTPUT: frame " + std::to_string(i) +
+                   " would write both to " + quoted(output, quoted_name_limit);
+        }
+        if (same_output(output, exponents)) {
+            return "--exponents: FILE must not be OUTPUT: " + quoted(exponents, quoted_name_limit) +
+                   " is the file " + quoted(output, quoted_name_limit) +
+                   (film ? " of frame " + std::to_string(i) : std::string());
+        }
+    }
+    return {};
+}
+
 // The checks between options, once all are read; an error or an empty string.
 std::string view_error(const render_options &o) {
     if (o.band_count > o.height) {
         return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.height) +
                " rows: N must be at most the image height";
     }
-    if (o.exponents == o.output) {
-        return "--exponents: FILE must not be OUTPUT";
-    }
     if (o.frames == 0) {
         if (o.to_given || o.frame >= 0) {
             return std::string(o.to_given ? "--to" : "--frame") + " goes with --frames";
         }
-        return {};
+        return exponents_error(o);
     }
     if (!o.to_given) {
         return "--frames needs --to, the region of its last frame";
@@ -433,7 +460,7 @@ std::string view_error(const render_options &o) {
         return "--frames: the FILE of --exponents must hold the frame number once, as %d or "
                "%05d";
     }
-    return {};
+    return exponents_error(o);
 }
 
 }  // namespace
@@ -627,9 +654,10 @@ parameter of its view in text chunks, so --from renders it again byte for byte; 
 out a sequence AB and a warm-up 0, as images from before they came have them. A file
 OUTPUT is written under a temporary name in its directory and renamed when complete; a
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
-Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory or
-in a directory that cannot be written, refused before the render; a failed write; not
-enough memory), 2 bad arguments, a bad IMAGE or bands that do not make one image,
+Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
+a directory that cannot be written, read-only or a terminal, refused before the render; a
+failed write, a closed pipe among them; not enough memory), 2 bad arguments, an
+--exponents FILE that is OUTPUT's file, a bad IMAGE or bands that do not make one image,
 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
 their rate and the time left are shown while a render runs.
 )";

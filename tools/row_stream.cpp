@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/jfractal.h"
@@ -55,24 +56,95 @@ void row_exponents(const JFRACTAL &record, double b, double *lambda) {
     }
 }
 
-// The rows in flight: row r waits in place r mod size until it is handed over. Rows are handed
-// over in batches, and each side wakes the other once a batch, not once a row: on one core a
-// wake-up per row costs two thread switches, as much as rendering a short row.
+// The rates b of the grid's rows, chain by chain: row r is worker r mod T's in the program, and
+// its rate continues the chain of additions that worker makes from the rate its pass starts with.
+// Whichever thread renders a row, it gets its worker's rate, so the rows do not depend on how many
+// threads render them at once.
+class rate_chains {
+  public:
+    rate_chains(const row_grid &grid, const JFRACTAL &view, int first) : threads_(grid.threads) {
+        for (int worker = 0; worker < threads_; ++worker) {
+            JFRACTAL chain = view;
+            chain.setsize(nullptr, grid.width, grid.height, grid.width);
+            const lyap_pass::steps s = lyap_pass::begin(chain, worker);
+            double b = chain.row_b;
+            for (int row = worker; row < first; row += threads_) {
+                b += s.dy * threads_;
+            }
+            chains_.push_back({b, s.dy});
+        }
+    }
+
+    // The rate b of `row`, which must be the next row of its chain.
+    double next(int row) {
+        chain &c = chains_[row % threads_];
+        const double b = c.b;
+        c.b += c.dy * threads_;
+        return b;
+    }
+
+  private:
+    struct chain {
+        double b;
+        double dy;
+    };
+    const int threads_;
+    std::vector<chain> chains_;
+};
+
+// How large a window is and how many threads fill it.
+struct window_shape {
+    int rows;
+    int batch;
+    int workers;
+};
+
+window_shape shape_for(int width, int threads, bool exponents, std::size_t budget) {
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(width) * (1 + (exponents ? sizeof(double) : 0)) + 1;
+    // A batch of up to 64 rows and 256 KiB of slots; room for two, so that the workers go on
+    // while a batch is handed over, and for two rows a worker at least, as far as the budget
+    // goes. Fewer rows than threads leave threads idle, so only as many are started.
+    const int wanted_batch = std::clamp(262144 / std::max(width, 1), 1, 64);
+    const std::size_t wanted_rows =
+        static_cast<std::size_t>(std::max(2 * wanted_batch, 2 * threads));
+    const int rows =
+        static_cast<int>(std::max<std::size_t>(1, std::min(wanted_rows, budget / row_bytes)));
+    return {rows, std::max(1, std::min(wanted_batch, rows / 2)), std::min(threads, rows)};
+}
+
+// The rows in flight: row r waits in place r mod size until it is handed over. Rows are taken in
+// order by whichever thread is free, and handed over in batches; each side wakes the other once a
+// batch, not once a row: on one core a wake-up per row costs two thread switches, as much as
+// rendering a short row.
 class row_window {
   public:
-    row_window(int size, int batch, int width, bool exponents)
-        : size_(size),
-          batch_(batch),
+    row_window(const window_shape &shape, int width, bool exponents, rate_chains chains, int first,
+               int end)
+        : size_(shape.rows),
+          batch_(shape.batch),
           width_(width),
-          slots_(static_cast<std::size_t>(size) * width),
-          exponents_(exponents ? static_cast<std::size_t>(size) * width : 0),
-          ready_(size, 0) {}
+          slots_(static_cast<std::size_t>(size_) * width),
+          exponents_(exponents ? static_cast<std::size_t>(size_) * width : 0),
+          ready_(size_, 0),
+          chains_(std::move(chains)),
+          end_(end),
+          next_(first),
+          next_taken_(first) {}
 
-    // The place for row `row`, once the rows before it have made room; -1 if the render stops.
-    int wait_for_room(int row) {
+    // The next row to render: its place and its rate b, once the rows before it have made room.
+    // False when every row is taken or the render stops.
+    bool take_row(int &place, double &b) {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopped_ || row < next_ + size_; });
-        return stopped_ ? -1 : row % size_;
+        room_.wait(lock,
+                   [&] { return stopped_ || next_taken_ >= end_ || next_taken_ < next_ + size_; });
+        if (stopped_ || next_taken_ >= end_) {
+            return false;
+        }
+        const int row = next_taken_++;
+        place = row % size_;
+        b = chains_.next(row);
+        return true;
     }
 
     unsigned char *slots(int place) { return slots_.data() + std::size_t(place) * width_; }
@@ -114,7 +186,9 @@ class row_window {
 
     int batch() const { return batch_; }
 
-    void set_first(int row) { next_ = row; }
+    std::size_t bytes() const {
+        return slots_.size() + exponents_.size() * sizeof(double) + ready_.size();
+    }
 
     void stop() {
         {
@@ -138,35 +212,26 @@ class row_window {
     std::vector<unsigned char> slots_;
     std::vector<double> exponents_;
     std::vector<char> ready_;
+    rate_chains chains_;
+    const int end_;
     std::mutex mutex_;
     std::condition_variable room_;
     std::condition_variable arrived_;
-    int next_ = 0;
+    int next_;            // the first row not handed over
+    int next_taken_;      // the first row no thread has taken
     int wanted_end_ = 0;  // while the caller waits, the end of the rows it waits for
     bool stopped_ = false;
 };
 
-// Worker `worker` of the grid's threads: its rows from `first` to `end`, in order.
-void render_worker(const row_grid &grid, const JFRACTAL &view, int worker, int first, int end,
-                   row_window &window) {
+// A thread of the stream: rows as the window hands them out, until none are left.
+void render_rows(const row_grid &grid, const JFRACTAL &view, row_window &window) {
     unsigned char identity[256];
     for (int k = 0; k < 256; ++k) {
         identity[k] = static_cast<unsigned char>(k);
     }
-    // The worker's chain of rates b, set up and continued as its pass over the whole image does.
-    JFRACTAL chain = view;
-    chain.setsize(nullptr, grid.width, grid.height, grid.width);
-    const lyap_pass::steps s = lyap_pass::begin(chain, worker);
-    double b = chain.row_b;
-    int row = worker;
-    for (; row < first; row += grid.threads) {
-        b += s.dy * grid.threads;
-    }
-    for (; row < end; row += grid.threads) {
-        const int place = window.wait_for_room(row);
-        if (place < 0) {
-            return;
-        }
+    int place = 0;
+    double b = 0;
+    while (window.take_row(place, b)) {
         JFRACTAL record = view;
         const int first_row = place_row(record, b, window.slots(place), grid.width);
         record.lyap(identity, 1, first_row);
@@ -174,27 +239,23 @@ void render_worker(const row_grid &grid, const JFRACTAL &view, int worker, int f
             row_exponents(record, b, lambda);
         }
         window.finished(place);
-        b += s.dy * grid.threads;
     }
 }
 
 }  // namespace
 
-void stream_rows(const row_grid &grid, int first, int end, bool exponents,
-                 const std::function<void(const rendered_row &)> &take) {
-    const int workers = std::clamp(grid.threads, 1, max_workers);
+row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
+                           const std::function<void(const rendered_row &)> &take,
+                           std::size_t window_budget) {
     row_grid clamped = grid;
-    clamped.threads = workers;
+    clamped.threads = std::clamp(grid.threads, 1, max_workers);
     JFRACTAL view;
     view.load_view(grid.view);
-    // A batch of up to 64 rows and 256 KiB of slots; room for two, so that the workers go on
-    // while a batch is handed over, and for two rows a worker at least.
-    const int batch = std::clamp(262144 / std::max(grid.width, 1), 1, 64);
-    row_window window(std::max(2 * batch, 2 * workers), batch, grid.width, exponents);
-    window.set_first(first);
+    const window_shape shape = shape_for(grid.width, clamped.threads, exponents, window_budget);
+    row_window window(shape, grid.width, exponents, rate_chains(clamped, view, first), first, end);
 
     std::vector<std::thread> threads;
-    threads.reserve(workers);
+    threads.reserve(shape.workers);
     auto stop_and_join = [&] {
         window.stop();
         for (std::thread &t : threads) {
@@ -202,8 +263,8 @@ void stream_rows(const row_grid &grid, int first, int end, bool exponents,
         }
     };
     try {
-        for (int i = 0; i < workers; ++i) {
-            threads.emplace_back(render_worker, std::cref(clamped), std::cref(view), i, first, end,
+        for (int i = 0; i < shape.workers; ++i) {
+            threads.emplace_back(render_rows, std::cref(clamped), std::cref(view),
                                  std::ref(window));
         }
         for (int row = first; row < end;) {
@@ -220,4 +281,5 @@ void stream_rows(const row_grid &grid, int first, int end, bool exponents,
         throw;
     }
     stop_and_join();
+    return {window.bytes(), shape.rows, shape.workers};
 }

@@ -1,7 +1,9 @@
 // The rows of a view rendered on worker threads and handed over in order through a window of a
-// few rows, so that the memory a render takes does not grow with the image.
+// few rows, bounded in bytes, so that the memory a render takes grows neither with the image nor
+// with the threads.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "engine/lyap_view.h"
@@ -22,12 +24,26 @@ struct rendered_row {
     const double *exponents;
 };
 
+// The most the rows waiting in a stream's window take, whatever the threads: the slots, the
+// exponents when they are asked for, and a mark for each row.
+inline constexpr std::size_t row_window_budget = std::size_t{64} << 20;
+
+// What a stream of rows held while it ran.
+struct row_stream_use {
+    std::size_t window_bytes;  // its window of rows
+    int window_rows;           // the rows the window holds
+    int workers;               // the threads that rendered them
+};
+
 // Renders rows first to end - 1 of the grid's image and calls `take` with each, in order, on the
 // calling thread; each row's slots are those the whole image rendered at once has. With
 // `exponents`, each row comes with its pixels' exponents too, NaN where the exponent is not a
 // number. The rows wait in a window of 2 x threads rows, or two batches of up to 64 rows and
-// 256 KiB of slots if that is more, and are handed over a batch at a time. Throws
-// std::system_error, with no worker left running, if the system refuses a thread; what `take`
-// throws ends the workers and goes on.
-void stream_rows(const row_grid &grid, int first, int end, bool exponents,
-                 const std::function<void(const rendered_row &)> &take);
+// 256 KiB of slots if that is more, as far as `window_budget` bytes hold them; where they hold
+// fewer rows than threads, as many threads render at once as there are rows (at least one),
+// each row still the row of its worker in the grid. Rows are handed over a batch at a time.
+// Throws std::system_error, with no worker left running, if the system refuses a thread; what
+// `take` throws ends the workers and goes on.
+row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
+                           const std::function<void(const rendered_row &)> &take,
+                           std::size_t window_budget = row_window_budget);

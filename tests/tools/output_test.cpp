@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -309,11 +310,11 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
         std::string message;
     };
     const starved_case cases[] = {
-        // The window of rows alone, 128 rows of 524288 slots and exponents, is more than the
-        // limit.
+        // The window of rows alone, 14 rows of 524288 slots and exponents, is more than the
+        // limit leaves beside the program.
         {{"--size", "65536x8", "--supersample", "8", "--exponents", "x.npy", "--threads", "64",
           "x.png"},
-         192u << 20,
+         64u << 20,
          "out of memory"},
         // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
         // a render that would take hours.
@@ -329,6 +330,195 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
         EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << run.errors();
         EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
         EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << line;
+    }
+}
+
+// A reader that stops early, as head and numpy.load do, closes the pipe under the render: a write
+// error like any other. Each output is far larger than a pipe holds, so the render is still
+// writing when the reader goes, however quick either is: 1 MiB of PGM, 590 KB of PNG and
+// 512 KiB of exponents against the 64 KiB a pipe holds.
+TEST(RenderOutput, AReaderThatStopsEarlyIsAWriteErrorThatLeavesNoTemporary) {
+    struct pipe_case {
+        std::string script;
+        std::vector<std::string> args;
+        std::string message;
+        std::vector<std::string> left;
+    };
+    const std::string to_head = R"({ "$0" "$@"; echo "status $?" >&2; } | head -c 10 >/dev/null)";
+    const std::string from_fifo =
+        R"(head -c 10 f.npy >/dev/null & "$0" "$@"; echo "status $?" >&2)";
+    const pipe_case cases[] = {
+        {to_head,
+         {"--size", "1024x1024", "--format", "pgm", "-"},
+         "cannot write standard output: PGM: Broken pipe",
+         {}},
+        {to_head,
+         {"--size", "2048x2048", "--slots", "--exponents", "x.npy", "-"},
+         "cannot write standard output: PNG: Broken pipe",
+         {}},
+        {from_fifo,
+         {"--size", "256x256", "--exponents", "f.npy", "x.png"},
+         "cannot write 'f.npy': NumPy array: Broken pipe",
+         {"f.npy"}},
+    };
+    for (const pipe_case &c : cases) {
+        scratch_directory dir;
+        ASSERT_EQ(mkfifo((dir.path() / "f.npy").c_str(), 0644), 0);
+        if (c.left.empty()) {
+            fs::remove(dir.path() / "f.npy");
+        }
+        kestrova_test::launch_options shell;
+        shell.args = {"/bin/sh", "-c", c.script, KESTROVA_RENDER_PATH};
+        shell.args.insert(shell.args.end(), c.args.begin(), c.args.end());
+        shell.directory = dir.path().string();
+        shell.out = kestrova_test::output::discard;
+        const kestrova_test::run_result r = kestrova_test::run(shell, render_bound);
+        const std::string line = ::testing::PrintToString(c.args);
+        const std::size_t status = r.err.rfind("status ");
+        ASSERT_NE(status, std::string::npos) << line << ": " << r.err;
+        EXPECT_EQ(r.err.substr(status), "status 1\n") << line << ": " << r.err;
+        const std::string errors = r.err.substr(0, status);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << line << ": " << errors;
+        EXPECT_TRUE(one_line(errors)) << line << ": " << errors;
+        EXPECT_EQ(sorted_entries(dir), c.left) << line;
+    }
+}
+
+// A terminal would show the image's bytes as text, and take some of them as commands: standard
+// output on one, or a terminal named as a file, is refused before anything is written.
+TEST(RenderOutput, ATerminalIsRefusedBeforeAnythingIsWritten) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string name = ptsname(terminal);
+    const int other_end = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other_end, 0);
+    struct terminal_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const terminal_case cases[] = {
+        {{"--size", "8x8", "-"}, "OUTPUT: standard output is a terminal"},
+        {{"--size", "8x8", "--exponents", "/dev/stdout", "x.png"},
+         "--exponents: cannot write '/dev/stdout': it is a terminal"},
+        {{"--size", "8x8", "--format", "png", name}, "'" + name + "': it is a terminal"},
+    };
+    for (const terminal_case &c : cases) {
+        scratch_directory dir;
+        std::vector<std::string> words = {KESTROVA_RENDER_PATH};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char *> argv;
+        for (std::string &word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        kestrova_test::launch_options render = render_launch(c.args, dir.path());
+        render.function = [&] {
+            dup2(other_end, STDOUT_FILENO);
+            execv(argv[0], argv.data());
+            return 127;
+        };
+        const kestrova_test::run_result r = kestrova_test::run(render, render_bound);
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, 1) << line << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << line << ": " << r.err;
+        EXPECT_TRUE(one_line(r.err)) << line << ": " << r.err;
+        char byte = 0;
+        EXPECT_EQ(read(terminal, &byte, 1), -1) << line << ": the terminal was written to";
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << line;
+    }
+    close(other_end);
+    close(terminal);
+}
+
+// A rename replaces a file whatever its mode, for root too: a read-only OUTPUT or FILE, named or
+// reached through a link, is refused before the render and stays as it was.
+TEST(RenderOutput, AReadOnlyFileIsRefusedAndKept) {
+    struct read_only_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const read_only_case cases[] = {
+        {{"--size", "8x8", "kept.png"}, "OUTPUT: cannot write 'kept.png': the file is read-only"},
+        {{"--size", "8x8", "link.png"}, "OUTPUT: cannot write 'link.png': the file is read-only"},
+        {{"--size", "8x8", "--exponents", "kept.png", "--format", "png", "new"},
+         "--exponents: cannot write 'kept.png': the file is read-only"},
+    };
+    for (const read_only_case &c : cases) {
+        scratch_directory dir;
+        std::ofstream(dir.path() / "kept.png") << "old";
+        fs::permissions(dir.path() / "kept.png", fs::perms(0444));
+        fs::create_symlink("kept.png", dir.path() / "link.png");
+        render_run run(c.args, dir.path());
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.wait(), 1) << line << ": " << run.errors();
+        EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << ": " << run.errors();
+        EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
+        EXPECT_EQ(read_file(dir.path() / "kept.png"), "old") << line;
+        EXPECT_EQ(fs::status(dir.path() / "kept.png").permissions(), fs::perms(0444)) << line;
+        EXPECT_EQ(sorted_entries(dir), (std::vector<std::string>{"kept.png", "link.png"})) << line;
+    }
+    // A write permission for anyone is enough for root, which the mode does not stop.
+    if (geteuid() == 0) {
+        scratch_directory dir;
+        std::ofstream(dir.path() / "kept.png") << "old";
+        fs::permissions(dir.path() / "kept.png", fs::perms(0464));
+        render_run run({"--size", "8x8", "kept.png"}, dir.path());
+        EXPECT_EQ(run.wait(), 0) << run.errors();
+        EXPECT_TRUE(is_png(read_file(dir.path() / "kept.png")));
+    }
+}
+
+// The exponents and the image in one file would overwrite each other, however the two names are
+// spelled; a film is checked frame by frame before its first frame is written.
+TEST(RenderOutput, ExponentsInOutputsFileUnderAnotherNameAreRefused) {
+    struct same_file_case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::vector<std::string> film = {"--frames", "12", "--to", "3:4,3:4", "--format", "png"};
+    auto film_with = [&](const std::string &exponents, const std::string &output) {
+        std::vector<std::string> args = film;
+        args.insert(args.end(), {"--exponents", exponents, output});
+        return args;
+    };
+    const same_file_case cases[] = {
+        {{"--exponents", "./o.png", "o.png"}, 2},
+        {{"--exponents", "sub/../o.png", "o.png"}, 2},
+        {{"--exponents", "link.png", "o.png"}, 2},
+        {{"--exponents", "hard.png", "o.png"}, 2},
+        {{"--exponents", "here/new.png", "new.png"}, 2},
+        {{"--exponents", "/dev/stdout", "-"}, 2},
+        {film_with("f%01d.png", "f%d.png"), 2},
+        // Frames 0 to 9 have names of their own; frame 10 has one name for both.
+        {film_with("./f%02d.png", "f%d.png"), 2},
+        // Alike, but other files.
+        {{"--exponents", "sub/o.png", "o.png"}, 0},
+        {film_with("sub/f%d.png", "f%d.png"), 0},
+    };
+    for (const same_file_case &c : cases) {
+        scratch_directory dir;
+        const fs::path &d = dir.path();
+        fs::create_directory(d / "sub");
+        std::ofstream(d / "o.png") << "old";
+        fs::create_symlink("o.png", d / "link.png");
+        fs::create_hard_link(d / "o.png", d / "hard.png");
+        fs::create_directory_symlink(".", d / "here");
+        const std::vector<std::string> before = sorted_entries(dir);
+        std::vector<std::string> args = {"--size", "8x8", "--iterations", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        render_run run(args, d);
+        const std::string line = ::testing::PrintToString(c.args);
+        ASSERT_EQ(run.wait(), c.status) << line << ": " << run.errors();
+        if (c.status == 0) {
+            continue;
+        }
+        EXPECT_NE(run.errors().find("--exponents: FILE must not be OUTPUT"), std::string::npos)
+            << line << ": " << run.errors();
+        EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
+        EXPECT_EQ(sorted_entries(dir), before) << line;
+        EXPECT_EQ(read_file(d / "o.png"), "old") << line;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct stream_case {
     int width;
     int height;
     int threads;
+    std::size_t window_budget = row_window_budget;
 };
 
 // A low contrast keeps the slots of rates b far below 1 apart.
@@ -43,6 +46,10 @@ const stream_case cases[] = {
     // Rows handed over in several batches: of 64 rows, and of 4 rows of a wide image.
     {"several batches", lyap_view{}, 8, 300, 5},
     {"several batches of a wide image", lyap_view{}, 65536, 11, 3},
+    // A window whose bytes hold fewer rows than there are threads, down to one row: fewer threads
+    // render at once, each row still its worker's.
+    {"a window of three rows for seven threads", lyap_view{}, 23, 40, 7, 3 * 24},
+    {"a window of one row", with_b(-3.0, 1e-310), 11, 17, 5, 1},
 };
 
 TEST(RowStream, RowsAreThoseOfTheWholeImageInOrder) {
@@ -58,15 +65,55 @@ TEST(RowStream, RowsAreThoseOfTheWholeImageInOrder) {
         for (const auto &[first, end] : {std::pair{0, c.height}, std::pair{2, c.height - 1},
                                          std::pair{c.height - 1, c.height}}) {
             int next = first;
-            stream_rows(grid, first, end, false, [&](const rendered_row &row) {
-                EXPECT_EQ(row.index, next) << c.name;
-                EXPECT_EQ(row.exponents, nullptr) << c.name;
-                EXPECT_EQ(std::memcmp(row.slots, &whole[std::size_t(row.index) * c.width], c.width),
-                          0)
-                    << c.name << ", row " << row.index << " of " << first << " to " << end;
-                ++next;
-            });
+            const row_stream_use use = stream_rows(
+                grid, first, end, false,
+                [&](const rendered_row &row) {
+                    EXPECT_EQ(row.index, next) << c.name;
+                    EXPECT_EQ(row.exponents, nullptr) << c.name;
+                    EXPECT_EQ(
+                        std::memcmp(row.slots, &whole[std::size_t(row.index) * c.width], c.width),
+                        0)
+                        << c.name << ", row " << row.index << " of " << first << " to " << end;
+                    ++next;
+                },
+                c.window_budget);
             EXPECT_EQ(next, end) << c.name;
+            EXPECT_LE(use.window_bytes, std::max<std::size_t>(c.window_budget, c.width + 1))
+                << c.name;
+        }
+    }
+}
+
+// The window's bytes are bounded whatever the threads: a row of 65536 pixels supersampled 8 times
+// with its exponents is 4.5 MiB, and two of them for each of 64 threads would be 576 MiB. Where
+// the rows are small, the bound costs no threads.
+TEST(RowStream, TheWindowStaysWithinItsBudgetWhateverTheThreads) {
+    struct budget_case {
+        int width;
+        int threads;
+        bool exponents;
+        int workers;  // the threads that must still render at once; 0 for as many as fit
+    };
+    const budget_case cases[] = {
+        {524288, 64, true, 0},  {524288, 15, true, 0}, {65536, 64, true, 64},
+        {524288, 64, false, 0}, {256, 64, true, 64},   {8, 1, false, 1},
+    };
+    lyap_view quick;
+    quick.iterations = 2;
+    for (const budget_case &c : cases) {
+        const row_grid grid{quick, c.width, 16, c.threads};
+        int rows = 0;
+        const row_stream_use use =
+            stream_rows(grid, 0, 2, c.exponents, [&](const rendered_row &) { ++rows; });
+        const std::string name = std::to_string(c.width) + " wide, " + std::to_string(c.threads) +
+                                 " threads" + (c.exponents ? ", exponents" : "");
+        EXPECT_EQ(rows, 2) << name;
+        EXPECT_LE(use.window_bytes, row_window_budget) << name;
+        EXPECT_GE(use.window_rows, use.workers) << name;
+        EXPECT_GE(use.workers, 1) << name;
+        EXPECT_LE(use.workers, c.threads) << name;
+        if (c.workers > 0) {
+            EXPECT_EQ(use.workers, c.workers) << name;
         }
     }
 }
