@@ -1,9 +1,12 @@
 // Tests of the region zoom: zooming in on a rubber-band rectangle and zooming out about the centre.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/jfractal.h"
+#include "engine/render_job.h"
+#include "engine/view_zoom.h"
 
 namespace {
 
@@ -116,6 +119,62 @@ TEST_F(Zoom, RepeatedZoomOutIsClampedByEachPass) {
     EXPECT_EQ(master.a_max, 8.0);
     EXPECT_EQ(master.b_min, 1e-307);
     EXPECT_EQ(master.b_max, 8.0);
+}
+
+// A view's zoom is the record's: the record after its pass over the view, zoomed, stores the
+// view that zoomed_in and zoomed_out give from the view and its rates.
+TEST(ViewZoom, GivesTheViewTheRecordZoomsTo) {
+    const struct {
+        const char *name;
+        lyap_view view;
+        int width, height;
+        int x0, y0, x1, y1;
+        double factor;
+    } cases[] = {
+        {"start-up view", {}, 384, 384, 96, 192, 192, 288, 2.0},
+        {"corners end first",
+         {.morph_skew_x = 0.4, .morph_skew_y = -0.8},
+         300,
+         200,
+         250,
+         150,
+         10,
+         20,
+         3.0},
+        {"clamped region",
+         {.a_min = -2.0, .a_max = 9.5, .b_min = 0.0, .b_max = 3.0},
+         64,
+         48,
+         3,
+         40,
+         60,
+         7,
+         0.5},
+        {"corners outside the image", {.a_min = 3.0, .a_max = 3.5}, 50, 50, 70, -20, -5, 90, 2.0},
+    };
+    std::vector<char> image;
+    unsigned char palette[256] = {};
+    for (const auto &c : cases) {
+        image.assign(static_cast<std::size_t>(c.width) * c.height, 0);
+        JFRACTAL record;
+        record.load_view(c.view);
+        record.setsize(image.data(), c.width, c.height, c.width);
+        record.lyap(palette, 1, 0);
+        const view_rates rates = rates_of(c.view, c.width, c.height);
+        JFRACTAL zoomed = record;
+        zoomed.zoom_setstart(c.x0, c.y0);
+        zoomed.zoom_setend(c.x1, c.y1);
+        lyap_view expected = c.view;
+        zoomed.store_view(expected);
+        EXPECT_EQ(zoomed_in(c.view, rates, c.x0, c.y0, c.x1, c.y1), expected) << c.name;
+
+        JFRACTAL out = record;
+        out.zoom_out(0, 0, c.factor);
+        out.store_view(expected);
+        lyap_view clamped = c.view;
+        record.store_view(clamped);
+        EXPECT_EQ(zoomed_out(clamped, c.factor), expected) << c.name;
+    }
 }
 
 }  // namespace
