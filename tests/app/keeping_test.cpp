@@ -155,7 +155,9 @@ TEST_F(keeping_test, an_image_that_holds_no_view_gets_an_alert_and_changes_nothi
     send_path(B_SAVE_REQUESTED, folder / "whole.png");
     ASSERT_TRUE(hands.wait_idle(main_title));
     const std::string whole = file_bytes(folder / "whole.png");
-    std::ofstream(folder / "damaged.png", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    // Cut within the view's chunks: what follows them is not read.
+    std::ofstream(folder / "damaged.png", std::ios::binary)
+        << whole.substr(0, whole.find("IDAT") - 20);
 
     zoom();
     const lyap_view before = shown();
