@@ -257,6 +257,8 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     band("2/3", "a2.png");
     band("1/3", "other-view.png", {"--morph", "1.1"});
     band("1/3", "other-threads.png", {"--threads", "3"});
+    band("1/3", "other-region.png", {"--a", "2:3", "--b", "2:3.5"});
+    band("1/3", "slots.png", {"--slots"});
     band("1/2", "of-two.png");
     render({"--size", "12x9", "--threads", "2", "whole.png"}, dir.path());
     {
@@ -275,8 +277,12 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     const refusal cases[] = {
         {{"a0.png", "a2.png"}, "band 1 of 3 is missing"},
         {{"a0.png", "a1.png", "a1.png", "a2.png"}, "are both band 1 of 3"},
-        {{"a0.png", "other-view.png", "a2.png"}, "is not a band of the view of"},
-        {{"a0.png", "other-threads.png", "a2.png"}, "is not a band of the view of"},
+        {{"a0.png", "other-view.png", "a2.png"},
+         "'other-view.png' is not a band of the view of 'a0.png': its --morph is '1.1', not '1'"},
+        {{"a0.png", "other-threads.png", "a2.png"}, ": its --threads is '3', not '2'"},
+        {{"a0.png", "other-region.png", "a2.png"},
+         ": its --a is '2:3', not '2:4', and its --b is '2:3.5', not '2:4'"},
+        {{"a0.png", "slots.png", "a2.png"}, ": it has --slots, not --colours"},
         {{"a0.png", "a1.png", "of-two.png"}, "is a band of 2 bands"},
         {{"a0.png", "damaged.png", "a2.png"}, "damaged"},
         {{"a0.png", "text.png", "a2.png"}, "is not a PNG image"},
@@ -307,6 +313,47 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
         EXPECT_TRUE(one_line(r.err)) << r.err;
         EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
         EXPECT_FALSE(fs::exists(dir.path() / "out.pgm"));
+    }
+}
+
+// Bands through pipes, as bash's <(...) gives them, each read once: stitched among files as
+// files are, and refused as files are when one is cut short.
+TEST(LargeRender, BandsFromPipesStitchAsFilesDo) {
+    if (!kestrova_test::on_path("bash")) {
+        GTEST_SKIP() << "bash is not installed";
+    }
+    scratch_directory dir;
+    const std::vector<std::string> view = {"--size", "37x23", "--threads", "2"};
+    expect_stitched_like_one_run(view, 3, dir.path());
+    const std::string cut = std::to_string(read_file(dir.path() / "band-1.png").size() - 30);
+    struct piped_case {
+        std::string bands;
+        int status;
+        std::string says;
+    };
+    const piped_case cases[] = {
+        {"<(cat band-2.png) band-1.png <(cat band-0.png)", 0, ""},
+        {"<(cat band-0.png) <(cat band-1.png) <(cat band-2.png)", 0, ""},
+        {"band-0.png <(head -c " + cut + " band-1.png) band-2.png", 2,
+         "is a damaged PNG image (the file ends too soon)\n"},
+    };
+    for (const piped_case &c : cases) {
+        kestrova_test::launch_options stitch;
+        stitch.args = {"bash", "-c", "exec \"$0\" --stitch piped.png " + c.bands,
+                       KESTROVA_RENDER_PATH};
+        stitch.directory = dir.path().string();
+        const kestrova_test::run_result r = kestrova_test::run(stitch, render_bound);
+        EXPECT_EQ(r.status, c.status) << c.bands << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "") << c.bands;
+            EXPECT_EQ(read_file(dir.path() / "piped.png"), read_file(dir.path() / "whole.png"))
+                << c.bands;
+        } else {
+            EXPECT_TRUE(r.err.ends_with(c.says)) << c.bands << ": " << r.err;
+            EXPECT_TRUE(one_line(r.err)) << r.err;
+            EXPECT_FALSE(fs::exists(dir.path() / "piped.png")) << c.bands;
+        }
+        fs::remove(dir.path() / "piped.png");
     }
 }
 
