@@ -135,6 +135,10 @@ int render_to_output(const render_options &o, const std::string &what) {
 int render_film(const render_options &o) {
     const int first = o.frame >= 0 ? o.frame : 0;
     const int end = o.frame >= 0 ? o.frame + 1 : o.frames;
+    if (const std::string refused = film_error(o, first, end); !refused.empty()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", refused.c_str());
+        return bad_arguments;
+    }
     for (int i = first; i < end; ++i) {
         const std::string what =
             "frame " + std::to_string(i) + " of " + std::to_string(o.frames) + ": ";

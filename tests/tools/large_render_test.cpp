@@ -387,6 +387,28 @@ TEST(LargeRender, AFilmIsItsFramesRenderedAlone) {
     EXPECT_EQ(dir.entries().size(), 6u);
 }
 
+// A film with a frame no image can keep is refused before its first frame is written; a frame
+// alone of it that can be kept is rendered, and reads back.
+TEST(LargeRender, AFilmBeyondTheDoublesIsRefusedUpFront) {
+    scratch_directory dir;
+    const std::vector<std::string> film = {"--size",   "8x6", "--a",  "-1e308:1e308",
+                                           "--frames", "3",   "--to", "2:4,2:4"};
+    std::vector<std::string> all = film;
+    all.push_back("film-%d.png");
+    const kestrova_test::run_result r = run_render(all, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("kestrova-render: --frames: frame 1 would have a from "))
+        << r.err;
+    EXPECT_TRUE(one_line(r.err)) << r.err;
+    EXPECT_TRUE(dir.entries().empty());
+    for (const char *frame : {"0", "2"}) {
+        std::vector<std::string> one = film;
+        one.insert(one.end(), {"--frame", frame, "alone-%d.png"});
+        render(one, dir.path());
+        render({"--from", std::string("alone-") + frame + ".png", "again.png"}, dir.path());
+    }
+}
+
 // A .npy file read by the format's own rules: the magic string, version 1.0, the header's length
 // and its dictionary, then the values.
 struct npy_array {
