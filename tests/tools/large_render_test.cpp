@@ -1,17 +1,21 @@
 // Tests of kestrova-render's large renders: memory that does not grow with the image, smooth
 // images, bands that stitch, films, exponents and stopping.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,6 +410,101 @@ TEST(LargeRender, AFilmBeyondTheDoublesIsRefusedUpFront) {
         one.insert(one.end(), {"--frame", frame, "alone-%d.png"});
         render(one, dir.path());
         render({"--from", std::string("alone-") + frame + ".png", "again.png"}, dir.path());
+    }
+}
+
+// A film of short frames shows one progress line on a terminal, on its own clock, and takes it
+// off at the end; with --quiet, or when standard error is a file, it shows nothing. The film is
+// held at its second frame, a FIFO that the test opens only after the second the line waits for.
+TEST(LargeRender, AFilmShowsItsProgressOnATerminalOnly) {
+    struct progress_case {
+        const char *what;
+        std::vector<std::string> extra;
+        bool terminal;
+        bool shown;
+    };
+    const progress_case cases[] = {
+        {"on a terminal", {}, true, true},
+        {"with --quiet", {"--quiet"}, true, false},
+        {"into a file", {}, false, false},
+    };
+    for (const progress_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        ASSERT_EQ(mkfifo((dir.path() / "film-1.png").c_str(), 0600), 0);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        // Kept open here until the film ends, so that the master side reads until then.
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+        const std::string errors = (dir.path() / "errors.txt").string();
+
+        std::vector<std::string> args = {
+            KESTROVA_RENDER_PATH, "--size", "16x12", "--threads",    "2",
+            "--frames",           "2",      "--to",  "3.4:4,2.5:3.4"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back("film-%d.png");
+        std::vector<char *> argv;
+        for (std::string &arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        kestrova_test::launch_options film;
+        film.directory = dir.path().string();
+        film.out = kestrova_test::output::discard;
+        film.err = kestrova_test::output::discard;
+        film.function = [&] {
+            const int err =
+                c.terminal ? slave : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
+                return 126;
+            }
+            execv(argv[0], argv.data());
+            return 127;
+        };
+        kestrova_test::child_process child(film);
+        ASSERT_TRUE(child.started());
+        std::string shown;
+        std::thread reader([&] {
+            char buffer[512];
+            ssize_t n = 0;
+            while ((n = read(master, buffer, sizeof(buffer))) > 0) {
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+
+        // Frame 0 written, the film's clock has started; frame 1 waits for its reader.
+        const auto deadline = std::chrono::steady_clock::now() + render_bound;
+        while (!fs::exists(dir.path() / "film-0.png") &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const std::string frame = read_file(dir.path() / "film-1.png");
+        const std::optional<int> status = child.wait_for_exit(render_bound);
+        close(slave);
+        reader.join();
+        close(master);
+
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_TRUE(frame.starts_with("\x89PNG\r\n\x1a\n"));
+        if (c.shown) {
+            const std::size_t line = shown.find("\rkestrova-render: frame 1 of 2: ");
+            ASSERT_NE(line, std::string::npos) << shown;
+            EXPECT_NE(shown.find(" of 12 rows, ", line), std::string::npos) << shown;
+            // The last thing written takes the line off again.
+            const std::size_t end = shown.rfind(" left ");
+            ASSERT_NE(end, std::string::npos) << shown;
+            EXPECT_EQ(shown.find_first_not_of(" \r", end + 6), std::string::npos) << shown;
+            EXPECT_TRUE(shown.ends_with(" \r")) << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+        if (!c.terminal) {
+            EXPECT_EQ(read_file(errors), "");
+        }
     }
 }
 
