@@ -76,8 +76,10 @@ void on_warning(png_structp png, png_const_charp message) {
 // Up to `length` bytes into `data`, the replayed ones first; the count read.
 std::size_t take(read_state &state, unsigned char *data, std::size_t length) {
     const std::size_t again = std::min(length, state.replay.size() - state.replayed);
-    std::memcpy(data, state.replay.data() + state.replayed, again);
-    state.replayed += again;
+    if (again > 0) {
+        std::memcpy(data, state.replay.data() + state.replayed, again);
+        state.replayed += again;
+    }
     const std::size_t fresh = std::fread(data + again, 1, length - again, state.in);
     if (state.taken != nullptr) {
         state.taken->append(reinterpret_cast<const char *>(data) + again, fresh);
