@@ -145,6 +145,28 @@ TEST_F(keeping_test, a_save_that_cannot_be_written_says_why_and_leaves_no_file) 
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// Open reads an image up to its pixels and no further: one whose image data is cut short after
+// its first bytes opens to its view as the whole image does.
+TEST_F(keeping_test, an_image_opens_to_its_view_without_reading_its_pixels) {
+    zoom();
+    const lyap_view saved = shown();
+    send_path(B_SAVE_REQUESTED, folder / "view.png");
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    const std::string whole = file_bytes(folder / "view.png");
+    std::ofstream(folder / "cut.png", std::ios::binary) << whole.substr(0, whole.find("IDAT") + 16);
+
+    command(MSG_TYPE_LYAPUNOV);
+    ASSERT_NE(shown(), saved);
+    send_path(B_REFS_RECEIVED, folder / "cut.png");
+    wait_done();
+    lyap_view opened = shown();
+    opened.morph_skew_x = saved.morph_skew_x;
+    opened.morph_skew_y = saved.morph_skew_y;
+    opened.first_x_skew_x = saved.first_x_skew_x;
+    opened.first_x_skew_y = saved.first_x_skew_y;
+    EXPECT_EQ(opened, saved);
+}
+
 // Files that hold no view of ours: each gets an alert, and the view stays as it was.
 TEST_F(keeping_test, an_image_that_holds_no_view_gets_an_alert_and_changes_nothing) {
     const unsigned char grey[4] = {0, 80, 160, 240};
@@ -155,7 +177,9 @@ TEST_F(keeping_test, an_image_that_holds_no_view_gets_an_alert_and_changes_nothi
     send_path(B_SAVE_REQUESTED, folder / "whole.png");
     ASSERT_TRUE(hands.wait_idle(main_title));
     const std::string whole = file_bytes(folder / "whole.png");
-    std::ofstream(folder / "damaged.png", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    // Cut within the view's chunks: what follows them is not read.
+    std::ofstream(folder / "damaged.png", std::ios::binary)
+        << whole.substr(0, whole.find("IDAT") - 20);
 
     zoom();
     const lyap_view before = shown();
