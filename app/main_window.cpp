@@ -87,6 +87,20 @@ BMenu *make_menu(const char *name, std::span<const menu_entry> items) {
     return menu;
 }
 
+// The menus' shortcuts are the program's: pressed in the other window, they come here as well.
+void share_shortcuts(const BMenu &menu, BWindow &other, BLooper &here) {
+    for (std::int32_t i = 0; i < menu.CountItems(); ++i) {
+        const BMenuItem *item = menu.ItemAt(i);
+        std::uint32_t modifiers = 0;
+        const char key = item->Shortcut(&modifiers);
+        if (item->Submenu() != nullptr) {
+            share_shortcuts(*item->Submenu(), other, here);
+        } else if (key != 0 && item->Message() != nullptr) {
+            other.AddShortcut(key, modifiers, new BMessage(*item->Message()), &here);
+        }
+    }
+}
+
 // Radio mode and the starting mark are set once the menu is in the bar.
 void add_radio_menu(BMenuBar *bar, BMenu *menu, const char *marked) {
     bar->AddItem(menu);
@@ -123,6 +137,9 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     view = new TShowBit(BRect(0, h + 1, 188, 188), B_FOLLOW_ALL_SIDES);
     AddChild(view);
+    view->control_window->Lock();
+    share_shortcuts(*bar, *view->control_window, *this);
+    view->control_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
