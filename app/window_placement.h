@@ -20,6 +20,7 @@ struct start_up_frames {
 // window keeps its place and size where both fit; else it moves towards the screen's top left
 // corner and then shrinks, down to its minimum, so that the panel fits to its right. The panel
 // keeps its size and goes right of the main window, never further right than the screen allows.
+// Both fit whether the window manager puts a window's content or its frame where it asks to be.
 // An empty screen (a display that could not tell its size) leaves both as they are.
 start_up_frames place_start_up_windows(BRect screen, BRect main, float min_width, float min_height,
                                        BRect panel);

@@ -23,9 +23,19 @@ BRect outer(BRect content) {
             content.right + border_allowance, content.bottom + border_allowance};
 }
 
-bool within(BRect inner, BRect screen) {
+// The frame as a window manager that puts it, not the content, where the window asked puts it.
+BRect frame_at(BRect content) {
+    return outer(content).OffsetByCopy(border_allowance, title_bar_allowance);
+}
+
+bool contains(BRect screen, BRect inner) {
     return inner.left >= screen.left && inner.top >= screen.top && inner.right <= screen.right &&
            inner.bottom <= screen.bottom;
+}
+
+// On the screen, whichever of the two ways the window manager places it.
+bool within(BRect content, BRect screen) {
+    return contains(screen, outer(content)) && contains(screen, frame_at(content));
 }
 
 bool overlap(BRect a, BRect b) {
@@ -53,12 +63,12 @@ TEST(window_placement, the_first_windows_fit_the_screen_side_by_side) {
          main_wanting(384, 384)},
         {"1024 wide", {0, 0, 1599, 999}, main_wanting(1024, 600), main_wanting(1024, 600)},
         // The main window goes to the top left corner and leaves the panel the room it needs.
-        {"4096 square", {0, 0, 1599, 999}, main_wanting(4096, 4096), {6, 32, 1280, 993}},
-        {"wide", {0, 0, 1599, 999}, main_wanting(1400, 200), {6, 100, 1280, 317}},
-        {"tall", {0, 0, 1599, 999}, main_wanting(384, 4096), {100, 32, 484, 993}},
+        {"4096 square", {0, 0, 1599, 999}, main_wanting(4096, 4096), {6, 32, 1274, 961}},
+        {"wide", {0, 0, 1599, 999}, main_wanting(1400, 200), {6, 100, 1274, 317}},
+        {"tall", {0, 0, 1599, 999}, main_wanting(384, 4096), {100, 32, 484, 961}},
         // Too narrow for both at their smallest: the main window at its minimum, the panel as
         // far right as the screen lets it go.
-        {"tiny screen", {0, 0, 399, 299}, main_wanting(384, 384), {6, 32, 86, 293}},
+        {"tiny screen", {0, 0, 399, 299}, main_wanting(384, 384), {6, 32, 86, 261}},
     };
     for (const placement_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,12 +77,13 @@ TEST(window_placement, the_first_windows_fit_the_screen_side_by_side) {
         EXPECT_EQ(placed.main, c.expected);
         EXPECT_EQ(placed.panel.Width(), panel_made.Width());
         EXPECT_EQ(placed.panel.Height(), panel_made.Height());
-        EXPECT_TRUE(within(outer(placed.main), c.screen));
+        EXPECT_TRUE(within(placed.main, c.screen));
         if (c.screen.Width() >= outer(placed.main).Width() + outer(panel_made).Width() + 1) {
-            EXPECT_TRUE(within(outer(placed.panel), c.screen));
+            EXPECT_TRUE(within(placed.panel, c.screen));
             EXPECT_FALSE(overlap(outer(placed.main), outer(placed.panel)));
+            EXPECT_FALSE(overlap(frame_at(placed.main), frame_at(placed.panel)));
         } else {
-            EXPECT_EQ(outer(placed.panel).right, c.screen.right);
+            EXPECT_EQ(frame_at(placed.panel).right, c.screen.right);
         }
     }
     // A display that cannot tell its size leaves the frames as made.
@@ -96,8 +107,8 @@ TEST(window_placement, a_large_image_opens_in_windows_that_fit_the_screen) {
     const BRect screen(0, 0, 1599, 999);
     const BRect main = hands.frame(main_title);
     const BRect panel = hands.frame(panel_title);
-    EXPECT_TRUE(within(outer(main), screen)) << main.Width() << " x " << main.Height();
-    EXPECT_TRUE(within(outer(panel), screen));
+    EXPECT_TRUE(within(main, screen)) << main.Width() << " x " << main.Height();
+    EXPECT_TRUE(within(panel, screen));
     EXPECT_FALSE(overlap(outer(main), outer(panel)));
     // The window is as wide as the screen leaves it; it may still grow to the image's size, and
     // the image computed is the window's.
