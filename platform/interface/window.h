@@ -72,7 +72,8 @@ class BWindow : public BLooper {
 
     // Takes ownership of message. From now on key, pressed with modifiers (Shift, Alt, Ctrl) in
     // this window, posts message to target (none: this window) before any view gets the key, as
-    // a menu item's shortcut does in its own window. A target that has quit gets nothing.
+    // a menu item's shortcut does in its own window. A target that has quit gets nothing. With
+    // the window locked once it runs.
     void AddShortcut(std::int32_t key, std::uint32_t modifiers, BMessage *message,
                      BLooper *target = nullptr);
 
