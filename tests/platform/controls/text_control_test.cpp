@@ -342,3 +342,49 @@ TEST_F(text_control_test, TextCanBeReadAndSetFromAnotherThread) {
 }
 
 }  // namespace
+
+namespace {
+
+class window_shortcut_test : public controls_test {};
+
+TEST_F(window_shortcut_test, AShortcutGoesToItsTargetBeforeTheFocusedFieldGetsTheKey) {
+    constexpr std::uint32_t copied_elsewhere = 7, went_back = 8;
+    start([] {
+        auto *target = new recording_window(BRect(100, 300, 299, 399), "Target");
+        target->Show();
+        auto *window = new recording_window(BRect(100, 100, 399, 199), title);
+        window->AddChild(new BTextControl(BRect(10, 10, 289, 30), "rate", "Rate:", "AB", nullptr));
+        window->AddShortcut('c', B_CONTROL_KEY | B_SHIFT_KEY, new BMessage(copied_elsewhere),
+                            target);
+        window->AddShortcut(B_LEFT_ARROW, B_COMMAND_KEY, new BMessage(went_back));
+        window->Show();
+    });
+    ASSERT_TRUE(hands.wait_for_window("Target"));
+    ASSERT_TRUE(hands.wait_for_window(title));
+    hands.with_window(title, [](BWindow &w) { w.FindView("rate")->MakeFocus(true); });
+    hands.key(title, 'a', B_CONTROL_KEY);
+    hands.key(title, 'C', B_CONTROL_KEY | B_SHIFT_KEY);
+    hands.key(title, B_LEFT_ARROW, B_COMMAND_KEY);
+    // Keys that are no shortcut of the window stay the field's.
+    hands.key(title, 'c', B_CONTROL_KEY);
+    hands.key(title, B_LEFT_ARROW, B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_idle(title));
+    ASSERT_TRUE(hands.wait_idle("Target"));
+    EXPECT_EQ(received("Target"), std::vector<std::uint32_t>{copied_elsewhere});
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{went_back});
+    EXPECT_TRUE(hands.wait_until([&] { return hands.clipboard() == "AB"; }));
+    const text_field_facts f = *text_field(hands, title, "rate");
+    EXPECT_EQ(f.start, 0);
+    EXPECT_EQ(f.end, 1);
+    EXPECT_EQ(f.caret, 1);
+
+    // Once its target has quit, the shortcut reaches nothing, and the key nothing else.
+    hands.close("Target");
+    ASSERT_TRUE(hands.wait_window_gone("Target"));
+    hands.key(title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{went_back});
+    EXPECT_EQ(text_field(hands, title, "rate")->text, "AB");
+}
+
+}  // namespace
