@@ -10,6 +10,7 @@
 #include "app/about.h"
 #include "app/commands.h"
 #include "app/sequence_presets.h"
+#include "app/window_placement.h"
 #include "engine/jfractal.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
@@ -21,6 +22,7 @@
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/interface_defs.h"
+#include "platform/interface/screen.h"
 #include "tools/output_file.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
@@ -87,6 +89,20 @@ BMenu *make_menu(const char *name, std::span<const menu_entry> items) {
     return menu;
 }
 
+// The menus' shortcuts are the program's: pressed in the other window, they come here as well.
+void share_shortcuts(const BMenu &menu, BWindow &other, BLooper &here) {
+    for (std::int32_t i = 0; i < menu.CountItems(); ++i) {
+        const BMenuItem *item = menu.ItemAt(i);
+        std::uint32_t modifiers = 0;
+        const char key = item->Shortcut(&modifiers);
+        if (item->Submenu() != nullptr) {
+            share_shortcuts(*item->Submenu(), other, here);
+        } else if (key != 0 && item->Message() != nullptr) {
+            other.AddShortcut(key, modifiers, new BMessage(*item->Message()), &here);
+        }
+    }
+}
+
 // Radio mode and the starting mark are set once the menu is in the bar.
 void add_radio_menu(BMenuBar *bar, BMenu *menu, const char *marked) {
     bar->AddItem(menu);
@@ -123,6 +139,9 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     view = new TShowBit(BRect(0, h + 1, 188, 188), B_FOLLOW_ALL_SIDES);
     AddChild(view);
+    view->control_window->Lock();
+    share_shortcuts(*bar, *view->control_window, *this);
+    view->control_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
@@ -131,8 +150,20 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     open_panel_->SetFilter(is_png_name);
 
     // The image buffer's size bounds the window: size_x and size_y never grow past it.
-    SetSizeLimits(80, static_cast<float>(size_x), 100, h + static_cast<float>(size_y) + 1);
+    constexpr float min_width = 80;
+    constexpr float min_height = 100;
+    SetSizeLimits(min_width, static_cast<float>(size_x), min_height,
+                  h + static_cast<float>(size_y) + 1);
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
+    // The window and the panel start on the screen side by side, the window smaller than the
+    // image if they must.
+    const start_up_frames placed = place_start_up_windows(
+        BScreen(this).Frame(), Frame(), min_width, min_height, view->control_window->Frame());
+    ResizeTo(placed.main.Width(), placed.main.Height());
+    MoveTo(placed.main.LeftTop());
+    view->control_window->Lock();
+    view->control_window->MoveTo(placed.panel.LeftTop());
+    view->control_window->Unlock();
     SetPulseRate(100000);
     Show();
     Unlock();

@@ -19,7 +19,9 @@ struct sequence_preset;
 
 class TMainWindow : public BWindow {
   public:
-    // Builds the menus and the view, fits the window to the image below the bar and shows it.
+    // Builds the menus and the view, fits the window to the image below the bar, places it and
+    // the panel on the screen (app/window_placement.h) and shows it. Made once the display is
+    // open, so that the screen is known.
     TMainWindow(BRect frame, const char *title, window_type type, std::uint32_t flags);
     ~TMainWindow() override;
 

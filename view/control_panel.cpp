@@ -43,8 +43,12 @@ BStringView *number_beside(BRect bar) {
 void TShowBit::docontrol() {
     slider_range = panel_slider_range;
     const auto range = static_cast<float>(slider_range);
-    control_window = new BWindow(BRect(500, 100, 800, 391), "Lyap controls", B_TITLED_WINDOW,
-                                 B_NOT_CLOSABLE, B_CURRENT_WORKSPACE);
+    const BRect panel_frame(500, 100, 800, 391);
+    control_window = new BWindow(panel_frame, "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE,
+                                 B_CURRENT_WORKSPACE);
+    // Nothing in the panel follows its size: it stays as big as its contents.
+    control_window->SetSizeLimits(panel_frame.Width(), panel_frame.Width(), panel_frame.Height(),
+                                  panel_frame.Height());
 
     const BRect morph_frame(10, 50, 190, 64);
     morph_number = number_beside(morph_frame);

@@ -50,10 +50,11 @@ void TShowBit::change_selection(std::int32_t x, std::int32_t y) {
     BRect previous = selection;
 
     SetDrawingMode(B_OP_INVERT);
-    BPoint pointer;
     std::uint32_t buttons = 0;
     do {
+        // The window's messages wait until the band ends: the pointer's line follows from here.
         GetMouse(&pointer, &buttons, true);
+        show_status();
         const std::int32_t dx = static_cast<std::int32_t>(pointer.x) - sx;
         const std::int32_t dy = static_cast<std::int32_t>(pointer.y) - sy;
         // One offset for both axes keeps the band square, on the anchor's diagonal.

@@ -186,6 +186,11 @@ float BView::StringWidth(const char *text) const {
     return static_cast<float>(platform::font::layout(text, view_->font_size, nullptr, nullptr));
 }
 
+std::vector<float> BView::StringWidths(const char *text) const {
+    const std::vector<int> widths = platform::font::prefix_widths(text, view_->font_size);
+    return {widths.begin(), widths.end()};
+}
+
 void BView::DrawBitmap(const BBitmap *bitmap, BPoint where) {
     if (bitmap == nullptr || !bitmap->IsValid() || bitmap->ColorSpace() != B_COLOR_8_BIT) return;
     auto p = painter_for(this, B_SOLID_HIGH);

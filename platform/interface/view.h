@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/interface/geometry.h"
 #include "platform/interface/interface_defs.h"
@@ -71,6 +72,10 @@ class BView {
     float FontSize() const;
     void GetFontHeight(font_height *height) const;
     float StringWidth(const char *text) const;
+    // StringWidth of every leading part of text, measured in one pass: the entry at i is the
+    // width of the first i bytes (a byte inside a character counts as the character's start),
+    // and there is one entry more than text has bytes.
+    std::vector<float> StringWidths(const char *text) const;
 
     // Drawing. The 8-bit bitmap goes through the screen's colour map; text is drawn with its
     // baseline's left end at the pen, which is left at the text's end; rectangle edges are

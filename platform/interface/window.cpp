@@ -13,6 +13,7 @@
 #include "platform/interface/private/view_state.h"
 #include "platform/interface/private/view_tree.h"
 #include "platform/interface/private/window_state.h"
+#include "platform/interface/shortcut_key.h"
 #include "platform/interface/view.h"
 
 namespace platform {
@@ -181,6 +182,12 @@ void window_state::route(BMessage *message) {
             break;
         }
         case B_KEY_DOWN:
+            for (const shortcut &s : shortcuts) {
+                if (is_shortcut(message->key, message->modifiers, s.key, s.modifiers)) {
+                    s.target->post_message(*s.message);
+                    return;
+                }
+            }
             // Without a focus the window's own keys (Tab, Enter) still work.
             (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
             break;
@@ -326,6 +333,12 @@ void BWindow::MoveTo(BPoint screen_left_top) {
     w.frame =
         w.frame.OffsetByCopy(screen_left_top.x - w.frame.left, screen_left_top.y - w.frame.top);
     if (w.shown) w.tell_display(display_request::kind::move);
+}
+
+void BWindow::AddShortcut(std::int32_t key, std::uint32_t modifiers, BMessage *message,
+                          BLooper *target) {
+    window_->shortcuts.push_back({key, modifiers, std::unique_ptr<BMessage>(message),
+                                  access::looper(target != nullptr ? *target : *this).queue});
 }
 
 void BWindow::SetPulseRate(bigtime_t microseconds) {

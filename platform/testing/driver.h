@@ -36,7 +36,8 @@ struct picture {
 // have been handled.
 class driver {
   public:
-    driver();   // makes the next BApplication use the headless backend
+    // Makes the next BApplication use the headless backend, on a screen of that many pixels.
+    explicit driver(int screen_width = 1920, int screen_height = 1080);
     ~driver();  // a program still running is asked to quit and waited for
     driver(const driver &) = delete;
     driver &operator=(const driver &) = delete;

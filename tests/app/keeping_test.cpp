@@ -22,6 +22,7 @@
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
@@ -333,6 +334,34 @@ TEST_F(keeping_test, the_menus_show_the_shortcuts_and_ctrl_q_quits) {
         EXPECT_EQ(bar->FindItem("Forward")->ShortcutLabel(), "Alt+Right");
     });
     hands.key(main_title, 'q', B_CONTROL_KEY);
+    EXPECT_EQ(hands.wait_exit(), 0);
+}
+
+TEST_F(keeping_test, the_menus_shortcuts_work_from_the_panel_too) {
+    zoom();
+    // The keyboard is in the panel's Sequence field, which keeps its own Ctrl keys.
+    const text_field_facts field = *text_field(hands, panel_title, "sequence");
+    const BRect r = field.text_rect;
+    hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    hands.key(panel_title, 'a', B_CONTROL_KEY);
+    hands.key(panel_title, 'c', B_CONTROL_KEY);
+    ASSERT_TRUE(hands.wait_until([&] { return hands.clipboard() == "AB"; }));
+
+    hands.key(panel_title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    EXPECT_TRUE(hands.wait_until([&] { return hands.clipboard().starts_with("kestrova-render "); }))
+        << hands.clipboard();
+    hands.key(panel_title, B_LEFT_ARROW, B_COMMAND_KEY);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    wait_done();
+    EXPECT_EQ(shown(), lyap_view{});
+    for (const std::string panel : {"Save", "Open"}) {
+        hands.key(panel_title, panel == "Save" ? 's' : 'o', B_CONTROL_KEY);
+        ASSERT_TRUE(hands.wait_for_window(panel));
+        hands.key(panel, B_ESCAPE);
+        ASSERT_TRUE(hands.wait_window_gone(panel));
+    }
+    EXPECT_EQ(text_field(hands, panel_title, "sequence")->text, "AB");
+    hands.key(panel_title, 'q', B_CONTROL_KEY);
     EXPECT_EQ(hands.wait_exit(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
@@ -167,6 +168,22 @@ TEST_F(where_you_are_test, the_rates_under_the_pointer_while_it_is_over_the_imag
     wait_done();
     point_at({192, 96});
     EXPECT_EQ(line(&TShowBit::pointer_line), "pointer a 2.469, b 2.339");
+}
+
+TEST_F(where_you_are_test, the_rates_follow_the_pointer_while_it_drags_a_band) {
+    point_at({96, 96});
+    hands.press(main_title, BPoint(96, view_top + 96));
+    const auto shows = [&](const std::string &rates) {
+        return hands.wait_until([&] { return line(&TShowBit::pointer_line) == rates; });
+    };
+    ASSERT_TRUE(shows("pointer a 2.5, b 2.5"));
+    for (const auto &[at, rates] : {std::pair{BPoint(192, 96), "pointer a 3, b 2.5"},
+                                    std::pair{BPoint(288, 192), "pointer a 3.5, b 3"}}) {
+        hands.move(main_title, BPoint(at.x, at.y + view_top));
+        EXPECT_TRUE(shows(rates)) << line(&TShowBit::pointer_line);
+    }
+    hands.release(main_title, BPoint(288, view_top + 192));
+    wait_done();
 }
 
 TEST_F(where_you_are_test, the_numbers_beside_the_sliders_follow_them) {
