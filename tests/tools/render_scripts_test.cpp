@@ -124,6 +124,7 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
         {{"o.png", "--exponents=x.npy"}, 2},
         {{"o.png", "--frames", "3", "--to", "3:4,3:4"}, 2},
         {{"o.png", "--size"}, 2},
+        {{"o.jpg"}, 2},
         {{"folder.png"}, 1},
         {{"missing/o.png"}, 1},
     };
@@ -162,6 +163,16 @@ TEST_F(RenderDistributed, AViewFromAnImageKeepsItsThreadsFromAnyFolder) {
         EXPECT_EQ(read_file(dir.path() / "distributed.png"), read_file(dir.path() / "one-run.png"));
         EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
     }
+}
+
+TEST_F(RenderDistributed, TheStitchWritesTheFormatTheOptionsAsk) {
+    render({"--size", "40x30", "--threads", "2", "--format", "pgm", "one-run.image"}, dir.path());
+    const kestrova_test::run_result r = kestrova_test::run(
+        script({"--bands", "3", "--render", KESTROVA_RENDER_PATH, "distributed.image", "--size",
+                "40x30", "--threads", "2", "--format", "pgm"}),
+        render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.image"), read_file(dir.path() / "one-run.image"));
 }
 
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
