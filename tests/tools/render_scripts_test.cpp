@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -103,6 +104,8 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
     const std::string program =
         render_after("render", ": >'" + (programs.path() / "rendered").string() + "'");
     fs::create_directory(dir.path() / "folder.png");
+    std::ofstream(dir.path() / "kept.png") << "not to be replaced";
+    fs::permissions(dir.path() / "kept.png", fs::perms::owner_read | fs::perms::group_read);
     struct bad_case {
         std::vector<std::string> args;
         int status;
@@ -126,6 +129,7 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
         {{"o.png", "--size"}, 2},
         {{"o.jpg"}, 2},
         {{"folder.png"}, 1},
+        {{"kept.png"}, 1},
         {{"missing/o.png"}, 1},
     };
     for (const bad_case &c : cases) {
@@ -135,7 +139,9 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
         const std::string name = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
         EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.png"}) << name;
+        std::vector<std::string> entries = dir.entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"folder.png", "kept.png"})) << name;
         EXPECT_FALSE(fs::exists(programs.path() / "rendered")) << name << ": a band was rendered";
         EXPECT_EQ(temporary.entries(), std::vector<std::string>{}) << name;
         fs::remove(programs.path() / "rendered");
@@ -165,14 +171,26 @@ TEST_F(RenderDistributed, AViewFromAnImageKeepsItsThreadsFromAnyFolder) {
     }
 }
 
-TEST_F(RenderDistributed, TheStitchWritesTheFormatTheOptionsAsk) {
-    render({"--size", "40x30", "--threads", "2", "--format", "pgm", "one-run.image"}, dir.path());
-    const kestrova_test::run_result r = kestrova_test::run(
-        script({"--bands", "3", "--render", KESTROVA_RENDER_PATH, "distributed.image", "--size",
-                "40x30", "--threads", "2", "--format", "pgm"}),
-        render_bound);
+TEST_F(RenderDistributed, TheStitchWritesTheFormatAndTheOutputAsked) {
+    const std::vector<std::string> view = {"--size", "40x30", "--threads", "2"};
+    std::vector<std::string> one_run = view;
+    one_run.insert(one_run.end(), {"--format", "pgm", "one-run.image"});
+    render(one_run, dir.path());
+    std::vector<std::string> args = {"--bands", "3", "--render", KESTROVA_RENDER_PATH,
+                                     "distributed.image"};
+    args.insert(args.end(), view.begin(), view.end());
+    args.insert(args.end(), {"--format", "pgm"});
+    kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir.path() / "distributed.image"), read_file(dir.path() / "one-run.image"));
+
+    // Standard output, when it is not a terminal.
+    render({"--size", "40x30", "--threads", "2", "one-run.png"}, dir.path());
+    args = {"--bands", "3", "--render", KESTROVA_RENDER_PATH, "-"};
+    args.insert(args.end(), view.begin(), view.end());
+    r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, read_file(dir.path() / "one-run.png"));
 }
 
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
