@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/jfractal.h"
+
 namespace {
 
 constexpr BRect no_band(-1000, -1000, -1000, -1000);
@@ -106,12 +108,12 @@ BRect view_model::band(BPoint anchor, BPoint pointer) const {
 bool view_model::drag(BPoint anchor, BPoint pointer) {
     const BRect b = band(anchor, pointer);
     if (b.bottom - b.top < 4) return false;
-    zoom(b);
-    return true;
+    return zoom(b);
 }
 
-void view_model::zoom(BRect band) {
+bool view_model::zoom(BRect band) {
     computed();
+    const lyap_view before = view_;
     // The band's corners as fractions of the image, and its size in those fractions.
     lyap_view &r = view_;
     const double w = width_, h = height_;
@@ -133,6 +135,14 @@ void view_model::zoom(BRect band) {
     r.b_min = r.b_min + q0 * b_span_;
     r.morph_skew_y *= dq;
     r.first_x_skew_y *= dq;
+    // How deep a zoom may go is the engine's one rule, checked in its own tests.
+    JFRACTAL limit;
+    limit.setsize(nullptr, width_, height_, 0);
+    if (!limit.resolves(r.a_min, r.a_max, r.b_min, r.b_max)) {
+        view_ = before;
+        return false;
+    }
+    return true;
 }
 
 bool view_model::zoom_out() {
