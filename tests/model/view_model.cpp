@@ -2,6 +2,7 @@
 #include "tests/model/view_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -142,6 +143,11 @@ bool view_model::zoom(BRect band) {
         view_ = before;
         return false;
     }
+    // The Morph and First X sliders follow to the positions nearest the new values.
+    positions_[static_cast<int>(slider_bar::morph)] =
+        static_cast<int>(std::clamp(std::round(r.morph * 100), 0.0, 200.0));
+    positions_[static_cast<int>(slider_bar::first_x)] =
+        static_cast<int>(std::clamp(std::round(r.first_x * 200), 0.0, 200.0));
     return true;
 }
 

@@ -45,7 +45,8 @@ class view_model {
     // 4 pixels high. Presses count only while no computation runs, so the last one has ended;
     // both zooms start from what its pass left.
     bool drag(BPoint anchor, BPoint pointer);
-    // The zoom onto a band as the view stores it (ordered, inside the image); false, changing
+    // The zoom onto a band as the view stores it (ordered, inside the image), which puts the
+    // Morph and First X sliders where they stand nearest the zoomed values; false, changing
     // nothing, where the engine's limit stops it because pixels would share rates.
     bool zoom(BRect band);
     bool zoom_out();
