@@ -372,6 +372,14 @@ TEST_F(keeping_test, zooms_stop_at_the_limit_and_what_they_reach_saves_and_opens
     hands.with_window(panel_title, [&](BWindow &) { zoom_line = window->view->zoom_line->Text(); });
     EXPECT_TRUE(zoom_line.ends_with(", the deepest: pixels would share rates")) << zoom_line;
     EXPECT_EQ(zoom_line.find("inf"), std::string::npos) << zoom_line;
+    // One more is refused too, with no computation and the image as it was.
+    const int started = computations_started.load();
+    const std::vector<std::uint32_t> pixels = image_rows();
+    hands.drag(main_title, BPoint(190, view_top + 190), BPoint(195, view_top + 195));
+    wait_done();
+    EXPECT_EQ(computations_started.load(), started);
+    EXPECT_EQ(shown(), deepest);
+    EXPECT_TRUE(image_rows() == pixels) << "the band is gone and the image stays";
 
     send_path(B_SAVE_REQUESTED, folder / "deep.png");
     ASSERT_TRUE(hands.wait_idle(main_title));
