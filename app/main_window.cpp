@@ -367,7 +367,7 @@ void TMainWindow::apply_preset(const sequence_preset &preset) {
     master.iterations = preset.iterations;
     view->iter = preset.iterations;
     iter_menu_->FindItem(std::to_string(preset.iterations).c_str())->SetMarked(true);
-    view->show_sequence();
+    view->set_controls_to(view->current_view());
     view->redraw_fractal();
     region_changed(before);
 }

@@ -76,9 +76,9 @@ void TShowBit::untarget_sequence_fields() {
     control_window->Unlock();
 }
 
-void TShowBit::show_sequence() {
-    sequence_field->SetText(std::string(master->sequence, master->sequence_length).c_str());
-    warm_up_field->SetText(std::to_string(master->warm_up).c_str());
+void TShowBit::show_sequence(const lyap_view &view) {
+    sequence_field->SetText(view.sequence.c_str());
+    warm_up_field->SetText(std::to_string(view.warm_up).c_str());
 }
 
 void TShowBit::sequence_entered() {

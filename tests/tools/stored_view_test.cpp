@@ -298,7 +298,7 @@ TEST(StoredView, MessagesQuoteStoredValuesEscapedAndCut) {
     };
     const std::string expected =
         "kestrova-render: --from: 'v.png' holds a bad view parameter: --a: "
-        "expected MIN:MAX, two finite numbers with MIN below MAX, got ";
+        "expected MIN:MAX, two finite numbers, MIN not above MAX, got ";
     const message_case cases[] = {
         {"2:4\n\x1b[2J\x1b[31mred", expected + "'2:4\\n\\x1b[2J\\x1b[31mred' (see --help)\n"},
         {std::string(5000, '4'),
