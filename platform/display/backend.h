@@ -77,7 +77,8 @@ class backend {
     virtual bool open(std::string *error) = 0;
     virtual void close() = 0;
 
-    virtual void create_window(window_id id, const window_spec &spec) = 0;  // shown at once
+    // Shown at once. False, with the reason on stderr, when the display cannot make it.
+    virtual bool create_window(window_id id, const window_spec &spec) = 0;
     virtual void destroy_window(window_id id) = 0;
     virtual void set_title(window_id id, const std::string &title) = 0;
     virtual void set_size_limits(window_id id, int min_width, int max_width, int min_height,

@@ -244,7 +244,7 @@ class sdl_backend final : public backend {
         open_ = false;
     }
 
-    void create_window(window_id id, const window_spec &spec) override {
+    bool create_window(window_id id, const window_spec &spec) override {
         assert(open_ && "create_window before open");
         assert(!windows_.contains(id) && "a window id is created once");
         // Shown once its hints are set, so that the window manager reads them as it maps it.
@@ -267,7 +267,7 @@ class sdl_backend final : public backend {
             SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, win.width, win.height, flags);
         if (!win.window) {
             report("cannot create a window");
-            return;
+            return false;
         }
         if (!spec.closable && spec.kind != window_kind::popup)
             remove_close_button(win.window, spec.resizable);
@@ -276,7 +276,7 @@ class sdl_backend final : public backend {
         if (!win.renderer) {
             report("cannot draw in a window");
             SDL_DestroyWindow(win.window);
-            return;
+            return false;
         }
         // The window manager keeps a modal window above the window it belongs to.
         if (spec.kind == window_kind::modal && spec.owner != 0) {
@@ -295,6 +295,7 @@ class sdl_backend final : public backend {
         by_sdl_id_.emplace(sdl_id, id);
         apply_size_limits(stored, spec.min_width, spec.max_width, spec.min_height, spec.max_height);
         redraw(stored);
+        return true;
     }
 
     void destroy_window(window_id id) override {
