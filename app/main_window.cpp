@@ -127,6 +127,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
+    save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
 

@@ -42,8 +42,9 @@ constexpr std::uint32_t first_button_code = 0x5f414230;  // '_AB0'
 struct alert_state {
     std::vector<std::string> buttons;
     std::vector<BRect> button_frames;  // in the alert's content view
-    std::vector<std::string> lines;    // the text, wrapped
-    BPoint text_origin;                // the first line's baseline, left end
+    std::string text;
+    std::vector<std::string> lines;  // the text, wrapped
+    BPoint text_origin;              // the first line's baseline, left end
     float line_step = 0.0f;
     char shortcuts[3] = {0, 0, 0};
     alert_type type = B_INFO_ALERT;
@@ -199,6 +200,7 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     namespace look = platform::look;
     platform::alert_state &s = *alert_;
     s.type = type;
+    s.text = text != nullptr ? text : "";
     for (const char *label : {button0, button1, button2}) {
         if (label == nullptr) break;
         s.buttons.emplace_back(label);
@@ -220,7 +222,7 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     const float button_height = line + 10.0f;
     const float room = screen.Height() + 1.0f - button_height - 3.0f * look::alert_margin;
     s.lines =
-        platform::wrap(*content, text != nullptr ? text : "", wrap_width,
+        platform::wrap(*content, s.text, wrap_width,
                        static_cast<std::size_t>(std::max(1.0f, std::floor(room / s.line_step))));
     float text_width = 0.0f;
     for (const std::string &l : s.lines)
@@ -306,6 +308,8 @@ BRect BAlert::ButtonFrame(std::int32_t index) const {
 std::int32_t BAlert::CountButtons() const {
     return static_cast<std::int32_t>(alert_->buttons.size());
 }
+
+const char *BAlert::Text() const { return alert_->text.c_str(); }
 
 void BAlert::SetShortcut(std::int32_t index, char key) {
     if (index >= 0 && index < 3) alert_->shortcuts[index] = key;
