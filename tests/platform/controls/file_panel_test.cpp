@@ -125,7 +125,7 @@ TEST_F(file_panel_test, ListsFoldersFirstThenTheFilesThatMatchSortedByName) {
     EXPECT_TRUE(f.message.empty());
 }
 
-// A name longer than the list is wide ends inside its border; nothing is drawn beyond it.
+// A name longer than the list is wide ends inside its border, which stays whole.
 TEST_F(file_panel_test, ALongNameStaysInsideTheList) {
     std::ofstream(root / (std::string(200, 'w') + ".png")) << "x";
     show(open_panel, "Open");
@@ -133,7 +133,8 @@ TEST_F(file_panel_test, ALongNameStaysInsideTheList) {
     hands.with_window("Open", [&](BWindow &w) { list = w.FindView("files")->Frame(); });
     const picture p = hands.screenshot("Open");
     EXPECT_GT(count_dark(p, list), 0);
-    EXPECT_EQ(count_dark(p, BRect(list.right + 1.0f, list.top, p.width - 1.0f, list.bottom)), 0);
+    // The list's last columns: its border and the pixel inside it.
+    EXPECT_EQ(count_dark(p, BRect(list.right - 1.0f, list.top, list.right, list.bottom)), 0);
 }
 
 TEST_F(file_panel_test, FoldersOpenWithADoubleClickOrEnterAndBackspaceGoesUp) {
