@@ -47,6 +47,8 @@ struct input_event {
         focus_lost,
         file_dropped,  // a file dragged from the desktop was let go over the window: text
                        // is its path, x and y where the pointer was
+        wheel,         // the mouse wheel turned over the window, x and y where the pointer is:
+                       // wheel notches, positive towards the person (the list moves up)
     };
     type kind = type::mouse_moved;
     window_id window = 0;
@@ -56,6 +58,7 @@ struct input_event {
     std::uint32_t modifiers = 0;  // B_SHIFT_KEY, ...
     std::int32_t key = 0;         // character of key_down (B_ESCAPE, ...)
     std::int32_t clicks = 1;
+    float wheel = 0.0f;
     int width = 0;
     int height = 0;
     std::string text;

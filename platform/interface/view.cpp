@@ -76,6 +76,7 @@ void BView::KeyDown(std::int32_t key, std::uint32_t modifiers) {
         default_button->KeyDown(key, modifiers);
 }
 void BView::Pulse() {}
+void BView::MessageReceived(BMessage *) {}
 void BView::FrameResized(float, float) {}
 
 void BView::AddChild(BView *child, BView *before) {

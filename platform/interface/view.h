@@ -32,6 +32,8 @@ class BView {
     virtual void MouseMoved(BPoint where, std::uint32_t buttons);
     virtual void KeyDown(std::int32_t key, std::uint32_t modifiers);
     virtual void Pulse();
+    // Input that has no hook of its own (B_MOUSE_WHEEL_CHANGED over the view); ignored here.
+    virtual void MessageReceived(BMessage *message);
     virtual void FrameResized(float width, float height);  // only with B_FRAME_EVENTS
 
     // Tree and geometry.

@@ -237,6 +237,12 @@ class file_list_view : public BView {
 
     void MouseUp(BPoint) override { dragging_ = false; }
 
+    void MessageReceived(BMessage *message) override {
+        if (message->what != B_MOUSE_WHEEL_CHANGED) return BView::MessageReceived(message);
+        // Three rows a notch, as lists usually scroll.
+        scroll_by(static_cast<std::int32_t>(std::lround(message->wheel_delta_y * 3.0f)));
+    }
+
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override {
         const auto count = static_cast<std::int32_t>(panel_.rows().size());
         switch (key) {

@@ -514,6 +514,9 @@ class sdl_backend final : public backend {
                 deliver_mouse(input_event::type::mouse_moved, event.motion.windowID, event.motion.x,
                               event.motion.y, 1, sink);
                 break;
+            case SDL_MOUSEWHEEL:
+                deliver_wheel(event.wheel, sink);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 modifiers_ = translate_modifiers(event.key.keysym.mod);
@@ -646,6 +649,24 @@ class sdl_backend final : public backend {
     }
 
     // A drop names no place; the pointer, which let the file go, is there.
+    void deliver_wheel(const SDL_MouseWheelEvent &wheel, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(wheel.windowID);
+        if (!id || wheel.y == 0) return;
+        int global_x = 0, global_y = 0, left = 0, top = 0;
+        SDL_GetGlobalMouseState(&global_x, &global_y);
+        SDL_GetWindowPosition(windows_.at(*id).window, &left, &top);
+        input_event out;
+        out.kind = input_event::type::wheel;
+        out.window = *id;
+        out.x = static_cast<float>(global_x - left);
+        out.y = static_cast<float>(global_y - top);
+        out.modifiers = modifiers_;
+        // SDL counts notches away from the person as positive, unless the system flips them.
+        const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+        out.wheel = static_cast<float>(-away);
+        sink.deliver(out);
+    }
+
     void deliver_drop(Uint32 sdl_window, const char *path, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(sdl_window);
         if (!id || path == nullptr) return;

@@ -137,6 +137,37 @@ TEST_F(file_panel_test, ALongNameStaysInsideTheList) {
     EXPECT_EQ(count_dark(p, BRect(list.right - 1.0f, list.top, list.right, list.bottom)), 0);
 }
 
+// The wheel scrolls a long list three rows a notch, and stops at its ends.
+TEST_F(file_panel_test, TheMouseWheelScrollsTheList) {
+    for (int i = 0; i < 60; ++i) std::ofstream(root / ("many" + std::to_string(100 + i) + ".png"));
+    show(open_panel, "Open");
+    const BPoint first = *file_panel_row(hands, "Open", 0);
+    const auto selected_under_first = [&] {
+        hands.click("Open", first);
+        hands.wait_idle("Open");
+        return panel("Open").selected;
+    };
+    const struct {
+        float notches;
+        std::int32_t top;
+    } turns[] = {{2.0f, 6}, {1.0f, 9}, {-1.0f, 6}, {-10.0f, 0}, {100.0f, -1}};
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.notches);
+        hands.wheel("Open", first, t.notches);
+        ASSERT_TRUE(hands.wait_idle("Open"));
+        const std::int32_t top = selected_under_first();
+        if (t.top >= 0) {
+            EXPECT_EQ(top, t.top);
+        } else {
+            // At the end, the last row shows at the bottom, and no further.
+            EXPECT_GT(top, 9);
+            EXPECT_LT(top, static_cast<std::int32_t>(panel("Open").rows.size()) - 1);
+            hands.wheel("Open", first, 1.0f);
+            EXPECT_EQ(selected_under_first(), top);
+        }
+    }
+}
+
 TEST_F(file_panel_test, FoldersOpenWithADoubleClickOrEnterAndBackspaceGoesUp) {
     show(open_panel, "Open");
     double_click_row("Open", "alpha/");
