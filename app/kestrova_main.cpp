@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/program_options.h"
+#include "app/stop_signals.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/kernel/os.h"
@@ -71,7 +72,11 @@ int kestrova_main(int argc, char **argv) {
         open.path = options.image;
         window->PostMessage(&open);
     }
-    app->Run();
+    {
+        // A stop signal quits as closing the main window does; the program's result is the same.
+        const stop_signals signals([] { be_app->PostMessage(B_QUIT_REQUESTED); });
+        app->Run();
+    }
     delete app;
     return 0;
 }

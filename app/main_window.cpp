@@ -9,7 +9,9 @@
 
 #include "app/about.h"
 #include "app/commands.h"
+#include "app/save_progress.h"
 #include "app/sequence_presets.h"
+#include "app/stop_signals.h"
 #include "engine/jfractal.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
@@ -246,29 +248,43 @@ render_options TMainWindow::shown_options() const {
 }
 
 void TMainWindow::save_image(const std::string &path) {
+    // The temporary file is gone by the time the alert says why there is no image.
+    const std::string error = write_image(path);
+    if (!error.empty()) warn("The image cannot be saved: " + error);
+}
+
+std::string TMainWindow::write_image(const std::string &path) {
     render_options options = shown_options();
     options.output = path;
     output_file out(path);
-    if (!out.is_open()) {
-        warn("The image cannot be saved: " + out.error());
-        return;
-    }
+    if (!out.is_open()) return out.error();
+    // The render keeps this thread busy: a box over the image shows how far it has come.
+    auto *progress = new save_progress(Bounds(), path);
+    AddChild(progress);
+    progress->show_rows(0, options.height);
     // Rendered afresh, as kestrova-render does, so that the file does not depend on how far
     // the window's computation has come.
+    struct stopped {};
     std::string error;
+    bool stopping = false;
     try {
-        error = render_image(options, out.stream(), nullptr, {}).message;
+        error = render_image(options, out.stream(), nullptr, [&](int done, int rows) {
+                    if (stop_signals::stopping()) throw stopped{};
+                    progress->show_rows(done, rows);
+                }).message;
+    } catch (const stopped &) {
+        stopping = true;
     } catch (const std::bad_alloc &) {
         error = "not enough memory";
     } catch (const std::system_error &e) {
         error = "cannot start the worker threads: " + e.code().message();
     }
-    if (!error.empty()) {
-        // The temporary file goes with out, uncommitted.
-        warn("The image cannot be saved: " + error);
-        return;
-    }
-    if (!out.commit()) warn("The image cannot be saved: " + out.error());
+    RemoveChild(progress);
+    delete progress;
+    view->Invalidate();
+    // A stopped or failed save leaves nothing: the temporary file goes with out, uncommitted.
+    if (stopping || !error.empty()) return error;
+    return out.commit() ? std::string() : out.error();
 }
 
 void TMainWindow::open_image(const std::string &path) {

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/quoting.h"
+
 namespace {
 
 // Levels of symbolic links followed before giving up, as the system does.
@@ -30,7 +32,7 @@ char pending_temporary[max_pending][PATH_MAX];
 std::atomic<bool> temporary_pending[max_pending];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void remove_temporary_and_exit(int signal_number) {
+extern "C" [[noreturn]] void remove_temporary_and_exit(int signal_number) {
     for (int i = 0; i < max_pending; ++i) {
         if (temporary_pending[i].load(std::memory_order_acquire)) {
             unlink(pending_temporary[i]);
@@ -190,7 +192,8 @@ void output_file::open_temporary(mode_t mode) {
 output_file::~output_file() { discard(); }
 
 void output_file::fail(int error_number) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
+    error_ =
+        "cannot write " + quoted(path_, quoted_name_limit) + ": " + std::strerror(error_number);
 }
 
 void output_file::discard() {
@@ -245,6 +248,8 @@ bool output_file::commit() {
     forget_temporary();
     return true;
 }
+
+void remove_temporaries_and_exit(int signal_number) { remove_temporary_and_exit(signal_number); }
 
 void remove_temporary_on_signals() {
     struct sigaction action = {};

@@ -47,3 +47,7 @@ class output_file {
 // any (an image and its exponents: at most two are open at once), and end the process with
 // status 128 + the signal's number. A signal ignored when the process started stays ignored.
 void remove_temporary_on_signals();
+// What those signals do, for a program that handles them itself: removes the temporary files
+// of the outputs being written and ends the process with status 128 + signal_number. Safe in
+// a signal handler.
+[[noreturn]] void remove_temporaries_and_exit(int signal_number);

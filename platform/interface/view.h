@@ -87,6 +87,9 @@ class BView {
     void Invalidate();
     void Invalidate(BRect r);
     void Flush() const;
+    // Flushes, and returns once the display has shown what was flushed: for drawing that must be
+    // seen before the window's thread goes on with a long task.
+    void Sync() const;
 
     // The pointer in this view's coordinates (also outside it) and the buttons held, 0 when none,
     // as the display last reported them.
