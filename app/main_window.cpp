@@ -23,6 +23,7 @@
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/interface_defs.h"
+#include "platform/interface/screen.h"
 #include "tools/output_file.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
@@ -258,8 +259,14 @@ std::string TMainWindow::write_image(const std::string &path) {
     options.output = path;
     output_file out(path);
     if (!out.is_open()) return out.error();
-    // The render keeps this thread busy: a box over the image shows how far it has come.
-    auto *progress = new save_progress(Bounds(), path);
+    // The render keeps this thread busy: a box over the image shows how far it has come, in
+    // the middle of what the screen shows of the window.
+    const BRect on_screen = Frame() & BScreen().Frame();
+    const BRect seen = on_screen.IsValid()
+                           ? BRect(on_screen.left - Frame().left, on_screen.top - Frame().top,
+                                   on_screen.right - Frame().left, on_screen.bottom - Frame().top)
+                           : Bounds();
+    auto *progress = new save_progress(seen, path);
     AddChild(progress);
     progress->show_rows(0, options.height);
     // Rendered afresh, as kestrova-render does, so that the file does not depend on how far

@@ -8,8 +8,8 @@
 
 class save_progress : public BView {
   public:
-    // Centred in the window's bounds, naming the file saved (its name, without the folder).
-    save_progress(BRect window_bounds, const std::string &path);
+    // Centred in area (window coordinates), naming the file saved (its name, without the folder).
+    save_progress(BRect area, const std::string &path);
 
     // Shows that done of rows are written, redrawn once a percent. The first call returns once
     // the display shows the box, before the render keeps the window's thread busy.
