@@ -7,15 +7,16 @@
 #include "platform/interface/geometry.h"
 
 // What-codes of the platform's own messages. Program commands are small integers, far below these.
-inline constexpr std::uint32_t B_QUIT_REQUESTED = 0x5f515251;       // '_QRQ'
-inline constexpr std::uint32_t B_MOUSE_DOWN = 0x5f4d444e;           // '_MDN'
-inline constexpr std::uint32_t B_MOUSE_UP = 0x5f4d5550;             // '_MUP'
-inline constexpr std::uint32_t B_MOUSE_MOVED = 0x5f4d4d56;          // '_MMV'
-inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;             // '_KYD'
-inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;       // '_WRS'
-inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;         // '_WMV'
-inline constexpr std::uint32_t B_PULSE = 0x5f50554c;                // '_PUL'
-inline constexpr std::uint32_t B_WINDOW_ACTIVATED = 0x5f574143;     // '_WAC'
+inline constexpr std::uint32_t B_QUIT_REQUESTED = 0x5f515251;    // '_QRQ'
+inline constexpr std::uint32_t B_MOUSE_DOWN = 0x5f4d444e;        // '_MDN'
+inline constexpr std::uint32_t B_MOUSE_UP = 0x5f4d5550;          // '_MUP'
+inline constexpr std::uint32_t B_MOUSE_MOVED = 0x5f4d4d56;       // '_MMV'
+inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;          // '_KYD'
+inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;    // '_WRS'
+inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;      // '_WMV'
+inline constexpr std::uint32_t B_PULSE = 0x5f50554c;             // '_PUL'
+inline constexpr std::uint32_t B_WINDOW_ACTIVATED = 0x5f574143;  // '_WAC'
+// The mouse wheel turned over a view.
 inline constexpr std::uint32_t B_MOUSE_WHEEL_CHANGED = 0x5f4d5743;  // '_MWC'
 inline constexpr std::uint32_t B_SIMPLE_DATA = 0x44415441;  // 'DATA': a file dropped on the window
 inline constexpr std::uint32_t B_REFS_RECEIVED = 0x52524546;   // 'RREF': an open panel's file
@@ -35,10 +36,9 @@ class BMessage {
     std::uint32_t modifiers = 0;  // modifier keys held (B_SHIFT_KEY, ...)
     std::int32_t clicks = 0;      // 1 for a single click, 2 for a double click
     std::int32_t key = 0;         // the key's character for B_KEY_DOWN (B_ESCAPE, ...)
-    // For B_MOUSE_WHEEL_CHANGED: notches turned, positive towards the person (scrolling down).
-    float wheel_delta_y = 0.0f;
-    float width = 0.0f;  // new window size for B_WINDOW_RESIZED
+    float width = 0.0f;           // new window size for B_WINDOW_RESIZED
     float height = 0.0f;
-    bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
-    std::string path;     // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
+    float wheel_delta_y = 0.0f;  // B_MOUSE_WHEEL_CHANGED: notches, positive towards the person
+    bool active = false;         // for B_WINDOW_ACTIVATED: whether the window now has the focus
+    std::string path;            // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
 };
