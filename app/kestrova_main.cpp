@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/program_options.h"
+#include "app/stop_signals.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/kernel/os.h"
@@ -86,7 +87,11 @@ int kestrova_main(int argc, char **argv) {
     // This thread becomes the application's loop and the display; a refused raise is harmless.
     set_thread_priority(find_thread(nullptr), B_DISPLAY_PRIORITY);
     BApplication *app = new kestrova_application(options.image);
-    app->Run();
+    {
+        // A stop signal quits as closing the main window does; the program's result is the same.
+        const stop_signals signals([] { be_app->PostMessage(B_QUIT_REQUESTED); });
+        app->Run();
+    }
     delete app;
     return 0;
 }

@@ -9,7 +9,9 @@
 
 #include "app/about.h"
 #include "app/commands.h"
+#include "app/save_progress.h"
 #include "app/sequence_presets.h"
+#include "app/stop_signals.h"
 #include "app/window_placement.h"
 #include "engine/jfractal.h"
 #include "engine/lyap_view.h"
@@ -146,6 +148,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
+    save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
 
@@ -276,29 +279,50 @@ render_options TMainWindow::shown_options() const {
 }
 
 void TMainWindow::save_image(const std::string &path) {
+    // The temporary file is gone by the time the alert says why there is no image.
+    const std::string error = write_image(path);
+    if (!error.empty()) warn("The image cannot be saved: " + error);
+}
+
+std::string TMainWindow::write_image(const std::string &path) {
     render_options options = shown_options();
     options.output = path;
-    output_file out(path);
-    if (!out.is_open()) {
-        warn("The image cannot be saved: " + out.error());
-        return;
-    }
+    // The save panel has asked before replacing a file, read-only or not.
+    output_file out(path, read_only_file::replace);
+    if (!out.is_open()) return out.error();
+    // The render keeps this thread busy: a box over the image shows how far it has come, in
+    // the middle of what the screen shows of the window.
+    const BRect on_screen = Frame() & BScreen().Frame();
+    const BRect seen = on_screen.IsValid()
+                           ? BRect(on_screen.left - Frame().left, on_screen.top - Frame().top,
+                                   on_screen.right - Frame().left, on_screen.bottom - Frame().top)
+                           : Bounds();
+    auto *progress = new save_progress(seen, path);
+    AddChild(progress);
+    progress->show_rows(0, options.height);
     // Rendered afresh, as kestrova-render does, so that the file does not depend on how far
     // the window's computation has come.
+    struct stopped {};
     std::string error;
+    bool stopping = false;
     try {
-        error = render_image(options, out.stream(), nullptr, {}).message;
+        error = render_image(options, out.stream(), nullptr, [&](int done, int rows) {
+                    if (stop_signals::stopping()) throw stopped{};
+                    progress->show_rows(done, rows);
+                }).message;
+    } catch (const stopped &) {
+        stopping = true;
     } catch (const std::bad_alloc &) {
         error = "not enough memory";
     } catch (const std::system_error &e) {
         error = "cannot start the worker threads: " + e.code().message();
     }
-    if (!error.empty()) {
-        // The temporary file goes with out, uncommitted.
-        warn("The image cannot be saved: " + error);
-        return;
-    }
-    if (!out.commit()) warn("The image cannot be saved: " + out.error());
+    RemoveChild(progress);
+    delete progress;
+    view->Invalidate();
+    // A stopped or failed save leaves nothing: the temporary file goes with out, uncommitted.
+    if (stopping || !error.empty()) return error;
+    return out.commit() ? std::string() : out.error();
 }
 
 void TMainWindow::open_image(const std::string &path) {

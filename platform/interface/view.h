@@ -33,6 +33,8 @@ class BView {
     virtual void MouseMoved(BPoint where, std::uint32_t buttons);
     virtual void KeyDown(std::int32_t key, std::uint32_t modifiers);
     virtual void Pulse();
+    // Input that has no hook of its own (B_MOUSE_WHEEL_CHANGED over the view); ignored here.
+    virtual void MessageReceived(BMessage *message);
     virtual void FrameResized(float width, float height);  // only with B_FRAME_EVENTS
 
     // Tree and geometry.
@@ -90,6 +92,9 @@ class BView {
     void Invalidate();
     void Invalidate(BRect r);
     void Flush() const;
+    // Flushes, and returns once the display has shown what was flushed: for drawing that must be
+    // seen before the window's thread goes on with a long task.
+    void Sync() const;
 
     // The pointer in this view's coordinates (also outside it) and the buttons held, 0 when none,
     // as the display last reported them.

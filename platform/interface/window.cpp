@@ -191,6 +191,10 @@ void window_state::route(BMessage *message) {
             // Without a focus the window's own keys (Tab, Enter) still work.
             (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
             break;
+        case B_MOUSE_WHEEL_CHANGED:
+            // The view under the pointer hears it, as a message of its own.
+            view_at(message->where)->MessageReceived(message);
+            break;
         case B_WINDOW_RESIZED:
             resize(message->width, message->height, true);
             break;
@@ -391,6 +395,7 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
+        case B_MOUSE_WHEEL_CHANGED:
         case B_WINDOW_RESIZED:
         case B_WINDOW_MOVED:
         case B_WINDOW_ACTIVATED:

@@ -257,6 +257,16 @@ void driver::double_click(const std::string &title, BPoint where) {
     state_->held = 0;
 }
 
+void driver::wheel(const std::string &title, BPoint where, float notches) {
+    input_event e;
+    e.kind = input_event::type::wheel;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    e.wheel = notches;
+    state_->send(e);
+}
+
 void driver::drop_file(const std::string &title, const std::string &path, BPoint where) {
     input_event e;
     e.kind = input_event::type::file_dropped;

@@ -67,6 +67,8 @@ class driver {
     void type(const std::string &title, const std::string &text);
     // Two clicks in quick succession: the second press says it is the second click.
     void double_click(const std::string &title, BPoint where);
+    // Turns the mouse wheel over the window by notches, positive towards the person.
+    void wheel(const std::string &title, BPoint where, float notches);
     // Lets go of a file dragged from the desktop over the window.
     void drop_file(const std::string &title, const std::string &path, BPoint where);
     // The desktop's clipboard, as the person's other programs see and set it.
