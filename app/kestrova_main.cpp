@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/program_options.h"
+#include "app/stop_signals.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/kernel/os.h"
@@ -30,6 +32,29 @@ std::string unreadable(const std::string &image) {
     if (in && (std::fgetc(in.get()) != EOF || !std::ferror(in.get()))) return {};
     return "cannot read " + quoted(image, quoted_name_limit) + ": " + std::strerror(errno);
 }
+
+// Makes the main window once the display is open, so that it can fit the screen.
+class kestrova_application : public BApplication {
+  public:
+    explicit kestrova_application(std::string image)
+        : BApplication("application/x-vnd.Be-KSTV"), image_(std::move(image)) {}
+
+    void ReadyToRun() override {
+        // The window shows itself; the platform deletes it when it quits.
+        TMainWindow *window = new TMainWindow(BRect(100, 100, 288, 288), "Kestrova 0.10",
+                                              B_TITLED_WINDOW, B_WILL_ACCEPT_FIRST_CLICK);
+        if (!image_.empty()) {
+            // As an image chosen in the open panel: an alert says why one that holds no view
+            // fails.
+            BMessage open(B_REFS_RECEIVED);
+            open.path = image_;
+            window->PostMessage(&open);
+        }
+    }
+
+  private:
+    std::string image_;
+};
 
 int refuse(const std::string &error) {
     std::fprintf(stderr, "kestrova: %s (see --help)\n", error.c_str());
@@ -61,17 +86,12 @@ int kestrova_main(int argc, char **argv) {
 
     // This thread becomes the application's loop and the display; a refused raise is harmless.
     set_thread_priority(find_thread(nullptr), B_DISPLAY_PRIORITY);
-    BApplication *app = new BApplication("application/x-vnd.Be-KSTV");
-    // The window shows itself; the platform deletes it when it quits.
-    TMainWindow *window = new TMainWindow(BRect(100, 100, 288, 288), "Kestrova 0.10",
-                                          B_TITLED_WINDOW, B_WILL_ACCEPT_FIRST_CLICK);
-    if (!options.image.empty()) {
-        // As an image chosen in the open panel: an alert says why one that holds no view fails.
-        BMessage open(B_REFS_RECEIVED);
-        open.path = options.image;
-        window->PostMessage(&open);
+    BApplication *app = new kestrova_application(options.image);
+    {
+        // A stop signal quits as closing the main window does; the program's result is the same.
+        const stop_signals signals([] { be_app->PostMessage(B_QUIT_REQUESTED); });
+        app->Run();
     }
-    app->Run();
     delete app;
     return 0;
 }

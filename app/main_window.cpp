@@ -9,7 +9,10 @@
 
 #include "app/about.h"
 #include "app/commands.h"
+#include "app/save_progress.h"
 #include "app/sequence_presets.h"
+#include "app/stop_signals.h"
+#include "app/window_placement.h"
 #include "engine/jfractal.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
@@ -21,6 +24,7 @@
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/interface_defs.h"
+#include "platform/interface/screen.h"
 #include "tools/output_file.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
@@ -87,6 +91,20 @@ BMenu *make_menu(const char *name, std::span<const menu_entry> items) {
     return menu;
 }
 
+// The menus' shortcuts are the program's: pressed in the other window, they come here as well.
+void share_shortcuts(const BMenu &menu, BWindow &other, BLooper &here) {
+    for (std::int32_t i = 0; i < menu.CountItems(); ++i) {
+        const BMenuItem *item = menu.ItemAt(i);
+        std::uint32_t modifiers = 0;
+        const char key = item->Shortcut(&modifiers);
+        if (item->Submenu() != nullptr) {
+            share_shortcuts(*item->Submenu(), other, here);
+        } else if (key != 0 && item->Message() != nullptr) {
+            other.AddShortcut(key, modifiers, new BMessage(*item->Message()), &here);
+        }
+    }
+}
+
 // Radio mode and the starting mark are set once the menu is in the bar.
 void add_radio_menu(BMenuBar *bar, BMenu *menu, const char *marked) {
     bar->AddItem(menu);
@@ -123,16 +141,32 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 
     view = new TShowBit(BRect(0, h + 1, 188, 188), B_FOLLOW_ALL_SIDES);
     AddChild(view);
+    view->control_window->Lock();
+    share_shortcuts(*bar, *view->control_window, *this);
+    view->control_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
+    save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
 
     // The image buffer's size bounds the window: size_x and size_y never grow past it.
-    SetSizeLimits(80, static_cast<float>(size_x), 100, h + static_cast<float>(size_y) + 1);
+    constexpr float min_width = 80;
+    constexpr float min_height = 100;
+    SetSizeLimits(min_width, static_cast<float>(size_x), min_height,
+                  h + static_cast<float>(size_y) + 1);
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
+    // The window and the panel start on the screen side by side, the window smaller than the
+    // image if they must.
+    const start_up_frames placed = place_start_up_windows(
+        BScreen(this).Frame(), Frame(), min_width, min_height, view->control_window->Frame());
+    ResizeTo(placed.main.Width(), placed.main.Height());
+    MoveTo(placed.main.LeftTop());
+    view->control_window->Lock();
+    view->control_window->MoveTo(placed.panel.LeftTop());
+    view->control_window->Unlock();
     SetPulseRate(100000);
     Show();
     Unlock();
@@ -245,29 +279,50 @@ render_options TMainWindow::shown_options() const {
 }
 
 void TMainWindow::save_image(const std::string &path) {
+    // The temporary file is gone by the time the alert says why there is no image.
+    const std::string error = write_image(path);
+    if (!error.empty()) warn("The image cannot be saved: " + error);
+}
+
+std::string TMainWindow::write_image(const std::string &path) {
     render_options options = shown_options();
     options.output = path;
-    output_file out(path);
-    if (!out.is_open()) {
-        warn("The image cannot be saved: " + out.error());
-        return;
-    }
+    // The save panel has asked before replacing a file, read-only or not.
+    output_file out(path, read_only_file::replace);
+    if (!out.is_open()) return out.error();
+    // The render keeps this thread busy: a box over the image shows how far it has come, in
+    // the middle of what the screen shows of the window.
+    const BRect on_screen = Frame() & BScreen().Frame();
+    const BRect seen = on_screen.IsValid()
+                           ? BRect(on_screen.left - Frame().left, on_screen.top - Frame().top,
+                                   on_screen.right - Frame().left, on_screen.bottom - Frame().top)
+                           : Bounds();
+    auto *progress = new save_progress(seen, path);
+    AddChild(progress);
+    progress->show_rows(0, options.height);
     // Rendered afresh, as kestrova-render does, so that the file does not depend on how far
     // the window's computation has come.
+    struct stopped {};
     std::string error;
+    bool stopping = false;
     try {
-        error = render_image(options, out.stream(), nullptr, {}).message;
+        error = render_image(options, out.stream(), nullptr, [&](int done, int rows) {
+                    if (stop_signals::stopping()) throw stopped{};
+                    progress->show_rows(done, rows);
+                }).message;
+    } catch (const stopped &) {
+        stopping = true;
     } catch (const std::bad_alloc &) {
         error = "not enough memory";
     } catch (const std::system_error &e) {
         error = "cannot start the worker threads: " + e.code().message();
     }
-    if (!error.empty()) {
-        // The temporary file goes with out, uncommitted.
-        warn("The image cannot be saved: " + error);
-        return;
-    }
-    if (!out.commit()) warn("The image cannot be saved: " + out.error());
+    RemoveChild(progress);
+    delete progress;
+    view->Invalidate();
+    // A stopped or failed save leaves nothing: the temporary file goes with out, uncommitted.
+    if (stopping || !error.empty()) return error;
+    return out.commit() ? std::string() : out.error();
 }
 
 void TMainWindow::open_image(const std::string &path) {
@@ -336,7 +391,7 @@ void TMainWindow::apply_preset(const sequence_preset &preset) {
     master.iterations = preset.iterations;
     view->iter = preset.iterations;
     iter_menu_->FindItem(std::to_string(preset.iterations).c_str())->SetMarked(true);
-    view->show_sequence();
+    view->set_controls_to(view->current_view());
     view->redraw_fractal();
     region_changed(before);
 }

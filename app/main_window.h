@@ -19,7 +19,9 @@ struct sequence_preset;
 
 class TMainWindow : public BWindow {
   public:
-    // Builds the menus and the view, fits the window to the image below the bar and shows it.
+    // Builds the menus and the view, fits the window to the image below the bar, places it and
+    // the panel on the screen (app/window_placement.h) and shows it. Made once the display is
+    // open, so that the screen is known.
     TMainWindow(BRect frame, const char *title, window_type type, std::uint32_t flags);
     ~TMainWindow() override;
 
@@ -35,6 +37,9 @@ class TMainWindow : public BWindow {
     render_options shown_options() const;
     // Writes the shown view as a PNG at path; an alert says why when it cannot.
     void save_image(const std::string &path);
+    // The same, without the alert: why the image could not be written, or nothing when it was
+    // written or a stop signal ended the save. Nothing of a failed save is left by then.
+    std::string write_image(const std::string &path);
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);

@@ -61,8 +61,16 @@ struct JFRACTAL {
     // whose log b term a pass has put in row_log_b.
     double pixel_exponent() const;
 
+    // Whether a pass over the record's image of the region, clamped as passes clamp it, gives
+    // every two neighbouring columns different rates a and every two neighbouring rows different
+    // rates b, with any number of workers up to max_workers: how deep a zoom may go.
+    bool resolves(double a_min, double a_max, double b_min, double b_max) const;
     void zoom_setstart(int x, int y);
-    void zoom_setend(int x, int y);
+    // Zooms in on the rectangle from the start corner to (x, y); false, changing nothing but the
+    // corners, without a start corner or where the region would no longer resolve.
+    bool zoom_setend(int x, int y);
+    // Widens the region `factor` times about its centre, and further on an axis whose pixels
+    // would otherwise share rates, so that a zoom out always leaves a region that resolves.
     void zoom_out(int x, int y, double factor);
 
     static constexpr int32_t max_sequence_length = lyap_view::max_sequence_length;

@@ -5,8 +5,7 @@
 
 namespace lyap_pass {
 
-steps begin(JFRACTAL &f, int first_row) {
-    f.run_state.store(0, std::memory_order_relaxed);
+void clamp_region(JFRACTAL &f) {
     if (f.b_min < f.floor_value) {
         f.b_min = f.floor_value;
     }
@@ -19,6 +18,11 @@ steps begin(JFRACTAL &f, int first_row) {
     if (f.b_max > 8.0) {
         f.b_max = 8.0;
     }
+}
+
+steps begin(JFRACTAL &f, int first_row) {
+    f.run_state.store(0, std::memory_order_relaxed);
+    clamp_region(f);
     f.a_span = f.a_max - f.a_min;
     f.b_span = f.b_max - f.b_min;
     const steps s{f.a_span / f.width, f.b_span / f.height,

@@ -17,6 +17,9 @@ struct steps {
     int b_steps;
 };
 
+// Clamps the region in the record as every pass does: no rate below floor_value, none above 8.
+void clamp_region(JFRACTAL &record);
+
 // The top of a pass: clears run_state, clamps the region in the record, sets the spans and the
 // pass's working values, and returns the column and row steps and n_B.
 steps begin(JFRACTAL &record, int first_row);

@@ -1,15 +1,14 @@
-// Zooming a view: the view that a zoom in on a rectangle of its image, or a zoom out about its
-// centre, shows. JFRACTAL's zoom_setend and zoom_out are the same arithmetic on the record.
+// Zooming a view: the record's zoom in on a rectangle of the view's image, or out about its centre,
+// applied to a view, for callers that hold a view rather than a record.
 #pragma once
 
 #include "engine/lyap_view.h"
-#include "engine/render_job.h"
 
-// The view whose region is the rectangle between pixel corners (x0, y0) and (x1, y1), in either
-// order and anywhere, even outside the image, of the view's image at `rates` (the rates it was
-// rendered at). Morph and First X move to the rectangle's top left corner along their skew terms,
-// which shrink with the region.
-lyap_view zoomed_in(const lyap_view &view, const view_rates &rates, int x0, int y0, int x1, int y1);
+// Zooms the view, shown at width x height, in on the rectangle between pixel corners (x0, y0) and
+// (x1, y1), as the record's zoom_setstart and zoom_setend do after a pass over that image; false,
+// changing nothing, where they refuse (x0 below 0, or a region that would no longer resolve).
+bool zoom_view_in(lyap_view &view, int width, int height, int x0, int y0, int x1, int y1);
 
-// The view with both ranges `factor` times as wide about their centres; the next render clamps it.
-lyap_view zoomed_out(const lyap_view &view, double factor);
+// Zooms the view, shown at width x height, out `factor` times, as the record's zoom_out does after
+// a pass over that image.
+void zoom_view_out(lyap_view &view, int width, int height, double factor);

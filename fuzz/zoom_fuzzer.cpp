@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 // A band as the view hands it over, corners anywhere.
                 const int x0 = any_corner(in, width), y0 = any_corner(in, height);
                 const int x1 = any_corner(in, width), y1 = any_corner(in, height);
-                view = zoomed_in(view, rates_of(view, width, height), x0, y0, x1, y1);
+                zoom_view_in(view, width, height, x0, y0, x1, y1);
                 break;
             }
             case 1:
-                view = zoomed_out(view, in.ConsumeBool() ? 2.0 : any_finite(in));
+                zoom_view_out(view, width, height, in.ConsumeBool() ? 2.0 : any_finite(in));
                 break;
             case 2: {
                 width = in.ConsumeIntegralInRange(0, 24);

@@ -3,11 +3,14 @@
 
 KESTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What a fresh Debian 12 machine needs to build and test the program.
+# What a fresh Debian 12 machine needs to build and run the programs.
 KESTROVA_PACKAGES=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format libmpfr-dev libgmp-dev
+)
+# What building the tests and the benchmarks needs besides, with the house style's checker.
+KESTROVA_TEST_PACKAGES=(
+    git libgtest-dev libgmock-dev libbenchmark-dev clang-format libmpfr-dev libgmp-dev
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
 # ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the
@@ -20,15 +23,25 @@ KESTROVA_OPTIONAL_PACKAGES=(
     parallel slurm-wlm munge
 )
 
-# Installs whichever packages are missing, through apt-get as root or sudo otherwise. Without
-# either, missing optional packages only skip the tests that need them.
-ensure_packages() {
-    local missing=() optional=() p
-    for p in "${KESTROVA_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+# packages_installed PACKAGE...: whether every one of them is installed.
+packages_installed() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || return 1
     done
-    for p in "${KESTROVA_OPTIONAL_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || optional+=("$p")
+}
+
+# install_missing REQUIRED... [-- OPTIONAL...]: installs whichever packages are missing, through
+# apt-get as root or sudo otherwise. Without either, missing optional packages only skip the
+# tests that need them.
+install_missing() {
+    local missing=() optional=() p list=missing
+    for p in "$@"; do
+        if [ "$p" = -- ]; then
+            list=optional
+        elif ! packages_installed "$p"; then
+            [ $list = missing ] && missing+=("$p") || optional+=("$p")
+        fi
     done
     [ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && return 0
     local sudo=()
@@ -51,9 +64,20 @@ ensure_packages() {
             "${missing[@]}" "${optional[@]}"
 }
 
-# The number of parallel build and test jobs: every processor this process may use.
+# Everything the whole test suite needs, the optional packages where they can be installed.
+ensure_packages() {
+    install_missing "${KESTROVA_PACKAGES[@]}" "${KESTROVA_TEST_PACKAGES[@]}" -- "${KESTROVA_OPTIONAL_PACKAGES[@]}"
+}
+
+# What building and running the programs needs, and nothing the tests alone need.
+ensure_run_packages() {
+    install_missing "${KESTROVA_PACKAGES[@]}"
+}
+
+# The number of parallel build and test jobs: CMake's own CMAKE_BUILD_PARALLEL_LEVEL where it
+# is set, otherwise every processor this process may use.
 jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # Extra CMake arguments for every tree a script configures; scripts/test turns warnings into

@@ -6,8 +6,8 @@
 #   sbatch --array=0-15 scripts/render-band.sbatch DIR [kestrova-render options...]
 #
 # DIR must be reachable from every node, as must kestrova-render (in PATH, or in
-# KESTROVA_RENDER). Give --threads among the options, so that every band is one view whatever
-# node renders it.
+# KESTROVA_RENDER). Give --threads among the options (or --from an image, which keeps it), so
+# that every band is one view whatever node renders it; the script refuses options without.
 #SBATCH --job-name=kestrova-band
 #SBATCH --output=kestrova-band-%A-%a.log
 set -euo pipefail
@@ -23,5 +23,17 @@ if [ "${SLURM_ARRAY_TASK_MIN:-0}" != 0 ] ||
 fi
 dir=$1
 shift
+# The nodes' processor counts differ: without the count given, or stored in a --from image,
+# the bands would be of different views and would not stitch.
+threads=
+for option in "$@"; do
+    case $option in
+    --threads | --threads=* | --from | --from=*) threads=1 ;;
+    esac
+done
+if [ -z "$threads" ]; then
+    echo "render-band.sbatch: give --threads among the options, so that every band is one view" >&2
+    exit 2
+fi
 exec "${KESTROVA_RENDER:-kestrova-render}" "$@" --quiet \
-    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" "$dir/band-$SLURM_ARRAY_TASK_ID.png"
+    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -- "$dir/band-$SLURM_ARRAY_TASK_ID.png"

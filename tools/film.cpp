@@ -4,11 +4,13 @@
 
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "engine/correct_log_fixed.h"
 
@@ -91,7 +93,30 @@ void move_range(double &low, double &high, double to_low, double to_high, double
     high = centre + size / 2;
 }
 
+// The shortest form that reads back as the same double, "inf" and "nan" included.
+std::string number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
 }  // namespace
+
+std::string film_error(const render_options &film, int first, int end) {
+    for (int i = first; i < end; ++i) {
+        const lyap_view view = frame_options(film, i).view;
+        for (const auto &[rate, low, high] :
+             {std::tuple{'a', view.a_min, view.a_max}, std::tuple{'b', view.b_min, view.b_max}}) {
+            if (!(std::isfinite(low) && std::isfinite(high) && low < high)) {
+                return "--frames: frame " + std::to_string(i) + " would have " + rate + " from " +
+                       number(low) + " to " + number(high) +
+                       ", not a range an image can keep: the view and --to lie too far apart in "
+                       "place or size";
+            }
+        }
+    }
+    return {};
+}
 
 std::string frame_file(const std::string &name, int i) {
     const std::size_t at = name.find('%');

@@ -3,12 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,11 +30,20 @@ constexpr int bad_arguments = 2;
 constexpr int write_failed = 1;
 
 // Shows the rows done, their rate and the time left on a terminal, once the render has taken
-// about a second, at most ten times a second.
+// about a second, at most ten times a second. A film's frames share the line and its clock, so
+// that a film of short frames shows it too, and the time left is the film's.
 class progress_line {
   public:
-    explicit progress_line(std::string what)
-        : what_(std::move(what)), start_(std::chrono::steady_clock::now()), next_(start_) {}
+    // For `frames` renders of as many rows each: 1 for an image, or a film's frames.
+    explicit progress_line(int frames)
+        : frames_(frames), start_(std::chrono::steady_clock::now()), next_(start_) {}
+
+    // The next render begins, `what` on the line before its rows.
+    void begin(std::string what) {
+        what_ = std::move(what);
+        frames_done_ += begun_ ? 1 : 0;
+        begun_ = true;
+    }
 
     void operator()(int done, int rows) {
         const auto now = std::chrono::steady_clock::now();
@@ -41,25 +52,54 @@ class progress_line {
         }
         next_ = now + std::chrono::milliseconds(100);
         const double seconds = std::chrono::duration<double>(now - start_).count();
-        const double rate = done / seconds;
-        const long left = rate > 0 ? static_cast<long>((rows - done) / rate + 0.5) : 0;
-        std::fprintf(stderr, "\rkestrova-render: %s%d of %d rows, %.1f rows/s, %ld:%02ld left ",
-                     what_.c_str(), done, rows, rate, left / 60, left % 60);
+        const double all_done = static_cast<double>(frames_done_) * rows + done;
+        const double rate = all_done / seconds;
+        const double all_rows = static_cast<double>(frames_) * rows;
+        const long left = rate > 0 ? static_cast<long>((all_rows - all_done) / rate + 0.5) : 0;
+        const int width =
+            std::fprintf(stderr, "\rkestrova-render: %s%d of %d rows, %.1f rows/s, %ld:%02ld left ",
+                         what_.c_str(), done, rows, rate, left / 60, left % 60);
         std::fflush(stderr);
-        shown_ = true;
+        shown_ = std::max(shown_, width - 1);
     }
 
-    ~progress_line() {
-        if (shown_) {
-            std::fprintf(stderr, "\r%*s\r", 79, "");
+    // Takes the line off the terminal, before a message or at the end; the next row brings it
+    // back.
+    void clear() {
+        if (shown_ > 0) {
+            std::fprintf(stderr, "\r%*s\r", shown_, "");
+            std::fflush(stderr);
+            shown_ = 0;
+            next_ = start_;
         }
     }
 
+    ~progress_line() { clear(); }
+
   private:
+    const int frames_;
+    int frames_done_ = 0;
+    bool begun_ = false;
     std::string what_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point next_;
-    bool shown_ = false;
+    // The characters on the line, or 0.
+    int shown_ = 0;
+};
+
+// The line for `frames` renders, if it is to be shown: on a terminal, without --quiet.
+std::optional<progress_line> progress_for(const render_options &o, int frames) {
+    std::optional<progress_line> line;
+    if (!o.quiet && isatty(STDERR_FILENO)) {
+        line.emplace(frames);
+    }
+    return line;
+}
+
+// Takes the line off the terminal when a render ends, before any message about it.
+struct end_of_render {
+    progress_line &line;
+    ~end_of_render() { line.clear(); }
 };
 
 // KESTROVA_KERNEL, when set, names the vector instructions the passes use instead of the best the
@@ -87,7 +127,7 @@ std::string choose_kernel_target() {
 
 // Renders the view and writes it to the output, and its exponents beside it; both are opened
 // first, so that an output that cannot be written is refused before the render.
-int render_to_output(const render_options &o, const std::string &what) {
+int render_to_output(const render_options &o, progress_line *progress) {
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
@@ -103,10 +143,10 @@ int render_to_output(const render_options &o, const std::string &what) {
     }
     render_failure failure;
     try {
-        if (!o.quiet && isatty(STDERR_FILENO)) {
-            progress_line line(what);
+        if (progress != nullptr) {
+            const end_of_render ended{*progress};
             failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr,
-                                   [&line](int done, int rows) { line(done, rows); });
+                                   [progress](int done, int rows) { (*progress)(done, rows); });
         } else {
             failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr, {});
         }
@@ -135,10 +175,16 @@ int render_to_output(const render_options &o, const std::string &what) {
 int render_film(const render_options &o) {
     const int first = o.frame >= 0 ? o.frame : 0;
     const int end = o.frame >= 0 ? o.frame + 1 : o.frames;
+    if (const std::string refused = film_error(o, first, end); !refused.empty()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", refused.c_str());
+        return bad_arguments;
+    }
+    std::optional<progress_line> line = progress_for(o, end - first);
     for (int i = first; i < end; ++i) {
-        const std::string what =
-            "frame " + std::to_string(i) + " of " + std::to_string(o.frames) + ": ";
-        const int status = render_to_output(frame_options(o, i), what);
+        if (line) {
+            line->begin("frame " + std::to_string(i) + " of " + std::to_string(o.frames) + ": ");
+        }
+        const int status = render_to_output(frame_options(o, i), line ? &*line : nullptr);
         if (status != 0) {
             return status;
         }
@@ -179,7 +225,11 @@ int run(const std::vector<std::string> &args) {
     if (o.frames > 0) {
         return render_film(o);
     }
-    return render_to_output(o, "");
+    std::optional<progress_line> line = progress_for(o, 1);
+    if (line) {
+        line->begin("");
+    }
+    return render_to_output(o, line ? &*line : nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/quoting.h"
+
 namespace {
 
 // Levels of symbolic links followed before giving up, as the system does.
@@ -30,7 +32,7 @@ char pending_temporary[max_pending][PATH_MAX];
 std::atomic<bool> temporary_pending[max_pending];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void remove_temporary_and_exit(int signal_number) {
+extern "C" [[noreturn]] void remove_temporary_and_exit(int signal_number) {
     for (int i = 0; i < max_pending; ++i) {
         if (temporary_pending[i].load(std::memory_order_acquire)) {
             unlink(pending_temporary[i]);
@@ -106,7 +108,7 @@ bool follow_links(std::string &path) {
 // Whether an existing regular file is refused as read-only: its mode gives no one write
 // permission, which stops root too, since a rename would replace it whatever its mode; or the
 // system does not let this process write it.
-bool read_only(const std::string &path, const struct stat &st) {
+bool is_read_only(const std::string &path, const struct stat &st) {
     return (st.st_mode & 0222) == 0 ||
            (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
 }
@@ -156,7 +158,8 @@ bool same_output(const std::string &first, const std::string &second) {
     return identify(first, a) && identify(second, b) && a == b;
 }
 
-output_file::output_file(const std::string &path) : path_(path), target_(path) {
+output_file::output_file(const std::string &path, read_only_file read_only)
+    : path_(path), target_(path) {
     if (path == "-") {
         // A terminal would show the image's bytes as text, and could take some as commands.
         if (isatty(STDOUT_FILENO)) {
@@ -167,7 +170,7 @@ output_file::output_file(const std::string &path) : path_(path), target_(path) {
         return;
     }
     if (path.empty() || path.back() == '/') {
-        error_ = "'" + path + "' is not a file name";
+        error_ = quoted(path, quoted_name_limit) + " is not a file name";
         return;
     }
     if (!follow_links(target_)) {
@@ -186,8 +189,8 @@ output_file::output_file(const std::string &path) : path_(path), target_(path) {
     if (S_ISDIR(st.st_mode)) {
         fail(EISDIR);
     } else if (S_ISREG(st.st_mode)) {
-        if (read_only(target_, st)) {
-            error_ = "cannot write '" + path_ + "': the file is read-only";
+        if (read_only == read_only_file::refuse && is_read_only(target_, st)) {
+            error_ = "cannot write " + quoted(path_, quoted_name_limit) + ": the file is read-only";
             return;
         }
         open_temporary(st.st_mode & 0777);
@@ -196,7 +199,7 @@ output_file::output_file(const std::string &path) : path_(path), target_(path) {
         const int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0 && isatty(fd)) {
             close(fd);
-            error_ = "cannot write '" + path_ + "': it is a terminal";
+            error_ = "cannot write " + quoted(path_, quoted_name_limit) + ": it is a terminal";
             return;
         }
         stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
@@ -255,7 +258,8 @@ void output_file::open_temporary(mode_t mode) {
 output_file::~output_file() { discard(); }
 
 void output_file::fail(int error_number) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
+    error_ =
+        "cannot write " + quoted(path_, quoted_name_limit) + ": " + std::strerror(error_number);
 }
 
 void output_file::discard() {
@@ -310,6 +314,8 @@ bool output_file::commit() {
     forget_temporary();
     return true;
 }
+
+void remove_temporaries_and_exit(int signal_number) { remove_temporary_and_exit(signal_number); }
 
 void remove_temporary_on_signals() {
     struct sigaction action = {};

@@ -7,16 +7,23 @@
 #include <cstdio>
 #include <string>
 
+// What an output does with an existing file that is read-only: kestrova-render refuses it, since
+// a rename would replace it whatever its mode; the program replaces it once its save panel has
+// asked the person, saying that it is read-only.
+enum class read_only_file { refuse, replace };
+
 class output_file {
   public:
     // "-" writes to standard output directly. A symbolic link is followed to the file it names.
     // An existing file that is not a regular one (a FIFO, a device) is written through directly;
     // any other gets a temporary file in its directory, which an existing file's permissions
     // carry over to. A folder, a missing or unwritable directory, a name the system refuses, a
-    // read-only file (one whose mode gives no one write permission, or not this process) and a
+    // read-only file (one whose mode gives no one write permission, or not this process), unless
+    // told to replace it, and a
     // terminal, standard output among them, are found here, before anything is written. On
     // failure, is_open() is false and error() says why.
-    explicit output_file(const std::string &path);
+    explicit output_file(const std::string &path,
+                         read_only_file read_only = read_only_file::refuse);
     ~output_file();
     output_file(const output_file &) = delete;
     output_file &operator=(const output_file &) = delete;
@@ -53,3 +60,7 @@ bool same_output(const std::string &first, const std::string &second);
 // any (an image and its exponents: at most two are open at once), and end the process with
 // status 128 + the signal's number. A signal ignored when the process started stays ignored.
 void remove_temporary_on_signals();
+// What those signals do, for a program that handles them itself: removes the temporary files
+// of the outputs being written and ends the process with status 128 + signal_number. Safe in
+// a signal handler.
+[[noreturn]] void remove_temporaries_and_exit(int signal_number);

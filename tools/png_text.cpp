@@ -1,11 +1,13 @@
-// Reading a PNG's text chunks through libpng, checking the whole file on the way, in bounded
-// memory: libpng keeps no chunk itself, each text chunk is taken as it passes and every other
-// ancillary chunk is checked and dropped.
+// Reading a PNG's text chunks through libpng, in bounded memory: libpng keeps no chunk itself,
+// each text chunk is taken as it passes and every other ancillary chunk is checked and dropped.
+// libpng's png_read_info stops at the first image data chunk, having read only its length and
+// type, so the text alone costs no decompression, however large the image.
 #include "tools/png_text.h"
 
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -22,20 +24,35 @@ namespace {
 constexpr png_uint_32 max_side = 65536;
 constexpr std::size_t max_chunk = 256 * 1024;
 constexpr std::size_t max_text = 256 * 1024;
+constexpr std::size_t max_head = 4 * 1024 * 1024;
 // What an entry of the kept text costs besides its bytes, so that many empty chunks count too.
 constexpr std::size_t entry_cost = 64;
 
-// What a read has found so far, shared with libpng's callbacks. The messages are plain arrays,
-// so that the callbacks that jump out of libpng allocate nothing.
+// What a read has found so far, shared with libpng's callbacks, and where its bytes come from.
+// The messages are plain arrays, so that the callbacks that jump out of libpng allocate nothing.
 struct read_state {
-    explicit read_state(std::vector<png_text_entry> &kept) : text(kept) {}
+    read_state(std::FILE *from, std::string_view again, std::string *keep,
+               std::vector<png_text_entry> &kept)
+        : in(from), replay(again), taken(keep), text(kept) {}
+
+    std::FILE *in;
+    // Read before `in`, and their count read so far.
+    std::string_view replay;
+    std::size_t replayed = 0;
+    // Where the bytes read from `in` go, or null.
+    std::string *taken;
+    // The bytes before the image data, while it has not started.
+    std::size_t head = 0;
+    bool in_image_data = false;
 
     std::vector<png_text_entry> &text;
     std::size_t room = max_text;
-    // Why a text chunk was refused, or empty; libpng's own message then says only that the
-    // chunk callback failed.
+    // Why a chunk was refused, or empty; libpng's own message then says only that the chunk
+    // callback failed.
     std::string refusal;
     bool text_too_large = false;
+    bool head_too_large = false;
+    bool unknown_critical = false;
     char error[256] = "";
     char warning[256] = "";
 };
@@ -56,11 +73,32 @@ void on_warning(png_structp png, png_const_charp message) {
     std::snprintf(state->warning, sizeof(state->warning), "%s", message);
 }
 
+// Up to `length` bytes into `data`, the replayed ones first; the count read.
+std::size_t take(read_state &state, unsigned char *data, std::size_t length) {
+    const std::size_t again = std::min(length, state.replay.size() - state.replayed);
+    if (again > 0) {
+        std::memcpy(data, state.replay.data() + state.replayed, again);
+        state.replayed += again;
+    }
+    const std::size_t fresh = std::fread(data + again, 1, length - again, state.in);
+    if (state.taken != nullptr) {
+        state.taken->append(reinterpret_cast<const char *>(data) + again, fresh);
+    }
+    return again + fresh;
+}
+
 // libpng's own reader says only "Read Error"; a short file is the common case and is named.
 void read_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto *in = static_cast<std::FILE *>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, in) != length) {
-        png_error(png, std::ferror(in) ? std::strerror(errno) : "the file ends too soon");
+    auto *state = static_cast<read_state *>(png_get_io_ptr(png));
+    if (!state->in_image_data) {
+        state->head += length;
+        if (state->head > max_head) {
+            state->head_too_large = true;
+            png_error(png, "over 4 MiB of chunks before the image data");
+        }
+    }
+    if (take(*state, data, length) != length) {
+        png_error(png, std::ferror(state->in) ? std::strerror(errno) : "the file ends too soon");
     }
 }
 
@@ -154,12 +192,20 @@ std::string take_text(read_state &state, std::string_view type, std::string_view
     return {};
 }
 
-// libpng hands every ancillary chunk here but tRNS, its CRC checked; the text ones are kept,
-// the others dropped. A refusal makes libpng stop with an error.
+// libpng hands here every ancillary chunk but tRNS, and every critical chunk it does not know,
+// its CRC checked; the text ones before the image data are kept, the other ancillary ones
+// dropped. A critical chunk may change what the image means, so one unknown is refused. A
+// refusal makes libpng stop with an error.
 int on_chunk(png_structp png, png_unknown_chunkp chunk) {
     auto *state = static_cast<read_state *>(png_get_user_chunk_ptr(png));
     const std::string_view type(reinterpret_cast<const char *>(chunk->name), 4);
-    if (type != "tEXt" && type != "zTXt" && type != "iTXt") {
+    // Bit 5 of the first letter, lower case, marks an ancillary chunk.
+    if ((chunk->name[0] & 0x20) == 0) {
+        state->unknown_critical = true;
+        state->refusal = std::string(type);
+        return -1;
+    }
+    if (state->in_image_data || (type != "tEXt" && type != "zTXt" && type != "iTXt")) {
         return 1;
     }
     try {
@@ -174,12 +220,12 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
     return state->refusal.empty() ? 1 : -1;
 }
 
-// Decodes every row into `row` and gathers the text chunks from before and after the image
-// data, or returns false with `state` saying why. `row` and `state` live in the caller, and no
-// local here changes after setjmp, so the jump back finds every value as it was and skips no
-// destructor.
-bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &state,
-                const png_row_reader &rows) {
+// Reads the chunks up to the image data, `header` from the first, then, if `rows` is not null,
+// decodes every row into `row` and reads the file to its end; or returns false with `state`
+// saying why. `row`, `header` and `state` live in the caller, and no local here changes after
+// setjmp, so the jump back finds every value as it was and skips no destructor.
+bool decode_png(std::vector<unsigned char> &row, png_header &header, read_state &state,
+                const png_row_reader *rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     png_infop end_info = info == nullptr ? nullptr : png_create_info_struct(png);
@@ -192,7 +238,7 @@ bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &stat
         png_destroy_read_struct(&png, &info, &end_info);
         return false;
     }
-    png_set_read_fn(png, in, read_bytes);
+    png_set_read_fn(png, &state, read_bytes);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, max_side, max_side);
     png_set_chunk_malloc_max(png, max_chunk);
@@ -204,26 +250,63 @@ bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &stat
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_user_chunk_fn(png, &state, on_chunk);
     png_read_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    row.resize(png_get_rowbytes(png, info));
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (rows.header &&
-        !rows.header(static_cast<int>(png_get_image_width(png, info)), static_cast<int>(height),
-                     png_get_channels(png, info), png_get_bit_depth(png, info), passes > 1)) {
-        png_error(png, "stopped by its reader");
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, row.data(), nullptr);
-            if (passes == 1 && rows.row && !rows.row(row.data())) {
-                png_error(png, "stopped by its reader");
+    state.in_image_data = true;
+    header = {static_cast<int>(png_get_image_width(png, info)),
+              static_cast<int>(png_get_image_height(png, info)), png_get_channels(png, info),
+              png_get_bit_depth(png, info),
+              png_get_interlace_type(png, info) != PNG_INTERLACE_NONE};
+    if (rows != nullptr) {
+        if (rows->header && !rows->header(header)) {
+            png_error(png, "stopped by its reader");
+        }
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        row.resize(png_get_rowbytes(png, info));
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < header.height; ++y) {
+                png_read_row(png, row.data(), nullptr);
+                if (passes == 1 && rows->row && !rows->row(row.data())) {
+                    png_error(png, "stopped by its reader");
+                }
             }
         }
+        png_read_end(png, end_info);
     }
-    png_read_end(png, end_info);
     png_destroy_read_struct(&png, &info, &end_info);
     return true;
+}
+
+// The text, or why the file is refused, read as decode_png reads it.
+png_text_outcome read_png(read_state &state, const std::string &name, const png_row_reader *rows) {
+    png_text_outcome outcome;
+    const std::string image = quoted(name, quoted_name_limit);
+    unsigned char signature[8] = {};
+    if (take(state, signature, sizeof(signature)) != sizeof(signature) ||
+        png_sig_cmp(signature, 0, sizeof(signature)) != 0) {
+        outcome.error = std::ferror(state.in) ? "cannot read " + image + ": " + std::strerror(errno)
+                                              : image + " is not a PNG image";
+        return outcome;
+    }
+    std::vector<unsigned char> row;
+    if (decode_png(row, outcome.header, state, rows)) {
+        outcome.text = std::move(state.text);
+        return outcome;
+    }
+    outcome.header = {};
+    const bool over_limit = std::strstr(state.warning, "user limit") != nullptr;
+    const std::string reason = !state.refusal.empty() ? state.refusal
+                               : over_limit           ? state.warning
+                                                      : state.error;
+    if (state.unknown_critical) {
+        outcome.error = image + " holds the critical chunk " + quoted(reason) +
+                        ", which this reader does not know, so it cannot read the image";
+    } else if (over_limit || state.text_too_large || state.head_too_large ||
+               std::strstr(state.error, "too large") != nullptr) {
+        outcome.error = image + " is larger than any image kestrova-render writes (" + reason + ")";
+    } else {
+        outcome.error = image + " is a damaged PNG image (" + reason + ")";
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -231,39 +314,21 @@ bool decode_png(std::FILE *in, std::vector<unsigned char> &row, read_state &stat
 png_text_outcome read_png_text(const std::string &path) {
     const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "rb"));
     if (!in) {
-        return {{}, "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(errno)};
+        return {
+            {}, {}, "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(errno)};
     }
     return read_png_text(in.get(), path);
 }
 
-png_text_outcome read_png_text(std::FILE *in, const std::string &name) {
-    return read_png_text(in, name, png_row_reader{});
+png_text_outcome read_png_text(std::FILE *in, const std::string &name, std::string *taken) {
+    std::vector<png_text_entry> text;
+    read_state state(in, {}, taken, text);
+    return read_png(state, name, nullptr);
 }
 
-png_text_outcome read_png_text(std::FILE *in, const std::string &name, const png_row_reader &rows) {
-    png_text_outcome outcome;
-    const std::string image = quoted(name, quoted_name_limit);
-    unsigned char signature[8] = {};
-    if (std::fread(signature, 1, sizeof(signature), in) != sizeof(signature) ||
-        png_sig_cmp(signature, 0, sizeof(signature)) != 0) {
-        outcome.error = std::ferror(in) ? "cannot read " + image + ": " + std::strerror(errno)
-                                        : image + " is not a PNG image";
-        return outcome;
-    }
-    std::vector<unsigned char> row;
-    read_state state(outcome.text);
-    if (decode_png(in, row, state, rows)) {
-        return outcome;
-    }
-    outcome.text.clear();
-    const bool over_limit = std::strstr(state.warning, "user limit") != nullptr;
-    const std::string reason = !state.refusal.empty() ? state.refusal
-                               : over_limit           ? state.warning
-                                                      : state.error;
-    if (over_limit || state.text_too_large || std::strstr(state.error, "too large") != nullptr) {
-        outcome.error = image + " is larger than any image kestrova-render writes (" + reason + ")";
-    } else {
-        outcome.error = image + " is a damaged PNG image (" + reason + ")";
-    }
-    return outcome;
+png_text_outcome read_png_image(std::FILE *in, const std::string &name, const png_row_reader &rows,
+                                std::string_view taken) {
+    std::vector<png_text_entry> text;
+    read_state state(in, taken, nullptr, text);
+    return read_png(state, name, &rows);
 }

@@ -135,12 +135,12 @@ value_rule image_size() {
             }};
 }
 
-// MIN:MAX, two finite numbers with MIN below MAX.
+// MIN:MAX, two finite numbers, MIN not above MAX.
 value_rule rate_range(double lyap_view::*low, double lyap_view::*high) {
-    return {"MIN:MAX, two finite numbers with MIN below MAX", "",
+    return {"MIN:MAX, two finite numbers, MIN not above MAX", "",
             [=](option_target &t, const std::string &value) {
                 const auto range = parse_pair<double>(value, ':', parse_real);
-                if (!range || !(range->first < range->second)) {
+                if (!range || !(range->first <= range->second)) {
                     return false;
                 }
                 std::tie(field(t.options, low), field(t.options, high)) = *range;

@@ -1,7 +1,12 @@
-// Stitching reads every band twice: once, through to its end, to check it and the set of bands
-// before OUTPUT is opened; once to copy its rows.
+// Stitching reads the start of every band, up to its image data, to check it and the set of
+// bands before OUTPUT is opened; then every band whole, checked to its end, to copy its rows. A
+// band that is a file is opened again for the copy; one that is not (a pipe, as a shell's
+// <(...) gives) stays open, and its copy reads again from memory the bytes its check took.
 #include "tools/stitch.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,27 +34,24 @@ struct band_image {
     // Its view's options, --band aside, in the order the image keeps them.
     std::vector<std::pair<std::string, std::string>> view;
     render_options options;
+    // A band that is not a file: the stream, left after its image data has started, and the
+    // bytes read from it so far.
+    file_pointer kept;
+    std::string taken;
 };
 
 std::string name_of(const std::string &path) { return quoted(path, quoted_name_limit); }
 
-// Reads `path` through `rows`; an error message or an empty string.
-std::string read_band(const std::string &path, const png_row_reader &rows, stored_view &view) {
-    const file_pointer in(std::fopen(path.c_str(), "rb"));
-    if (!in) {
-        return "cannot read " + name_of(path) + ": " + std::strerror(errno);
-    }
-    view = read_stored_view(in.get(), path, rows);
-    return view.error;
+std::string cannot_read(const std::string &path) {
+    return "cannot read " + name_of(path) + ": " + std::strerror(errno);
 }
 
 // Whether a PNG's header is that of the band `band` describes.
-bool header_matches(const render_options &band, int width, int height, int channels, int depth,
-                    bool interlaced) {
+bool header_matches(const render_options &band, const png_header &header) {
     const int rows = band_start(band.height, band.band + 1, band.band_count) -
                      band_start(band.height, band.band, band.band_count);
-    return width == band.width && height == rows && channels == (band.slots ? 1 : 3) &&
-           depth == 8 && !interlaced;
+    return header.width == band.width && header.height == rows &&
+           header.channels == (band.slots ? 1 : 3) && header.bit_depth == 8 && !header.interlaced;
 }
 
 // The options of a band's view without its --band.
@@ -63,29 +65,19 @@ std::vector<std::pair<std::string, std::string>> view_of(const stored_view &stor
     return view;
 }
 
-// The band at `path`, checked whole; an error message or an empty string.
+// The band at `path`, checked up to its image data; an error message or an empty string.
 std::string load_band(const std::string &path, band_image &band) {
     band.path = path;
-    // The header is read before the text after the image data, so its figures are kept until
-    // the whole view is known.
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    int depth = 0;
-    bool interlaced = false;
-    const png_row_reader keep_header{[&](int w, int h, int c, int d, bool i) {
-                                         width = w;
-                                         height = h;
-                                         channels = c;
-                                         depth = d;
-                                         interlaced = i;
-                                         return true;
-                                     },
-                                     nullptr};
-    stored_view stored;
-    const std::string error = read_band(path, keep_header, stored);
-    if (!error.empty()) {
-        return error;
+    file_pointer in(std::fopen(path.c_str(), "rb"));
+    if (!in) {
+        return cannot_read(path);
+    }
+    struct stat status {};
+    const bool file = fstat(fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode);
+    const png_text_outcome head = read_png_text(in.get(), path, file ? nullptr : &band.taken);
+    const stored_view stored = view_in_image(head, path);
+    if (!stored.error.empty()) {
+        return stored.error;
     }
     std::vector<std::string> args;
     for (const auto &[name, value] : stored.options) {
@@ -103,10 +95,32 @@ std::string load_band(const std::string &path, band_image &band) {
     }
     band.view = view_of(stored);
     band.options = parsed.options;
-    if (!header_matches(band.options, width, height, channels, depth, interlaced)) {
+    if (!header_matches(band.options, head.header)) {
         return name_of(path) + " does not have the size of the band its text chunks describe";
     }
+    if (!file) {
+        band.kept = std::move(in);
+    }
     return {};
+}
+
+// What sets the view of `band` apart from that of `other`, such as "its --threads is '3', not
+// '2'". Both views list the same options in the same order, the option table's, and the pixels
+// flag last.
+std::string differences(const band_image &band, const band_image &other) {
+    std::string said;
+    for (std::size_t i = 0; i < std::min(band.view.size(), other.view.size()); ++i) {
+        const auto &[name, value] = band.view[i];
+        const auto &[other_name, other_value] = other.view[i];
+        if (name == other_name && value == other_value) {
+            continue;
+        }
+        said += said.empty() ? "" : ", and ";
+        said += name == other_name
+                    ? "its " + name + " is " + quoted(value) + ", not " + quoted(other_value)
+                    : "it has " + name + ", not " + other_name;
+    }
+    return said;
 }
 
 // The bands in order of their place, or an error message.
@@ -116,7 +130,8 @@ std::string order_bands(std::vector<band_image> &bands) {
     std::vector<band_image *> at(count, nullptr);
     for (band_image &band : bands) {
         if (band.view != first.view) {
-            return name_of(band.path) + " is not a band of the view of " + name_of(first.path);
+            return name_of(band.path) + " is not a band of the view of " + name_of(first.path) +
+                   ": " + differences(band, first);
         }
         if (band.options.band_count != count) {
             return name_of(band.path) + " is a band of " + std::to_string(band.options.band_count) +
@@ -177,11 +192,18 @@ stitch_outcome stitch_bands(const render_options &o) {
         png ? view_text(whole, KESTROVA_VERSION) : std::vector<png_text_entry>{});
     const bool to_grey = !png && !whole.slots;
     std::vector<unsigned char> grey(to_grey ? whole.width : 0);
-    for (const band_image &band : bands) {
+    for (band_image &band : bands) {
+        file_pointer reopened;
+        if (!band.kept) {
+            reopened.reset(std::fopen(band.path.c_str(), "rb"));
+            if (!reopened) {
+                return {bad_input, "--stitch: " + cannot_read(band.path)};
+            }
+        }
         bool matches = true;
         png_row_reader copy;
-        copy.header = [&](int width, int height, int channels, int depth, bool interlaced) {
-            matches = header_matches(band.options, width, height, channels, depth, interlaced);
+        copy.header = [&](const png_header &header) {
+            matches = header_matches(band.options, header);
             return matches;
         };
         copy.row = [&](const unsigned char *row) {
@@ -193,15 +215,19 @@ stitch_outcome stitch_bands(const render_options &o) {
             }
             return writer.write_row(row);
         };
-        stored_view again;
-        const std::string read_error = read_band(band.path, copy, again);
+        const png_text_outcome image = read_png_image(band.kept ? band.kept.get() : reopened.get(),
+                                                      band.path, copy, band.taken);
+        band.kept.reset();
+        band.taken = std::string();
         if (!writer.error().empty()) {
             return {write_failed, "cannot write '" + o.output + "': " + writer.error()};
         }
-        if (!read_error.empty() || !matches || view_of(again) != band.view) {
-            return {bad_input, "--stitch: " + (read_error.empty() ? name_of(band.path) +
-                                                                        " changed while it was read"
-                                                                  : read_error)};
+        const stored_view again = view_in_image(image, band.path);
+        if (!again.error.empty() || !matches || view_of(again) != band.view) {
+            return {bad_input,
+                    "--stitch: " + (again.error.empty()
+                                        ? name_of(band.path) + " changed while it was read"
+                                        : again.error)};
         }
     }
     if (!writer.finish()) {

@@ -73,9 +73,11 @@ std::string version_refusal(const std::vector<png_text_entry> &text, const std::
     return {};
 }
 
-// The view of an image read, its version checked first, so that an image of a newer
-// kestrova-render is said to be one whatever else it holds.
-stored_view stored_in(const png_text_outcome &image, const std::string &name) {
+}  // namespace
+
+// The version is checked first, so that an image of a newer kestrova-render is said to be one
+// whatever else it holds.
+stored_view view_in_image(const png_text_outcome &image, const std::string &name) {
     if (!image.error.empty()) {
         return stored_view{{}, image.error};
     }
@@ -85,8 +87,6 @@ stored_view stored_in(const png_text_outcome &image, const std::string &name) {
     }
     return view_from_text(image.text, name);
 }
-
-}  // namespace
 
 std::vector<png_text_entry> view_text(const render_options &options, const std::string &version) {
     std::vector<png_text_entry> text{{"Software", "kestrova-render " + version},
@@ -159,13 +159,9 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
 }
 
 stored_view load_stored_view(const std::string &path) {
-    return stored_in(read_png_text(path), path);
+    return view_in_image(read_png_text(path), path);
 }
 
 stored_view read_stored_view(std::FILE *in, const std::string &name) {
-    return stored_in(read_png_text(in, name), name);
-}
-
-stored_view read_stored_view(std::FILE *in, const std::string &name, const png_row_reader &rows) {
-    return stored_in(read_png_text(in, name, rows), name);
+    return view_in_image(read_png_text(in, name), name);
 }

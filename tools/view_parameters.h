@@ -22,12 +22,13 @@ std::vector<png_text_entry> view_text(const render_options &options, const std::
 // parameter. Errors name the image as `image`.
 stored_view view_from_text(const std::vector<png_text_entry> &text, const std::string &image);
 
-// Reads the image at `path` and returns the options its text chunks describe, or why it cannot
-// be rendered again; an image written by a newer kestrova-render than this one is refused.
+// The options that the text of the image read as `image` describes, or why it cannot be rendered
+// again: the reader's error, if any, else that of view_from_text; an image written by a newer
+// kestrova-render than this one is refused whatever else it holds.
+stored_view view_in_image(const png_text_outcome &image, const std::string &name);
+
+// Reads the image at `path` up to its image data and returns view_in_image of it.
 stored_view load_stored_view(const std::string &path);
 
 // The same on a stream open for reading, from where it stands; messages call it `name`.
 stored_view read_stored_view(std::FILE *in, const std::string &name);
-
-// The same, handing the image's pixels to `rows` on the way.
-stored_view read_stored_view(std::FILE *in, const std::string &name, const png_row_reader &rows);

@@ -43,8 +43,12 @@ BStringView *number_beside(BRect bar) {
 void TShowBit::docontrol() {
     slider_range = panel_slider_range;
     const auto range = static_cast<float>(slider_range);
-    control_window = new BWindow(BRect(500, 100, 800, 391), "Lyap controls", B_TITLED_WINDOW,
-                                 B_NOT_CLOSABLE, B_CURRENT_WORKSPACE);
+    const BRect panel_frame(500, 100, 800, 391);
+    control_window = new BWindow(panel_frame, "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE,
+                                 B_CURRENT_WORKSPACE);
+    // Nothing in the panel follows its size: it stays as big as its contents.
+    control_window->SetSizeLimits(panel_frame.Width(), panel_frame.Width(), panel_frame.Height(),
+                                  panel_frame.Height());
 
     const BRect morph_frame(10, 50, 190, 64);
     morph_number = number_beside(morph_frame);
@@ -85,9 +89,11 @@ void TShowBit::setcontrols() {
     const auto centre = static_cast<float>(slider_range / 2);
     for (BScrollBar *bar : {morph_bar, firstx_bar, contrast_bar}) {
         bar->SetProportion(0.1f);
-        bar->SetValue(centre);
+        static_cast<numbered_bar *>(bar)->show_position(centre);
     }
-    show_sequence();
+    lyap_view shown;
+    master->store_view(shown);
+    show_sequence(shown);
     control_window->Unlock();
 }
 
@@ -96,9 +102,10 @@ void TShowBit::set_controls_to(const lyap_view &view) {
     const auto pf = static_cast<float>(first_x_position(view.first_x, slider_range));
     const auto pc = static_cast<float>(contrast_position(view.contrast, slider_range));
     control_window->Lock();
-    morph_bar->SetValue(pm);
-    firstx_bar->SetValue(pf);
-    contrast_bar->SetValue(pc);
+    static_cast<numbered_bar *>(morph_bar)->show_value(pm, morph_text(view.morph));
+    static_cast<numbered_bar *>(firstx_bar)->show_value(pf, first_x_text(view.first_x));
+    static_cast<numbered_bar *>(contrast_bar)->show_value(pc, contrast_text(view.contrast));
+    show_sequence(view);
     control_window->Unlock();
     last_morph = static_cast<std::int32_t>(pm);
     last_firstx = static_cast<std::int32_t>(pf);

@@ -144,6 +144,7 @@ void TShowBit::restart() {
     master->store_view(started_view);
     running = true;
     computations_started.fetch_add(1, std::memory_order_relaxed);
+    zoom_stopped = false;
 
     auto *bits = static_cast<unsigned char *>(bitmap->Bits());
     const std::int32_t bytes_per_row = bitmap->BytesPerRow();

@@ -18,7 +18,23 @@ class numbered_bar : public BScrollBar {
     // long message whose end would come too late for a number that follows the knob.
     void Draw(BRect update) override;
 
+    // Puts the knob at position and shows text, the value in use, which may lie between two
+    // positions' values, until the knob moves; from then on the number is the position's. With
+    // the window locked.
+    void show_value(float position, const std::string &text);
+    // Puts the knob at position, the number showing the position's value.
+    void show_position(float position);
+
   private:
+    // What the number shows for the knob where it is.
+    std::string number_text();
+    // Shows text now, over the label's own background, as the window's drawing would.
+    void paint_number(const std::string &text);
+
     BStringView *number_;
     std::string (*text_)(float position);
+    // The position show_value set, while the knob stays there, and its text.
+    bool holding_ = false;
+    float held_position_ = 0;
+    std::string held_text_;
 };

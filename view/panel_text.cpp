@@ -75,10 +75,35 @@ std::string computation_time_text(std::chrono::nanoseconds took) {
     return "last image " + amount;
 }
 
-std::string morph_text(double morph) { return chars(morph, std::chars_format::fixed, 2); }
+std::string parameter_text(double value, int least_decimals) {
+    constexpr int significant = 4;
+    constexpr int most_decimals = 8;
+    if (!std::isfinite(value) || std::fabs(value) >= 1e7)
+        return chars(value, std::chars_format::general, significant);
+    int decimals = least_decimals;
+    if (value != 0.0) {
+        const int leading = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+        decimals = std::clamp(significant - leading, least_decimals, most_decimals);
+    }
+    std::string text = chars(value, std::chars_format::fixed, decimals);
+    // Zeros past the least decimals say nothing; a point with no digits after it goes too.
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        const std::size_t keep = point + static_cast<std::size_t>(least_decimals);
+        while (text.size() - 1 > keep && text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (value != 0.0 && read_back(text) == 0.0)
+        return std::string(value > 0.0 ? "< " : "> -") + chars(1e-8, std::chars_format::fixed, 8);
+    return text;
+}
 
-std::string first_x_text(double first_x) { return chars(first_x, std::chars_format::fixed, 3); }
+std::string morph_text(double morph) { return parameter_text(morph, 2); }
 
-std::string contrast_text(double contrast) {
-    return chars(contrast, std::chars_format::general, 4);
+std::string first_x_text(double first_x) { return parameter_text(first_x, 3); }
+
+std::string contrast_text(double contrast) { return parameter_text(contrast, 0); }
+
+std::string zoom_limit_text(double a_width, double b_width) {
+    return zoom_text(a_width, b_width) + ", the deepest: pixels would share rates";
 }

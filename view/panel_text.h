@@ -25,8 +25,17 @@ std::string pointer_text(double a, double b, double a_step, double b_step);
 // "last image 12 ms": milliseconds below a second, tenths of them below 10, then seconds.
 std::string computation_time_text(std::chrono::nanoseconds took);
 
-// The sliders' values as the engine takes them: Morph to hundredths, First X to thousandths (a
-// position's steps), Contrast to four significant digits.
+// The zoom line once a zoom has been refused because the pixels would no longer get rates of
+// their own: "zoom 5.9e+10×, the deepest: pixels would share rates".
+std::string zoom_limit_text(double a_width, double b_width);
+
+// A parameter's value in plain decimals to four significant digits, with at least least_decimals
+// of them, zeros beyond those dropped: "0.575", "1.00", "300", "0.00000128". A value too small
+// for eight decimals reads "< 0.00000001"; one of 1e7 or more in the form "1.23e+07".
+std::string parameter_text(double value, int least_decimals);
+
+// The sliders' values: Morph with at least hundredths, First X with at least thousandths (a
+// position's steps), Contrast with as many as its four significant digits take.
 std::string morph_text(double morph);
 std::string first_x_text(double first_x);
 std::string contrast_text(double contrast);

@@ -34,9 +34,20 @@ void TShowBit::MouseDown(BPoint where) {
 
     const lyap_view before = current_view();
     master->zoom_setstart(static_cast<int>(selection.left), static_cast<int>(selection.top));
-    master->zoom_setend(static_cast<int>(selection.right), static_cast<int>(selection.bottom));
+    if (!master->zoom_setend(static_cast<int>(selection.right),
+                             static_cast<int>(selection.bottom))) {
+        // Any deeper and neighbouring pixels would share rates: the image stays, without the
+        // band, and the panel says why.
+        selection = no_selection;
+        drawit();
+        zoom_stopped = true;
+        show_status();
+        return;
+    }
     MovePenTo(50, 50);
     draw_status();
+    // The zoom moved Morph and First X along their skew terms.
+    set_controls_to(current_view());
     redraw_fractal();
     if (region_changed) region_changed(before);
 }
@@ -50,10 +61,11 @@ void TShowBit::change_selection(std::int32_t x, std::int32_t y) {
     BRect previous = selection;
 
     SetDrawingMode(B_OP_INVERT);
-    BPoint pointer;
     std::uint32_t buttons = 0;
     do {
+        // The window's messages wait until the band ends: the pointer's line follows from here.
         GetMouse(&pointer, &buttons, true);
+        show_status();
         const std::int32_t dx = static_cast<std::int32_t>(pointer.x) - sx;
         const std::int32_t dy = static_cast<std::int32_t>(pointer.y) - sy;
         // One offset for both axes keeps the band square, on the anchor's diagonal.

@@ -24,14 +24,19 @@ std::optional<std::int32_t> warm_up_steps(const std::string &text) {
     return steps;
 }
 
-// Letters other than A and B never get in; no letters, or too many, cannot be sent.
+// The fields let in only these characters, typed or pasted, and only as many as a sequence or
+// the largest warm-up may have; what is let in but cannot be sent (no letters, a warm-up past
+// its bound) is marked.
+constexpr const char *sequence_letters = "ABab";
+constexpr const char *digits = "0123456789";
+const auto warm_up_digits =
+    static_cast<std::int32_t>(std::to_string(lyap_view::max_warm_up).size());
+
 edit_verdict check_sequence(const std::string &text) {
-    if (text.find_first_not_of("ABab") != std::string::npos) return edit_verdict::refuse;
     return rate_sequence(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
 }
 
 edit_verdict check_warm_up(const std::string &text) {
-    if (text.find_first_not_of("0123456789") != std::string::npos) return edit_verdict::refuse;
     return warm_up_steps(text) ? edit_verdict::accept : edit_verdict::invalid;
 }
 
@@ -43,12 +48,16 @@ void TShowBit::add_sequence_fields() {
                                       start.sequence.c_str(), new BMessage(MSG_SEQUENCE_ENTERED));
     sequence_field->SetDivider(70);
     sequence_field->SetModificationCheck(check_sequence);
+    sequence_field->SetAllowedCharacters(sequence_letters);
+    sequence_field->SetMaxBytes(lyap_view::max_sequence_length);
     control_window->AddChild(sequence_field);
     warm_up_field =
         new BTextControl(BRect(10, 188, 190, 208), "warm_up", "Warm-up",
                          std::to_string(start.warm_up).c_str(), new BMessage(MSG_WARM_UP_ENTERED));
     warm_up_field->SetDivider(70);
     warm_up_field->SetModificationCheck(check_warm_up);
+    warm_up_field->SetAllowedCharacters(digits);
+    warm_up_field->SetMaxBytes(warm_up_digits);
     control_window->AddChild(warm_up_field);
 }
 
@@ -67,9 +76,9 @@ void TShowBit::untarget_sequence_fields() {
     control_window->Unlock();
 }
 
-void TShowBit::show_sequence() {
-    sequence_field->SetText(std::string(master->sequence, master->sequence_length).c_str());
-    warm_up_field->SetText(std::to_string(master->warm_up).c_str());
+void TShowBit::show_sequence(const lyap_view &view) {
+    sequence_field->SetText(view.sequence.c_str());
+    warm_up_field->SetText(std::to_string(view.warm_up).c_str());
 }
 
 void TShowBit::sequence_entered() {

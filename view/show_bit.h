@@ -69,8 +69,9 @@ class TShowBit : public BView {
     void docontrol();
     void setcontrols();
     void shouldweredraw();
-    // Puts each slider where it stands nearest to the view's value, taking the positions as the
-    // last seen so that no computation follows.
+    // Sets the whole panel to the view: each slider where it stands nearest to the view's value,
+    // the number beside it showing the value itself until the slider moves, and the Sequence and
+    // Warm-up fields. The positions are taken as the last seen, so that no computation follows.
     void set_controls_to(const lyap_view &view);
 
     // The view as a value, with the palette last set: what the master holds, or, while its
@@ -85,8 +86,9 @@ class TShowBit : public BView {
     // The panel outlives the view: once the view goes, Enter there reaches the panel alone, which
     // ignores it.
     void untarget_sequence_fields();
-    // Both fields show the master's sequence and warm-up, as the ones to edit from and go back to.
-    void show_sequence();
+    // Both fields show the view's sequence and warm-up, as the ones to edit from and go back to.
+    // With the panel locked.
+    void show_sequence(const lyap_view &view);
     // Apply the field's text, if it is good and changes the master, and start again.
     void sequence_entered();
     void warm_up_entered();
@@ -143,4 +145,7 @@ class TShowBit : public BView {
     // Called on the window's thread after a zoom in or out has changed the region, with the view
     // as it was before; may be empty.
     std::function<void(const lyap_view &before)> region_changed;
+    // A zoom in was refused, since the pixels would no longer get rates of their own: the zoom
+    // line says so until the next computation starts.
+    bool zoom_stopped = false;
 };

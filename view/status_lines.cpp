@@ -46,7 +46,8 @@ void TShowBit::show_status() {
     const std::vector<std::string> status{
         range_text('a', region.a_min, region.a_max),
         range_text('b', region.b_min, region.b_max),
-        zoom_text(region.a_max - region.a_min, region.b_max - region.b_min),
+        (zoom_stopped ? zoom_limit_text : zoom_text)(region.a_max - region.a_min,
+                                                     region.b_max - region.b_min),
         pointed,
         last_computation_time ? computation_time_text(*last_computation_time) : std::string(),
     };

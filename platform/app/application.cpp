@@ -69,6 +69,8 @@ BApplication::~BApplication() {
     be_app = nullptr;
 }
 
+void BApplication::ReadyToRun() {}
+
 thread_id BApplication::Run() {
     platform::looper_state &s = platform::access::looper(*this);
     s.thread = find_thread(nullptr);
@@ -80,6 +82,9 @@ thread_id BApplication::Run() {
                      error.c_str());
         std::exit(1);
     }
+    Lock();
+    ReadyToRun();
+    Unlock();
     for (;;) {
         platform::queue_entry entry;
         while (s.queue->try_pop(&entry)) {

@@ -23,6 +23,10 @@ class BApplication : public BLooper {
     // quit, and Run returns when every window's thread has ended.
     thread_id Run() override;
     void Quit() override;
+    // Called by Run() on its thread once the display is open and before any message is handled:
+    // the place to make the first windows, which can then see the screen (BScreen). Does
+    // nothing by default.
+    virtual void ReadyToRun();
 
     bool QuitRequested() override;
     void DispatchMessage(BMessage *message) override;

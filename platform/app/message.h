@@ -16,6 +16,8 @@ inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;    // '_WRS'
 inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;      // '_WMV'
 inline constexpr std::uint32_t B_PULSE = 0x5f50554c;             // '_PUL'
 inline constexpr std::uint32_t B_WINDOW_ACTIVATED = 0x5f574143;  // '_WAC'
+// The mouse wheel turned over a view.
+inline constexpr std::uint32_t B_MOUSE_WHEEL_CHANGED = 0x5f4d5743;  // '_MWC'
 inline constexpr std::uint32_t B_SIMPLE_DATA = 0x44415441;  // 'DATA': a file dropped on the window
 inline constexpr std::uint32_t B_REFS_RECEIVED = 0x52524546;   // 'RREF': an open panel's file
 inline constexpr std::uint32_t B_SAVE_REQUESTED = 0x53415652;  // 'SAVR': a save panel's file
@@ -36,6 +38,7 @@ class BMessage {
     std::int32_t key = 0;         // the key's character for B_KEY_DOWN (B_ESCAPE, ...)
     float width = 0.0f;           // new window size for B_WINDOW_RESIZED
     float height = 0.0f;
-    bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
-    std::string path;     // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
+    float wheel_delta_y = 0.0f;  // B_MOUSE_WHEEL_CHANGED: notches, positive towards the person
+    bool active = false;         // for B_WINDOW_ACTIVATED: whether the window now has the focus
+    std::string path;            // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
 };

@@ -13,6 +13,7 @@
 #include "platform/app/application.h"
 #include "platform/controls/button.h"
 #include "platform/controls/look.h"
+#include "platform/controls/private/utf8.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
@@ -31,6 +32,8 @@ struct alert_answer {
 };
 
 constexpr float icon_size = 32.0f;
+// The narrowest the text's lines get, however small the screen.
+constexpr float narrowest_text = 40.0f;
 // What button i posts to the alert: the first code plus i.
 constexpr std::uint32_t first_button_code = 0x5f414230;  // '_AB0'
 
@@ -39,8 +42,9 @@ constexpr std::uint32_t first_button_code = 0x5f414230;  // '_AB0'
 struct alert_state {
     std::vector<std::string> buttons;
     std::vector<BRect> button_frames;  // in the alert's content view
-    std::vector<std::string> lines;    // the text, wrapped
-    BPoint text_origin;                // the first line's baseline, left end
+    std::string text;
+    std::vector<std::string> lines;  // the text, wrapped
+    BPoint text_origin;              // the first line's baseline, left end
     float line_step = 0.0f;
     char shortcuts[3] = {0, 0, 0};
     alert_type type = B_INFO_ALERT;
@@ -49,7 +53,39 @@ struct alert_state {
 
 namespace {
 
-std::vector<std::string> wrap(const BView &view, const std::string &text, float width) {
+// The longest start of word, cut at a character boundary, that fits width: at least one
+// character, so that wrapping always moves on. Only the bytes that could fit are measured (no
+// glyph is narrower than a quarter of a pixel), so a long word costs about its length.
+std::size_t fitting_prefix(const BView &view, const std::string &word, float width) {
+    const auto fits = [&](std::size_t length) {
+        return view.StringWidth(word.substr(0, length).c_str()) <= width;
+    };
+    const auto boundary = [&](std::size_t offset) {
+        return static_cast<std::size_t>(utf8::boundary_at(word, static_cast<std::int32_t>(offset)));
+    };
+    const auto after = [&](std::size_t offset) {
+        return static_cast<std::size_t>(utf8::next(word, static_cast<std::int32_t>(offset)));
+    };
+    std::size_t high = boundary(std::min(word.size(), static_cast<std::size_t>(4.0f * width)));
+    if (high == word.size() && fits(high)) return high;
+    std::size_t low = after(0);
+    while (low < high) {
+        std::size_t middle = boundary(low + (high - low) / 2);
+        if (middle <= low) middle = after(low);
+        if (middle >= high) break;
+        if (fits(middle)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return high > low && fits(high) ? high : low;
+}
+
+// The text in lines no wider than width, at spaces where it can and inside a word too long for
+// a line of its own; at most max_lines, the last cut with an ellipsis when the text goes on.
+std::vector<std::string> wrap(const BView &view, const std::string &text, float width,
+                              std::size_t max_lines) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
@@ -58,22 +94,37 @@ std::vector<std::string> wrap(const BView &view, const std::string &text, float 
             text.substr(start, end == std::string::npos ? end : end - start);
         std::string line;
         std::size_t pos = 0;
-        while (pos <= paragraph.size()) {
+        while (pos <= paragraph.size() && lines.size() <= max_lines) {
             std::size_t next = paragraph.find(' ', pos);
             if (next == std::string::npos) next = paragraph.size();
-            const std::string word = paragraph.substr(pos, next - pos);
+            std::string word = paragraph.substr(pos, next - pos);
             const std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && view.StringWidth(longer.c_str()) > width) {
-                lines.push_back(line);
-                line = word;
-            } else {
+            if (longer.size() <= 4 * static_cast<std::size_t>(width) &&
+                view.StringWidth(longer.c_str()) <= width) {
                 line = longer;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                for (;;) {
+                    const std::size_t cut = fitting_prefix(view, word, width);
+                    if (cut == word.size() || lines.size() > max_lines) break;
+                    lines.push_back(word.substr(0, cut));
+                    word.erase(0, cut);
+                }
+                line = word;
             }
             pos = next + 1;
         }
         lines.push_back(line);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos || lines.size() > max_lines) break;
         start = end + 1;
+    }
+    if (lines.size() > max_lines) {
+        lines.resize(std::max<std::size_t>(max_lines, 1));
+        std::string &last = lines.back();
+        while (!last.empty() && view.StringWidth((last + "\u2026").c_str()) > width)
+            last.resize(static_cast<std::size_t>(
+                utf8::previous(last, static_cast<std::int32_t>(last.size()))));
+        last += "\u2026";
     }
     return lines;
 }
@@ -149,6 +200,7 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     namespace look = platform::look;
     platform::alert_state &s = *alert_;
     s.type = type;
+    s.text = text != nullptr ? text : "";
     for (const char *label : {button0, button1, button2}) {
         if (label == nullptr) break;
         s.buttons.emplace_back(label);
@@ -157,16 +209,26 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
 
     auto *content = new platform::alert_view(BRect(0, 0, 99, 99), s);
     const float line = look::line_height(*content);
-    s.lines = platform::wrap(*content, text != nullptr ? text : "", look::alert_text_width);
     s.line_step = line + 2.0f;
+    const float text_left = type == B_EMPTY_ALERT
+                                ? look::alert_margin
+                                : look::alert_margin + platform::icon_size + look::alert_margin;
+    // The alert fits the screen, whatever its text: narrower lines on a narrow screen, and the
+    // lines that do not fit its height cut.
+    const BRect screen = BScreen().Frame();
+    const float wrap_width = std::max(
+        std::min(look::alert_text_width, screen.Width() + 1.0f - text_left - look::alert_margin),
+        platform::narrowest_text);
+    const float button_height = line + 10.0f;
+    const float room = screen.Height() + 1.0f - button_height - 3.0f * look::alert_margin;
+    s.lines =
+        platform::wrap(*content, s.text, wrap_width,
+                       static_cast<std::size_t>(std::max(1.0f, std::floor(room / s.line_step))));
     float text_width = 0.0f;
     for (const std::string &l : s.lines)
         text_width = std::max(text_width, content->StringWidth(l.c_str()));
     text_width = std::ceil(text_width);
 
-    const float text_left = type == B_EMPTY_ALERT
-                                ? look::alert_margin
-                                : look::alert_margin + platform::icon_size + look::alert_margin;
     const float text_height = s.line_step * static_cast<float>(s.lines.size());
     const float body_height =
         std::max(text_height, type == B_EMPTY_ALERT ? 0.0f : platform::icon_size);
@@ -183,7 +245,6 @@ BAlert::BAlert(const char *title, const char *text, const char *button0, const c
     }
     float buttons_width = look::button_gap * static_cast<float>(widths.size() - 1);
     for (float w : widths) buttons_width += w;
-    const float button_height = line + 10.0f;
 
     const float w =
         std::max(text_left + text_width, look::alert_margin + buttons_width) + look::alert_margin;
@@ -247,6 +308,8 @@ BRect BAlert::ButtonFrame(std::int32_t index) const {
 std::int32_t BAlert::CountButtons() const {
     return static_cast<std::int32_t>(alert_->buttons.size());
 }
+
+const char *BAlert::Text() const { return alert_->text.c_str(); }
 
 void BAlert::SetShortcut(std::int32_t index, char key) {
     if (index >= 0 && index < 3) alert_->shortcuts[index] = key;

@@ -42,6 +42,8 @@ class BAlert : public BWindow {
     // Where button index is, in the alert's window coordinates; empty when there is none.
     BRect ButtonFrame(std::int32_t index) const;
     std::int32_t CountButtons() const;
+    // The text the alert was made with, before wrapping.
+    const char *Text() const;
 
     // Presses button index, as a click on it or its shortcut does; on the alert's thread.
     void press(std::int32_t index);

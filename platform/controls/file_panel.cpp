@@ -73,6 +73,7 @@ void BFilePanel::Show() {
     settings.mode = mode_;
     settings.folder = directory_.empty() ? StartFolder() : directory_;
     settings.save_text = save_text_;
+    settings.extension = save_extension_;
     settings.filter = filter_;
     BLooper *target = target_ != nullptr ? target_ : be_app;
     if (target != nullptr) settings.target = platform::access::looper(*target).queue;
@@ -95,6 +96,9 @@ void BFilePanel::SetPanelDirectory(const char *directory) {
     directory_ = directory != nullptr ? directory : "";
 }
 void BFilePanel::SetSaveText(const char *name) { save_text_ = name != nullptr ? name : ""; }
+void BFilePanel::SetSaveExtension(const char *extension) {
+    save_extension_ = extension != nullptr ? extension : "";
+}
 void BFilePanel::SetFilter(std::function<bool(const std::string &)> filter) {
     filter_ = std::move(filter);
 }

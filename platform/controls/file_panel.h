@@ -15,7 +15,9 @@ struct file_panel_link;
 }
 
 // The target hears B_REFS_RECEIVED (open) or B_SAVE_REQUESTED (save) with the chosen file's path
-// in the message's path, or B_CANCEL when the person closes the panel without a choice. Each
+// in the message's path, or B_CANCEL when the person closes the panel without a choice. A save
+// panel takes a name, or a path from the folder shown, from the home folder ("~/...") or from
+// the root ("/..."). Each
 // Show() opens a panel window in the panel's folder: the one set, else the last folder a file
 // was chosen in during this run, else the desktop's pictures folder, else the home folder.
 class BFilePanel {
@@ -37,6 +39,9 @@ class BFilePanel {
     void SetPanelDirectory(const char *directory);
     // The name a save panel suggests.
     void SetSaveText(const char *name);
+    // What a save panel adds to a name that does not end with it (in any case), such as ".png";
+    // none adds nothing.
+    void SetSaveExtension(const char *extension);
     // Which files the list shows (folders are always shown); none shows every file.
     void SetFilter(std::function<bool(const std::string &name)> filter);
 
@@ -48,6 +53,7 @@ class BFilePanel {
     BLooper *target_;
     std::string directory_;
     std::string save_text_;
+    std::string save_extension_;
     std::function<bool(const std::string &)> filter_;
     std::shared_ptr<platform::file_panel_link> link_;  // the window shown last
 };

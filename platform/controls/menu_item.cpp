@@ -5,20 +5,13 @@
 
 #include "platform/controls/menu.h"
 #include "platform/interface/interface_defs.h"
-
-namespace {
-
-constexpr std::uint32_t shortcut_modifier_keys = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY;
-
-int folded(std::int32_t key) { return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key; }
-
-}  // namespace
+#include "platform/interface/shortcut_key.h"
 
 BMenuItem::BMenuItem(const char *label, BMessage *message, char shortcut, std::uint32_t modifiers)
     : label_(label != nullptr ? label : ""),
       message_(message),
       shortcut_(shortcut),
-      shortcut_modifiers_(modifiers & shortcut_modifier_keys) {}
+      shortcut_modifiers_(modifiers & platform::shortcut_modifier_keys) {}
 
 BMenuItem::BMenuItem(BMenu *submenu) : label_(submenu->Name()), submenu_(submenu) {}
 
@@ -69,6 +62,5 @@ std::string BMenuItem::ShortcutLabel() const {
 }
 
 bool BMenuItem::MatchesShortcut(std::int32_t key, std::uint32_t modifiers) const {
-    return shortcut_ != 0 && folded(key) == folded(shortcut_) &&
-           (modifiers & shortcut_modifier_keys) == shortcut_modifiers_;
+    return platform::is_shortcut(key, modifiers, shortcut_, shortcut_modifiers_);
 }

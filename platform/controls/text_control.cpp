@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/app/looper.h"
 #include "platform/controls/look.h"
@@ -68,6 +70,29 @@ void BTextControl::SetModificationCheck(edit_check check) {
     Invalidate();
 }
 
+void BTextControl::SetMaxBytes(std::int32_t max) { max_bytes_ = std::max(max, 0); }
+
+std::int32_t BTextControl::MaxBytes() const { return max_bytes_; }
+
+void BTextControl::SetAllowedCharacters(const std::string &characters) { allowed_ = characters; }
+
+std::string BTextControl::admitted(const std::string &text, std::size_t kept) const {
+    const std::size_t room =
+        max_bytes_ > 0 ? static_cast<std::size_t>(max_bytes_) -
+                             std::min<std::size_t>(kept, static_cast<std::size_t>(max_bytes_))
+                       : text.size();
+    std::string out;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(text.size());) {
+        const std::int32_t end = utf8::next(text, i);
+        const std::string_view character(text.data() + i, static_cast<std::size_t>(end - i));
+        i = end;
+        if (!allowed_.empty() && allowed_.find(character) == std::string::npos) continue;
+        if (out.size() + character.size() > room) break;
+        out += character;
+    }
+    return out;
+}
+
 void BTextControl::Select(std::int32_t start, std::int32_t end) {
     const std::string text = Text();
     anchor_ = utf8::boundary_at(text, start);
@@ -102,10 +127,11 @@ BPoint BTextControl::PointAt(std::int32_t offset) const {
 std::int32_t BTextControl::OffsetAt(BPoint where) const {
     const std::string text = Text();
     const float x = where.x - (TextRect().left - scroll_);
+    const std::vector<float> widths = StringWidths(text.c_str());
     std::int32_t best = 0;
     float distance = std::abs(x);
     for (std::int32_t i = utf8::next(text, 0); i > best; i = utf8::next(text, i)) {
-        const float d = std::abs(x - x_of(text, i));
+        const float d = std::abs(x - widths[static_cast<std::size_t>(i)]);
         if (d < distance) {
             best = i;
             distance = d;
@@ -128,12 +154,15 @@ void BTextControl::changed() {
     Invalidate();
 }
 
-bool BTextControl::replace_selection(const std::string &inserted) {
+bool BTextControl::replace_selection(const std::string &typed) {
     std::int32_t start = 0, end = 0;
     GetSelection(&start, &end);
     std::string proposed = Text();
     start = utf8::boundary_at(proposed, start);
     end = utf8::boundary_at(proposed, end);
+    const std::string inserted =
+        admitted(typed, proposed.size() - static_cast<std::size_t>(end - start));
+    if (inserted.empty() && !typed.empty()) return false;
     proposed.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
                      inserted);
     const edit_verdict verdict = check_ ? check_(proposed) : edit_verdict::accept;

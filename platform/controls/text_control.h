@@ -50,6 +50,13 @@ class BTextControl : public BView {
     void SetTarget(BLooper *target);
     // Called with the text every edit by the person would give; none accepts every edit.
     void SetModificationCheck(edit_check check);
+    // The most bytes an edit by the person leaves in the field (0, the default: no limit). Typing
+    // at the limit adds nothing, and a paste brings in only the characters that fit.
+    void SetMaxBytes(std::int32_t max);
+    std::int32_t MaxBytes() const;
+    // The only characters typing or pasting brings in (empty, the default: all). Others are
+    // dropped, the same typed one by one as pasted all at once, before the owner's check.
+    void SetAllowedCharacters(const std::string &characters);
 
     // The selection from start to end; the caret is at end, and Shift moves end.
     void Select(std::int32_t start, std::int32_t end);
@@ -68,18 +75,24 @@ class BTextControl : public BView {
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
 
   private:
-    // An edit by the person: what is between the selection's ends becomes inserted, if the check
-    // does not refuse it; the caret goes after it.
-    bool replace_selection(const std::string &inserted);
+    // An edit by the person: what is between the selection's ends becomes what the field admits
+    // of typed, if the check does not refuse it; the caret goes after it. Text typed or pasted
+    // of which nothing is admitted changes nothing.
+    bool replace_selection(const std::string &typed);
     void move_caret(std::int32_t to, bool extend);
     void send();
     void changed();  // scrolls so the caret shows, and draws again
     float x_of(const std::string &text, std::int32_t offset) const;
+    // What an edit may bring in of text: the allowed characters, as many as fit beside kept
+    // bytes of the text already there.
+    std::string admitted(const std::string &text, std::size_t kept) const;
 
     std::string label_;
     std::unique_ptr<BMessage> message_;
     BLooper *target_ = nullptr;
     edit_check check_;
+    std::int32_t max_bytes_ = 0;
+    std::string allowed_;
     float divider_;
 
     mutable std::mutex mutex_;  // guards text_ and sent_, which other threads read and set

@@ -47,6 +47,8 @@ struct input_event {
         focus_lost,
         file_dropped,  // a file dragged from the desktop was let go over the window: text
                        // is its path, x and y where the pointer was
+        wheel,         // the mouse wheel turned over the window, x and y where the pointer is:
+                       // wheel notches, positive towards the person (the list moves up)
     };
     type kind = type::mouse_moved;
     window_id window = 0;
@@ -56,6 +58,7 @@ struct input_event {
     std::uint32_t modifiers = 0;  // B_SHIFT_KEY, ...
     std::int32_t key = 0;         // character of key_down (B_ESCAPE, ...)
     std::int32_t clicks = 1;
+    float wheel = 0.0f;
     int width = 0;
     int height = 0;
     std::string text;
@@ -77,7 +80,8 @@ class backend {
     virtual bool open(std::string *error) = 0;
     virtual void close() = 0;
 
-    virtual void create_window(window_id id, const window_spec &spec) = 0;  // shown at once
+    // Shown at once. False, with the reason on stderr, when the display cannot make it.
+    virtual bool create_window(window_id id, const window_spec &spec) = 0;
     virtual void destroy_window(window_id id) = 0;
     virtual void set_title(window_id id, const std::string &title) = 0;
     virtual void set_size_limits(window_id id, int min_width, int max_width, int min_height,

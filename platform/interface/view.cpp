@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "platform/app/message.h"
@@ -10,6 +12,7 @@
 #include "platform/interface/bitmap.h"
 #include "platform/interface/font/font.h"
 #include "platform/interface/keyboard_navigation.h"
+#include "platform/interface/private/display_server.h"
 #include "platform/interface/private/painter.h"
 #include "platform/interface/private/screen_colours.h"
 #include "platform/interface/private/view_state.h"
@@ -76,6 +79,7 @@ void BView::KeyDown(std::int32_t key, std::uint32_t modifiers) {
         default_button->KeyDown(key, modifiers);
 }
 void BView::Pulse() {}
+void BView::MessageReceived(BMessage *) {}
 void BView::FrameResized(float, float) {}
 
 void BView::AddChild(BView *child, BView *before) {
@@ -186,6 +190,11 @@ float BView::StringWidth(const char *text) const {
     return static_cast<float>(platform::font::layout(text, view_->font_size, nullptr, nullptr));
 }
 
+std::vector<float> BView::StringWidths(const char *text) const {
+    const std::vector<int> widths = platform::font::prefix_widths(text, view_->font_size);
+    return {widths.begin(), widths.end()};
+}
+
 void BView::DrawBitmap(const BBitmap *bitmap, BPoint where) {
     if (bitmap == nullptr || !bitmap->IsValid() || bitmap->ColorSpace() != B_COLOR_8_BIT) return;
     auto p = painter_for(this, B_SOLID_HIGH);
@@ -244,6 +253,18 @@ void BView::Invalidate(BRect) { platform::view_tree::invalidate(this); }
 
 void BView::Flush() const {
     if (view_->window != nullptr) access::window(*view_->window).flush();
+}
+
+void BView::Sync() const {
+    if (view_->window == nullptr || view_->window->IsHidden()) return;
+    Flush();
+    auto shown = std::make_shared<std::promise<void>>();
+    std::future<void> done = shown->get_future();
+    platform::display_request r;
+    r.type = platform::display_request::kind::sync;
+    r.done = [shown] { shown->set_value(); };
+    platform::display_server::instance().request(std::move(r));
+    done.wait();
 }
 
 void BView::GetMouse(BPoint *location, std::uint32_t *buttons, bool) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/interface/geometry.h"
 #include "platform/interface/interface_defs.h"
@@ -32,6 +33,8 @@ class BView {
     virtual void MouseMoved(BPoint where, std::uint32_t buttons);
     virtual void KeyDown(std::int32_t key, std::uint32_t modifiers);
     virtual void Pulse();
+    // Input that has no hook of its own (B_MOUSE_WHEEL_CHANGED over the view); ignored here.
+    virtual void MessageReceived(BMessage *message);
     virtual void FrameResized(float width, float height);  // only with B_FRAME_EVENTS
 
     // Tree and geometry.
@@ -71,6 +74,10 @@ class BView {
     float FontSize() const;
     void GetFontHeight(font_height *height) const;
     float StringWidth(const char *text) const;
+    // StringWidth of every leading part of text, measured in one pass: the entry at i is the
+    // width of the first i bytes (a byte inside a character counts as the character's start),
+    // and there is one entry more than text has bytes.
+    std::vector<float> StringWidths(const char *text) const;
 
     // Drawing. The 8-bit bitmap goes through the screen's colour map; text is drawn with its
     // baseline's left end at the pen, which is left at the text's end; rectangle edges are
@@ -85,6 +92,9 @@ class BView {
     void Invalidate();
     void Invalidate(BRect r);
     void Flush() const;
+    // Flushes, and returns once the display has shown what was flushed: for drawing that must be
+    // seen before the window's thread goes on with a long task.
+    void Sync() const;
 
     // The pointer in this view's coordinates (also outside it) and the buttons held, 0 when none,
     // as the display last reported them.

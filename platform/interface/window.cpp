@@ -13,6 +13,7 @@
 #include "platform/interface/private/view_state.h"
 #include "platform/interface/private/view_tree.h"
 #include "platform/interface/private/window_state.h"
+#include "platform/interface/shortcut_key.h"
 #include "platform/interface/view.h"
 
 namespace platform {
@@ -181,8 +182,18 @@ void window_state::route(BMessage *message) {
             break;
         }
         case B_KEY_DOWN:
+            for (const shortcut &s : shortcuts) {
+                if (is_shortcut(message->key, message->modifiers, s.key, s.modifiers)) {
+                    s.target->post_message(*s.message);
+                    return;
+                }
+            }
             // Without a focus the window's own keys (Tab, Enter) still work.
             (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
+            break;
+        case B_MOUSE_WHEEL_CHANGED:
+            // The view under the pointer hears it, as a message of its own.
+            view_at(message->where)->MessageReceived(message);
             break;
         case B_WINDOW_RESIZED:
             resize(message->width, message->height, true);
@@ -328,6 +339,12 @@ void BWindow::MoveTo(BPoint screen_left_top) {
     if (w.shown) w.tell_display(display_request::kind::move);
 }
 
+void BWindow::AddShortcut(std::int32_t key, std::uint32_t modifiers, BMessage *message,
+                          BLooper *target) {
+    window_->shortcuts.push_back({key, modifiers, std::unique_ptr<BMessage>(message),
+                                  access::looper(target != nullptr ? *target : *this).queue});
+}
+
 void BWindow::SetPulseRate(bigtime_t microseconds) {
     window_->pulse_rate = std::max<bigtime_t>(microseconds, 0);
     access::looper(*this).queue->wake();  // the loop looks at its deadline again
@@ -378,6 +395,7 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
+        case B_MOUSE_WHEEL_CHANGED:
         case B_WINDOW_RESIZED:
         case B_WINDOW_MOVED:
         case B_WINDOW_ACTIVATED:

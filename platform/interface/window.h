@@ -70,6 +70,13 @@ class BWindow : public BLooper {
     void ResizeTo(float width, float height);
     void MoveTo(BPoint screen_left_top);
 
+    // Takes ownership of message. From now on key, pressed with modifiers (Shift, Alt, Ctrl) in
+    // this window, posts message to target (none: this window) before any view gets the key, as
+    // a menu item's shortcut does in its own window. A target that has quit gets nothing. With
+    // the window locked once it runs.
+    void AddShortcut(std::int32_t key, std::uint32_t modifiers, BMessage *message,
+                     BLooper *target = nullptr);
+
     void SetPulseRate(bigtime_t microseconds);  // 0: no pulses
     bigtime_t PulseRate() const;
 

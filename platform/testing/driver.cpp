@@ -54,8 +54,9 @@ bool wait_kept(std::future<void> &kept, duration timeout) {
 }  // namespace
 
 struct driver::state {
-    std::shared_ptr<display::headless::screen> screen =
-        std::make_shared<display::headless::screen>();
+    state(int width, int height)
+        : screen(std::make_shared<display::headless::screen>(width, height)) {}
+    std::shared_ptr<display::headless::screen> screen;
     std::thread program;
     mutable std::mutex mutex;
     std::condition_variable ended;
@@ -88,7 +89,8 @@ struct driver::state {
     }
 };
 
-driver::driver() : state_(new state) {
+driver::driver(int screen_width, int screen_height)
+    : state_(new state(screen_width, screen_height)) {
     display::set_backend_factory(
         [screen = state_->screen] { return display::make_headless_backend(screen); });
 }
@@ -253,6 +255,16 @@ void driver::double_click(const std::string &title, BPoint where) {
         state_->send(e);
     }
     state_->held = 0;
+}
+
+void driver::wheel(const std::string &title, BPoint where, float notches) {
+    input_event e;
+    e.kind = input_event::type::wheel;
+    e.window = state_->id(title);
+    e.x = where.x;
+    e.y = where.y;
+    e.wheel = notches;
+    state_->send(e);
 }
 
 void driver::drop_file(const std::string &title, const std::string &path, BPoint where) {

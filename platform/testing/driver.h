@@ -36,7 +36,8 @@ struct picture {
 // have been handled.
 class driver {
   public:
-    driver();   // makes the next BApplication use the headless backend
+    // Makes the next BApplication use the headless backend, on a screen of that many pixels.
+    explicit driver(int screen_width = 1920, int screen_height = 1080);
     ~driver();  // a program still running is asked to quit and waited for
     driver(const driver &) = delete;
     driver &operator=(const driver &) = delete;
@@ -66,6 +67,8 @@ class driver {
     void type(const std::string &title, const std::string &text);
     // Two clicks in quick succession: the second press says it is the second click.
     void double_click(const std::string &title, BPoint where);
+    // Turns the mouse wheel over the window by notches, positive towards the person.
+    void wheel(const std::string &title, BPoint where, float notches);
     // Lets go of a file dragged from the desktop over the window.
     void drop_file(const std::string &title, const std::string &path, BPoint where);
     // The desktop's clipboard, as the person's other programs see and set it.

@@ -655,12 +655,13 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
     const typed_case cases[] = {
         {"sequence", "aXb c1B", "abB", true, false},
         {"sequence", "xyz", "", false, true},
-        {"sequence", std::string(257, 'a'), std::string(257, 'a'), false, true},
+        // The fields hold no more than a sequence, or the largest warm-up, may have.
+        {"sequence", std::string(257, 'a'), std::string(256, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
         {"warm_up", "65537", "65537", false, true},
-        {"warm_up", "99999999999", "99999999999", false, true},
+        {"warm_up", "99999999999", "99999", false, true},
         {"warm_up", "00", "00", true, true},
     };
     for (const typed_case &c : cases) {
@@ -673,6 +674,32 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
     settle();
     EXPECT_EQ(computations_started.load(), started);
     EXPECT_EQ(difference(engine_image({})), "");
+}
+
+TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
+    struct pasted_case {
+        const char *field;
+        std::string text;
+        std::string shown;
+    };
+    const pasted_case cases[] = {
+        {"sequence", "AB AB", "ABAB"},
+        {"sequence", "ABBx", "ABB"},
+        {"sequence", "b b a-b", "bbab"},
+        {"sequence", std::string(300, 'B'), std::string(256, 'B')},
+        {"warm_up", " 600 steps", "600"},
+        {"warm_up", "1,234,567", "12345"},
+    };
+    for (const pasted_case &c : cases) {
+        SCOPED_TRACE(c.text);
+        type_into(c.field, c.text);
+        EXPECT_EQ(field(c.field).text, c.shown) << "typed";
+        type_into(c.field, "");
+        hands.set_clipboard(c.text);
+        hands.key(panel_title, 'v', B_CONTROL_KEY);
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+        EXPECT_EQ(field(c.field).text, c.shown) << "pasted";
+    }
 }
 
 class preset_test : public explorer_test, public ::testing::WithParamInterface<std::size_t> {};

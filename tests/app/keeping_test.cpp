@@ -16,17 +16,21 @@
 #include "app/main_window.h"
 #include "app/program_options.h"
 #include "app/view_history.h"
+#include "engine/jfractal.h"
 #include "platform/app/message.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
 #include "tools/render.h"
+#include "tools/render_image.h"
 #include "tools/render_options.h"
+#include "view/relayed_label.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -145,6 +149,28 @@ TEST_F(keeping_test, a_save_that_cannot_be_written_says_why_and_leaves_no_file) 
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// Open reads an image up to its pixels and no further: one whose image data is cut short after
+// its first bytes opens to its view as the whole image does.
+TEST_F(keeping_test, an_image_opens_to_its_view_without_reading_its_pixels) {
+    zoom();
+    const lyap_view saved = shown();
+    send_path(B_SAVE_REQUESTED, folder / "view.png");
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    const std::string whole = file_bytes(folder / "view.png");
+    std::ofstream(folder / "cut.png", std::ios::binary) << whole.substr(0, whole.find("IDAT") + 16);
+
+    command(MSG_TYPE_LYAPUNOV);
+    ASSERT_NE(shown(), saved);
+    send_path(B_REFS_RECEIVED, folder / "cut.png");
+    wait_done();
+    lyap_view opened = shown();
+    opened.morph_skew_x = saved.morph_skew_x;
+    opened.morph_skew_y = saved.morph_skew_y;
+    opened.first_x_skew_x = saved.first_x_skew_x;
+    opened.first_x_skew_y = saved.first_x_skew_y;
+    EXPECT_EQ(opened, saved);
+}
+
 // Files that hold no view of ours: each gets an alert, and the view stays as it was.
 TEST_F(keeping_test, an_image_that_holds_no_view_gets_an_alert_and_changes_nothing) {
     const unsigned char grey[4] = {0, 80, 160, 240};
@@ -155,7 +181,9 @@ TEST_F(keeping_test, an_image_that_holds_no_view_gets_an_alert_and_changes_nothi
     send_path(B_SAVE_REQUESTED, folder / "whole.png");
     ASSERT_TRUE(hands.wait_idle(main_title));
     const std::string whole = file_bytes(folder / "whole.png");
-    std::ofstream(folder / "damaged.png", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    // Cut within the view's chunks: what follows them is not read.
+    std::ofstream(folder / "damaged.png", std::ios::binary)
+        << whole.substr(0, whole.find("IDAT") - 20);
 
     zoom();
     const lyap_view before = shown();
@@ -312,6 +340,34 @@ TEST_F(keeping_test, the_menus_show_the_shortcuts_and_ctrl_q_quits) {
     EXPECT_EQ(hands.wait_exit(), 0);
 }
 
+TEST_F(keeping_test, the_menus_shortcuts_work_from_the_panel_too) {
+    zoom();
+    // The keyboard is in the panel's Sequence field, which keeps its own Ctrl keys.
+    const text_field_facts field = *text_field(hands, panel_title, "sequence");
+    const BRect r = field.text_rect;
+    hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    hands.key(panel_title, 'a', B_CONTROL_KEY);
+    hands.key(panel_title, 'c', B_CONTROL_KEY);
+    ASSERT_TRUE(hands.wait_until([&] { return hands.clipboard() == "AB"; }));
+
+    hands.key(panel_title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    EXPECT_TRUE(hands.wait_until([&] { return hands.clipboard().starts_with("kestrova-render "); }))
+        << hands.clipboard();
+    hands.key(panel_title, B_LEFT_ARROW, B_COMMAND_KEY);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    wait_done();
+    EXPECT_EQ(shown(), lyap_view{});
+    for (const std::string panel : {"Save", "Open"}) {
+        hands.key(panel_title, panel == "Save" ? 's' : 'o', B_CONTROL_KEY);
+        ASSERT_TRUE(hands.wait_for_window(panel));
+        hands.key(panel, B_ESCAPE);
+        ASSERT_TRUE(hands.wait_window_gone(panel));
+    }
+    EXPECT_EQ(text_field(hands, panel_title, "sequence")->text, "AB");
+    hands.key(panel_title, 'q', B_CONTROL_KEY);
+    EXPECT_EQ(hands.wait_exit(), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -353,6 +409,83 @@ TEST(program_options, the_command_line_takes_a_size_an_image_help_and_version) {
     }
     EXPECT_TRUE(parse_program_options({"--help"}).help);
     EXPECT_TRUE(parse_program_options({"--version"}).version);
+}
+
+// Nine zooms into squares of 5 pixels stop where the pixels would share rates, and say so; the
+// view reached then saves, copies, opens and renders like any other.
+TEST_F(keeping_test, zooms_stop_at_the_limit_and_what_they_reach_saves_and_opens) {
+    for (int zooms = 0; zooms < 9; ++zooms) {
+        hands.drag(main_title, BPoint(190, view_top + 190), BPoint(195, view_top + 195));
+        wait_done();
+    }
+    const lyap_view deepest = shown();
+    EXPECT_LT(deepest.a_min, deepest.a_max);
+    EXPECT_LT(deepest.b_min, deepest.b_max);
+    std::string zoom_line;
+    hands.with_window(panel_title, [&](BWindow &) { zoom_line = window->view->zoom_line->Text(); });
+    EXPECT_TRUE(zoom_line.ends_with(", the deepest: pixels would share rates")) << zoom_line;
+    EXPECT_EQ(zoom_line.find("inf"), std::string::npos) << zoom_line;
+    // One more is refused too, with no computation and the image as it was.
+    const int started = computations_started.load();
+    const std::vector<std::uint32_t> pixels = image_rows();
+    hands.drag(main_title, BPoint(190, view_top + 190), BPoint(195, view_top + 195));
+    wait_done();
+    EXPECT_EQ(computations_started.load(), started);
+    EXPECT_EQ(shown(), deepest);
+    EXPECT_TRUE(image_rows() == pixels) << "the band is gone and the image stays";
+
+    send_path(B_SAVE_REQUESTED, folder / "deep.png");
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    ASSERT_TRUE(fs::exists(folder / "deep.png"));
+    hands.key(main_title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_until([&] { return !hands.clipboard().empty(); }));
+    std::vector<std::string> copied = words(hands.clipboard());
+    ASSERT_GE(copied.size(), 2u);
+    copied.erase(copied.begin());
+    copied.back() = (folder / "command.png").string();
+    EXPECT_EQ(kestrova_render(copied), "");
+    EXPECT_TRUE(file_bytes(folder / "command.png") == file_bytes(folder / "deep.png"));
+    EXPECT_EQ(
+        kestrova_render({"--from", (folder / "deep.png").string(), (folder / "from.png").string()}),
+        "");
+    EXPECT_TRUE(file_bytes(folder / "from.png") == file_bytes(folder / "deep.png"));
+
+    command(MSG_TYPE_LYAPUNOV);
+    send_path(B_REFS_RECEIVED, folder / "deep.png");
+    wait_done();
+    EXPECT_FALSE(hands.has_window(alert_title));
+    const lyap_view opened = shown();
+    EXPECT_EQ(opened.a_min, deepest.a_min);
+    EXPECT_EQ(opened.a_max, deepest.a_max);
+    EXPECT_EQ(opened.b_min, deepest.b_min);
+    EXPECT_EQ(opened.b_max, deepest.b_max);
+}
+
+// A region collapsed to one rate, as older versions saved it, opens, and a zoom out leaves it.
+TEST_F(keeping_test, a_collapsed_region_opens_and_a_zoom_out_leaves_it) {
+    render_options collapsed;
+    collapsed.view.a_min = collapsed.view.a_max = 3.4;
+    collapsed.view.b_min = collapsed.view.b_max = 2.9;
+    collapsed.width = collapsed.height = 64;
+    std::FILE *out = std::fopen((folder / "collapsed.png").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(render_image(collapsed, out, nullptr, {}).message, "");
+    ASSERT_EQ(std::fclose(out), 0);
+    send_path(B_REFS_RECEIVED, folder / "collapsed.png");
+    wait_done();
+    ASSERT_FALSE(hands.has_window(alert_title));
+    EXPECT_EQ(shown().a_min, 3.4);
+    EXPECT_EQ(shown().a_max, 3.4);
+
+    zoom_out();
+    const lyap_view wider = shown();
+    EXPECT_LT(wider.a_min, 3.4);
+    EXPECT_GT(wider.a_max, 3.4);
+    EXPECT_LT(wider.b_min, 2.9);
+    EXPECT_GT(wider.b_max, 2.9);
+    JFRACTAL record;
+    record.setsize(nullptr, size_x, size_y, 0);
+    EXPECT_TRUE(record.resolves(wider.a_min, wider.a_max, wider.b_min, wider.b_max));
 }
 
 }  // namespace

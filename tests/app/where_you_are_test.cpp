@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "app/sequence_presets.h"
 #include "platform/app/message.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/controls/string_view.h"
+#include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
@@ -20,6 +24,7 @@
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "view/relayed_label.h"
+#include "view/render_globals.h"
 #include "view/show_bit.h"
 
 namespace {
@@ -34,6 +39,22 @@ struct status {
     std::string b;
     std::string zoom;
 };
+
+// What the panel shows of a view: the bars' positions, the numbers beside them and the Sequence
+// and Warm-up fields.
+struct panel {
+    float morph, first_x, contrast;
+    std::vector<std::string> numbers;
+    std::string sequence, warm_up;
+
+    bool operator==(const panel &) const = default;
+};
+
+void PrintTo(const panel &p, std::ostream *out) {
+    *out << p.morph << " " << p.first_x << " " << p.contrast << " [";
+    for (const std::string &n : p.numbers) *out << " " << n;
+    *out << " ] '" << p.sequence << "' '" << p.warm_up << "'";
+}
 
 class where_you_are_test : public running_program {
   protected:
@@ -59,6 +80,17 @@ class where_you_are_test : public running_program {
             texts = {v.morph_number->Text(), v.firstx_number->Text(), v.contrast_number->Text()};
         });
         return texts;
+    }
+
+    panel shown_panel() {
+        panel p{};
+        hands.with_window(panel_title, [&](BWindow &) {
+            const TShowBit &v = *window->view;
+            p = {v.morph_bar->Value(),     v.firstx_bar->Value(),  v.contrast_bar->Value(), {},
+                 v.sequence_field->Text(), v.warm_up_field->Text()};
+        });
+        p.numbers = numbers();
+        return p;
     }
 
     // Moves the pointer to a point of the view, or off it, and lets both windows catch up.
@@ -169,6 +201,22 @@ TEST_F(where_you_are_test, the_rates_under_the_pointer_while_it_is_over_the_imag
     EXPECT_EQ(line(&TShowBit::pointer_line), "pointer a 2.469, b 2.339");
 }
 
+TEST_F(where_you_are_test, the_rates_follow_the_pointer_while_it_drags_a_band) {
+    point_at({96, 96});
+    hands.press(main_title, BPoint(96, view_top + 96));
+    const auto shows = [&](const std::string &rates) {
+        return hands.wait_until([&] { return line(&TShowBit::pointer_line) == rates; });
+    };
+    ASSERT_TRUE(shows("pointer a 2.5, b 2.5"));
+    for (const auto &[at, rates] : {std::pair{BPoint(192, 96), "pointer a 3, b 2.5"},
+                                    std::pair{BPoint(288, 192), "pointer a 3.5, b 3"}}) {
+        hands.move(main_title, BPoint(at.x, at.y + view_top));
+        EXPECT_TRUE(shows(rates)) << line(&TShowBit::pointer_line);
+    }
+    hands.release(main_title, BPoint(288, view_top + 192));
+    wait_done();
+}
+
 TEST_F(where_you_are_test, the_numbers_beside_the_sliders_follow_them) {
     EXPECT_EQ(numbers(), (std::vector<std::string>{"1.00", "0.500", "128"}));
     ASSERT_EQ(drag_slider(hands, panel_title, "scroll21", 150), 150.0f);
@@ -187,6 +235,82 @@ TEST_F(where_you_are_test, the_numbers_beside_the_sliders_follow_them) {
     hands.post(main_title, MSG_TYPE_LYAPUNOV);
     wait_done();
     EXPECT_EQ(numbers(), (std::vector<std::string>{"1.00", "0.500", "128"}));
+}
+
+// Each road to a view sets every slider, number and field to what is computed, starting the
+// one computation of the view and no other: the panel set from a view moves nothing it polls.
+TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_use) {
+    lyap_view first;
+    first.morph = 0.75;
+    first.first_x = 0.3;
+    first.contrast = 300;
+    first.sequence = "BBA";
+    first.warm_up = 7;
+    lyap_view second;
+    second.morph = 1.2345;
+    second.contrast = 1.28e-6;
+    const sequence_preset &preset = sequence_presets().back();
+    struct road {
+        const char *how;
+        panel expected;
+    };
+    const road roads[] = {
+        {"open first", {75, 60, 124, {"0.75", "0.300", "300"}, "BBA", "7"}},
+        {"open second", {123, 100, 1, {"1.234", "0.500", "0.00000128"}, "AB", "0"}},
+        {"back", {75, 60, 124, {"0.75", "0.300", "300"}, "BBA", "7"}},
+        {"forward", {123, 100, 1, {"1.234", "0.500", "0.00000128"}, "AB", "0"}},
+        {"preset",
+         {123,
+          100,
+          1,
+          {"1.234", "0.500", "0.00000128"},
+          preset.sequence,
+          std::to_string(preset.warm_up)}},
+        // The band over a quarter to a half across and a half to three quarters down: First X
+        // moves by 0.25 x 0.1 + 0.5 x 0.2 along the skew terms an image starts with.
+        {"zoom",
+         {123,
+          125,
+          1,
+          {"1.234", "0.625", "0.00000128"},
+          preset.sequence,
+          std::to_string(preset.warm_up)}},
+    };
+    for (const road &r : roads) {
+        const std::string how = r.how;
+        SCOPED_TRACE(how);
+        const int started = computations_started.load();
+        if (how == "open first") open(first);
+        if (how == "open second") open(second);
+        if (how == "back") {
+            hands.key(main_title, B_LEFT_ARROW, B_COMMAND_KEY);
+            wait_done();
+        }
+        if (how == "forward") {
+            hands.key(main_title, B_RIGHT_ARROW, B_COMMAND_KEY);
+            wait_done();
+        }
+        if (how == "preset") {
+            hands.post(main_title, MSG_SEQUENCE_PRESET_0 + sequence_presets().size() - 1);
+            wait_done();
+        }
+        if (how == "zoom") {
+            hands.drag(main_title, BPoint(96, view_top + 192), BPoint(150, view_top + 288));
+            wait_done();
+        }
+        ASSERT_TRUE(hands.wait_pulses(main_title, 3));
+        wait_done();
+        EXPECT_EQ(shown_panel(), r.expected);
+        EXPECT_EQ(computations_started.load(), started + 1);
+    }
+
+    // A move of the slider from the zoom's value sets its step's value, not the start-up one's.
+    ASSERT_EQ(drag_slider(hands, panel_title, "scroll22", 126), 126.0f);
+    wait_done();
+    EXPECT_EQ(numbers()[1], "0.630");
+    double first_x = 0;
+    hands.with_window(main_title, [&](BWindow &) { first_x = window->view->master->first_x; });
+    EXPECT_EQ(first_x, 0.63);
 }
 
 }  // namespace

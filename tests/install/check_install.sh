@@ -49,6 +49,9 @@ if [ -f "$entry" ]; then
     exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
     [ -x "$prefix/bin/$exec_program" ] || fail "kestrova.desktop runs '$exec_program', which is not in bin/"
     grep -qx 'Icon=kestrova' "$entry" || fail "kestrova.desktop does not name the icon 'kestrova'"
+    # "Open With Kestrova" on a PNG: the entry takes PNG images and hands the file to kestrova.
+    grep -qx 'Exec=kestrova %f' "$entry" || fail "kestrova.desktop does not pass the file it opens (Exec=kestrova %f)"
+    grep -Eqx 'MimeType=([^;]+;)*image/png;([^;]+;)*' "$entry" || fail "kestrova.desktop does not take image/png"
 else
     fail "share/applications/kestrova.desktop is missing"
 fi

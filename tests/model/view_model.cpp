@@ -2,8 +2,11 @@
 #include "tests/model/view_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
+
+#include "engine/jfractal.h"
 
 namespace {
 
@@ -106,12 +109,12 @@ BRect view_model::band(BPoint anchor, BPoint pointer) const {
 bool view_model::drag(BPoint anchor, BPoint pointer) {
     const BRect b = band(anchor, pointer);
     if (b.bottom - b.top < 4) return false;
-    zoom(b);
-    return true;
+    return zoom(b);
 }
 
-void view_model::zoom(BRect band) {
+bool view_model::zoom(BRect band) {
     computed();
+    const lyap_view before = view_;
     // The band's corners as fractions of the image, and its size in those fractions.
     lyap_view &r = view_;
     const double w = width_, h = height_;
@@ -133,6 +136,19 @@ void view_model::zoom(BRect band) {
     r.b_min = r.b_min + q0 * b_span_;
     r.morph_skew_y *= dq;
     r.first_x_skew_y *= dq;
+    // How deep a zoom may go is the engine's one rule, checked in its own tests.
+    JFRACTAL limit;
+    limit.setsize(nullptr, width_, height_, 0);
+    if (!limit.resolves(r.a_min, r.a_max, r.b_min, r.b_max)) {
+        view_ = before;
+        return false;
+    }
+    // The Morph and First X sliders follow to the positions nearest the new values.
+    positions_[static_cast<int>(slider_bar::morph)] =
+        static_cast<int>(std::clamp(std::round(r.morph * 100), 0.0, 200.0));
+    positions_[static_cast<int>(slider_bar::first_x)] =
+        static_cast<int>(std::clamp(std::round(r.first_x * 200), 0.0, 200.0));
+    return true;
 }
 
 bool view_model::zoom_out() {

@@ -45,8 +45,10 @@ class view_model {
     // 4 pixels high. Presses count only while no computation runs, so the last one has ended;
     // both zooms start from what its pass left.
     bool drag(BPoint anchor, BPoint pointer);
-    // The zoom onto a band as the view stores it (ordered, inside the image).
-    void zoom(BRect band);
+    // The zoom onto a band as the view stores it (ordered, inside the image), which puts the
+    // Morph and First X sliders where they stand nearest the zoomed values; false, changing
+    // nothing, where the engine's limit stops it because pixels would share rates.
+    bool zoom(BRect band);
     bool zoom_out();
     // "Lyapunov Space": the start-up view but for the palette, and the bars centred.
     bool lyapunov_space();

@@ -1,10 +1,10 @@
-// Views at the edges of what the controls reach: zoomed in below a double's step, zoomed out
-// past the clamps, 1024 iterations, and the sliders' ends. The program must not crash, and its
+// Views at the edges of what the controls reach: zoomed in as far as a double's precision lets
+// pixels get rates of their own, zoomed out past the clamps, 1024 iterations, and the sliders'
+// ends. The program must not crash, and its
 // image must be the engine's, every pixel one of the palette's entries.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // One thing a person does to reach the view.
 struct step {
-    enum kind { zoom_in_below_step, zoom_out_past_clamps, iterations, slider } what;
+    enum kind { zoom_in_to_the_limit, zoom_out_past_clamps, iterations, slider } what;
     int value = 0;  // the iteration count, or the slider's position
     slider_bar bar = slider_bar::morph;
 };
@@ -29,9 +29,6 @@ struct extreme_case {
 };
 
 void PrintTo(const extreme_case &c, std::ostream *out) { *out << c.name; }
-
-// Whether the span from lo to hi is below one double's step at lo.
-bool below_step(double lo, double hi) { return hi - lo < std::nextafter(lo, INFINITY) - lo; }
 
 class extreme_views : public ::testing::TestWithParam<extreme_case> {
   protected:
@@ -48,21 +45,23 @@ class extreme_views : public ::testing::TestWithParam<extreme_case> {
 
     void take(const step &s) {
         switch (s.what) {
-            case step::zoom_in_below_step: {
+            case step::zoom_in_to_the_limit: {
                 // The smallest band that zooms, 4 pixels across, at a corner of the image and
-                // then its middle: each zoom narrows the region about a hundredfold.
+                // then its middle: each zoom narrows the region about a hundredfold, until the
+                // limit refuses two zooms in a row and the image stays.
                 int zooms = 0;
-                for (int extra = 2; extra > 0; zooms++) {
-                    const lyap_view &r = model.view();
-                    if (below_step(r.a_min, r.a_max) && below_step(r.b_min, r.b_max)) --extra;
-                    ASSERT_LT(zooms, 40) << "the region never came below a double's step";
+                for (int refused = 0; refused < 2; zooms++) {
+                    ASSERT_LT(zooms, 40) << "the zooms never stopped";
                     const int x = zooms % 2 == 0 ? model.width() - 1 : model.width() / 2;
                     const int y = zooms % 2 == 0 ? model.height() - 1 : model.height() / 3;
                     const BPoint anchor(x, y), pointer(x - 4, y - 4);
                     ASSERT_TRUE(run.zoom_in(anchor, pointer));
-                    ASSERT_TRUE(model.drag(anchor, pointer));
+                    refused = model.drag(anchor, pointer) ? 0 : refused + 1;
                     expect_engine_image("zoom " + std::to_string(zooms));
                 }
+                const lyap_view &r = model.view();
+                EXPECT_LT(r.a_min, r.a_max);
+                EXPECT_LT(r.b_min, r.b_max);
                 break;
             }
             case step::zoom_out_past_clamps:
@@ -105,7 +104,7 @@ TEST_P(extreme_views, compute_the_engines_image) {
     EXPECT_EQ(run.quit(), "");
 }
 
-const step zoomed_in{step::zoom_in_below_step};
+const step zoomed_in{step::zoom_in_to_the_limit};
 const step zoomed_out{step::zoom_out_past_clamps};
 const step most_iterations{step::iterations, MSG_ITER_1024};
 step bar_at(slider_bar bar, int position) { return {step::slider, position, bar}; }
@@ -113,7 +112,7 @@ step bar_at(slider_bar bar, int position) { return {step::slider, position, bar}
 INSTANTIATE_TEST_SUITE_P(
     views, extreme_views,
     ::testing::Values(
-        extreme_case{"zoomed_in_below_a_doubles_step", {zoomed_in}},
+        extreme_case{"zoomed_in_to_the_limit", {zoomed_in}},
         extreme_case{"zoomed_out_past_the_clamps", {zoomed_out}},
         extreme_case{
             "iterations_1024_contrast_0_and_2048",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,5 +99,52 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--a", "3.8:3.8000000000001", "--b", "3.8:3.8000000000001",
                                "--frames", "97", "--to", "0.5:7.5,0.25:7.75"}}),
     [](const testing::TestParamInfo<film_case> &info) { return std::string(info.param.name); });
+
+// Films whose frames the doubles can or cannot hold: a region beyond the largest double, sizes
+// whose ratio is, or a tiny region far from the other, whose frames between collapse.
+TEST(FilmLimits, AFilmWithAFrameNoImageCanKeepIsRefused) {
+    struct limit_case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::string too_far =
+        ", not a range an image can keep: the view and --to lie too far apart in place or size";
+    const limit_case cases[] = {
+        {{"--a", "-1e308:1e308", "--frames", "3", "--to", "2:4,2:4"},
+         "--frames: frame 1 would have a from -nan to -nan" + too_far},
+        {{"--frames", "3", "--to", "2:4,-1e308:1e308"},
+         "--frames: frame 1 would have b from -inf to inf" + too_far},
+        {{"--a", "0:5e-324", "--frames", "3", "--to", "0:1e300,2:4"},
+         "--frames: frame 1 would have a from -inf to inf" + too_far},
+        {{"--a", "-1.7e308:1.7e308", "--frames", "5", "--to", "1.6e308:1.7e308,2:4"},
+         "--frames: frame 1 would have a from -nan to -nan" + too_far},
+        {{"--a", "1e15:1000000000000000.125", "--frames", "3", "--to", "0:1e-300,2:4"},
+         "--frames: frame 1 would have a from 5e+14 to 5e+14" + too_far},
+        // As far as the doubles go and no further.
+        {{"--a", "-1e300:1e300", "--b", "-1e307:1e307", "--frames", "50", "--to", "2:4,2:4"}, ""},
+        {{"--a", "-1e-300:1e-300", "--frames", "50", "--to", "-1e-10:1e-10,-1e300:1e300"}, ""},
+        {{"--frames", "99", "--to", "3.8:3.800000000000001,3.8:3.800000000000001"}, ""},
+    };
+    for (const limit_case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("frame-%d.png");
+        const parse_outcome p = parse_render_options(args, 1);
+        ASSERT_EQ(p.error, "") << testing::PrintToString(c.args);
+        EXPECT_EQ(film_error(p.options, 0, p.options.frames), c.error)
+            << testing::PrintToString(c.args);
+        if (c.error.empty()) {
+            for (int i = 0; i < p.options.frames; ++i) {
+                const lyap_view v = frame_options(p.options, i).view;
+                EXPECT_TRUE(std::isfinite(v.a_min) && std::isfinite(v.a_max) && v.a_min < v.a_max)
+                    << "frame " << i << ": " << v.a_min << ":" << v.a_max;
+                EXPECT_TRUE(std::isfinite(v.b_min) && std::isfinite(v.b_max) && v.b_min < v.b_max)
+                    << "frame " << i << ": " << v.b_min << ":" << v.b_max;
+            }
+        } else {
+            // Only the frames asked for count: the first is the view itself.
+            EXPECT_EQ(film_error(p.options, 0, 1), "") << testing::PrintToString(c.args);
+        }
+    }
+}
 
 }  // namespace

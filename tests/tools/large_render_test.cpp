@@ -1,17 +1,21 @@
 // Tests of kestrova-render's large renders: memory that does not grow with the image, smooth
 // images, bands that stitch, films, exponents and stopping.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,6 +261,8 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     band("2/3", "a2.png");
     band("1/3", "other-view.png", {"--morph", "1.1"});
     band("1/3", "other-threads.png", {"--threads", "3"});
+    band("1/3", "other-region.png", {"--a", "2:3", "--b", "2:3.5"});
+    band("1/3", "slots.png", {"--slots"});
     band("1/2", "of-two.png");
     render({"--size", "12x9", "--threads", "2", "whole.png"}, dir.path());
     {
@@ -275,8 +281,12 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     const refusal cases[] = {
         {{"a0.png", "a2.png"}, "band 1 of 3 is missing"},
         {{"a0.png", "a1.png", "a1.png", "a2.png"}, "are both band 1 of 3"},
-        {{"a0.png", "other-view.png", "a2.png"}, "is not a band of the view of"},
-        {{"a0.png", "other-threads.png", "a2.png"}, "is not a band of the view of"},
+        {{"a0.png", "other-view.png", "a2.png"},
+         "'other-view.png' is not a band of the view of 'a0.png': its --morph is '1.1', not '1'"},
+        {{"a0.png", "other-threads.png", "a2.png"}, ": its --threads is '3', not '2'"},
+        {{"a0.png", "other-region.png", "a2.png"},
+         ": its --a is '2:3', not '2:4', and its --b is '2:3.5', not '2:4'"},
+        {{"a0.png", "slots.png", "a2.png"}, ": it has --slots, not --colours"},
         {{"a0.png", "a1.png", "of-two.png"}, "is a band of 2 bands"},
         {{"a0.png", "damaged.png", "a2.png"}, "damaged"},
         {{"a0.png", "text.png", "a2.png"}, "is not a PNG image"},
@@ -310,6 +320,47 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     }
 }
 
+// Bands through pipes, as bash's <(...) gives them, each read once: stitched among files as
+// files are, and refused as files are when one is cut short.
+TEST(LargeRender, BandsFromPipesStitchAsFilesDo) {
+    if (!kestrova_test::on_path("bash")) {
+        GTEST_SKIP() << "bash is not installed";
+    }
+    scratch_directory dir;
+    const std::vector<std::string> view = {"--size", "37x23", "--threads", "2"};
+    expect_stitched_like_one_run(view, 3, dir.path());
+    const std::string cut = std::to_string(read_file(dir.path() / "band-1.png").size() - 30);
+    struct piped_case {
+        std::string bands;
+        int status;
+        std::string says;
+    };
+    const piped_case cases[] = {
+        {"<(cat band-2.png) band-1.png <(cat band-0.png)", 0, ""},
+        {"<(cat band-0.png) <(cat band-1.png) <(cat band-2.png)", 0, ""},
+        {"band-0.png <(head -c " + cut + " band-1.png) band-2.png", 2,
+         "is a damaged PNG image (the file ends too soon)\n"},
+    };
+    for (const piped_case &c : cases) {
+        kestrova_test::launch_options stitch;
+        stitch.args = {"bash", "-c", "exec \"$0\" --stitch piped.png " + c.bands,
+                       KESTROVA_RENDER_PATH};
+        stitch.directory = dir.path().string();
+        const kestrova_test::run_result r = kestrova_test::run(stitch, render_bound);
+        EXPECT_EQ(r.status, c.status) << c.bands << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "") << c.bands;
+            EXPECT_EQ(read_file(dir.path() / "piped.png"), read_file(dir.path() / "whole.png"))
+                << c.bands;
+        } else {
+            EXPECT_TRUE(r.err.ends_with(c.says)) << c.bands << ": " << r.err;
+            EXPECT_TRUE(one_line(r.err)) << r.err;
+            EXPECT_FALSE(fs::exists(dir.path() / "piped.png")) << c.bands;
+        }
+        fs::remove(dir.path() / "piped.png");
+    }
+}
+
 TEST(LargeRender, AFilmIsItsFramesRenderedAlone) {
     scratch_directory dir;
     const std::vector<std::string> film = {"--size",   "24x18", "--threads", "2",
@@ -338,6 +389,123 @@ TEST(LargeRender, AFilmIsItsFramesRenderedAlone) {
     EXPECT_NEAR((low + high) / 2, (3.0 + 3.6) / 2, 1e-12) << middle;
     EXPECT_NEAR(high - low, std::sqrt(2.0 * 0.2), 1e-12) << middle;
     EXPECT_EQ(dir.entries().size(), 6u);
+}
+
+// A film with a frame no image can keep is refused before its first frame is written; a frame
+// alone of it that can be kept is rendered, and reads back.
+TEST(LargeRender, AFilmBeyondTheDoublesIsRefusedUpFront) {
+    scratch_directory dir;
+    const std::vector<std::string> film = {"--size",   "8x6", "--a",  "-1e308:1e308",
+                                           "--frames", "3",   "--to", "2:4,2:4"};
+    std::vector<std::string> all = film;
+    all.push_back("film-%d.png");
+    const kestrova_test::run_result r = run_render(all, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("kestrova-render: --frames: frame 1 would have a from "))
+        << r.err;
+    EXPECT_TRUE(one_line(r.err)) << r.err;
+    EXPECT_TRUE(dir.entries().empty());
+    for (const char *frame : {"0", "2"}) {
+        std::vector<std::string> one = film;
+        one.insert(one.end(), {"--frame", frame, "alone-%d.png"});
+        render(one, dir.path());
+        render({"--from", std::string("alone-") + frame + ".png", "again.png"}, dir.path());
+    }
+}
+
+// A film of short frames shows one progress line on a terminal, on its own clock, and takes it
+// off at the end; with --quiet, or when standard error is a file, it shows nothing. The film is
+// held at its second frame, a FIFO that the test opens only after the second the line waits for.
+TEST(LargeRender, AFilmShowsItsProgressOnATerminalOnly) {
+    struct progress_case {
+        const char *what;
+        std::vector<std::string> extra;
+        bool terminal;
+        bool shown;
+    };
+    const progress_case cases[] = {
+        {"on a terminal", {}, true, true},
+        {"with --quiet", {"--quiet"}, true, false},
+        {"into a file", {}, false, false},
+    };
+    for (const progress_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        ASSERT_EQ(mkfifo((dir.path() / "film-1.png").c_str(), 0600), 0);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        // Kept open here until the film ends, so that the master side reads until then.
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+        const std::string errors = (dir.path() / "errors.txt").string();
+
+        std::vector<std::string> args = {
+            KESTROVA_RENDER_PATH, "--size", "16x12", "--threads",    "2",
+            "--frames",           "2",      "--to",  "3.4:4,2.5:3.4"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back("film-%d.png");
+        std::vector<char *> argv;
+        for (std::string &arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        kestrova_test::launch_options film;
+        film.directory = dir.path().string();
+        film.out = kestrova_test::output::discard;
+        film.err = kestrova_test::output::discard;
+        film.function = [&] {
+            const int err =
+                c.terminal ? slave : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
+                return 126;
+            }
+            execv(argv[0], argv.data());
+            return 127;
+        };
+        kestrova_test::child_process child(film);
+        ASSERT_TRUE(child.started());
+        std::string shown;
+        std::thread reader([&] {
+            char buffer[512];
+            ssize_t n = 0;
+            while ((n = read(master, buffer, sizeof(buffer))) > 0) {
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+
+        // Frame 0 written, the film's clock has started; frame 1 waits for its reader.
+        const auto deadline = std::chrono::steady_clock::now() + render_bound;
+        while (!fs::exists(dir.path() / "film-0.png") &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const std::string frame = read_file(dir.path() / "film-1.png");
+        const std::optional<int> status = child.wait_for_exit(render_bound);
+        close(slave);
+        reader.join();
+        close(master);
+
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_TRUE(frame.starts_with("\x89PNG\r\n\x1a\n"));
+        if (c.shown) {
+            const std::size_t line = shown.find("\rkestrova-render: frame 1 of 2: ");
+            ASSERT_NE(line, std::string::npos) << shown;
+            EXPECT_NE(shown.find(" of 12 rows, ", line), std::string::npos) << shown;
+            // The last thing written takes the line off again.
+            const std::size_t end = shown.rfind(" left ");
+            ASSERT_NE(end, std::string::npos) << shown;
+            EXPECT_EQ(shown.find_first_not_of(" \r", end + 6), std::string::npos) << shown;
+            EXPECT_TRUE(shown.ends_with(" \r")) << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+        if (!c.terminal) {
+            EXPECT_EQ(read_file(errors), "");
+        }
+    }
 }
 
 // A .npy file read by the format's own rules: the magic string, version 1.0, the header's length

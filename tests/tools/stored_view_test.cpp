@@ -1,5 +1,6 @@
 // Tests of reading a view back with --from from files built chunk by chunk: the view found
-// wherever its chunks are, damaged and ambiguous files refused, messages that quote a stored
+// wherever its chunks are before the image data, and nothing read from there on; damaged,
+// unknown and ambiguous chunks refused, messages that quote a stored
 // value kept to one short line, bounded memory whatever a file declares, and pipes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -50,15 +51,16 @@ std::string text_chunk(const std::string &keyword, const std::string &value) {
     return chunk("tEXt", keyword + '\0' + value);
 }
 
-// An 8-bit grey PNG of `width` x 1 black pixels with the given chunks before and after its data.
+// An 8-bit grey PNG of `width` x 1 black pixels with the given chunks before and after its data,
+// which is `data` instead when given.
 std::string png_file(const std::vector<std::string> &before, const std::vector<std::string> &after,
-                     std::uint32_t width = 2) {
+                     std::uint32_t width = 2, const std::string *data = nullptr) {
     std::string file = "\x89PNG\r\n\x1a\n";
     file += chunk("IHDR", big_endian(width) + big_endian(1) + std::string("\x08\0\0\0\0", 5));
     for (const std::string &c : before) {
         file += c;
     }
-    file += chunk("IDAT", deflated(std::string(width + 1, '\0')));
+    file += data != nullptr ? *data : chunk("IDAT", deflated(std::string(width + 1, '\0')));
     for (const std::string &c : after) {
         file += c;
     }
@@ -113,7 +115,7 @@ parse_outcome from_file(const std::string &bytes) {
     return outcome;
 }
 
-TEST(StoredView, EveryViewChunkCountsWhereverItIs) {
+TEST(StoredView, TheViewIsTheTextBeforeTheImageData) {
     auto ztxt = [](const std::string &keyword, const std::string &value) {
         return chunk("zTXt", keyword + '\0' + '\0' + deflated(value));
     };
@@ -121,19 +123,27 @@ TEST(StoredView, EveryViewChunkCountsWhereverItIs) {
         return chunk("iTXt", keyword + std::string("\0\1\0en\0\0", 7) + deflated(value));
     };
     const std::vector<std::string> view = view_chunks();
-    const std::vector<std::string> first_half(view.begin(), view.begin() + 5);
-    const std::vector<std::string> second_half(view.begin() + 5, view.end());
+    // What follows the view's chunks is not read: image data never inflated, a file cut short,
+    // chunks that would be refused before the image data.
+    const std::string garbage_data = chunk("IDAT", std::string(100, '\x55'));
+    const std::string after_view = png_file(view, {});
+    const std::vector<std::string> refused_after = {text_chunk("Kestrova a", "2:3"),
+                                                    chunk("tEXt", "Comment"), chunk("CRIT", "x"),
+                                                    chunk("tEXt", "Comment\0x", -1, 1234)};
     struct layout {
         const char *what;
         std::string file;
     };
     const layout layouts[] = {
-        {"before the image data", png_file(view, {})},
-        {"after the image data", png_file({}, view)},
-        {"on both sides of it", png_file(first_half, second_half)},
+        {"before the image data", after_view},
+        {"before image data that is not a zlib stream", png_file(view, {}, 2, &garbage_data)},
+        {"before image data cut short", after_view.substr(0, after_view.find("IDAT") + 4)},
+        {"before chunks that would be refused", png_file(view, refused_after)},
         {"after 3000 other text chunks", png_file(joined(others(3000), view), others(10))},
         {"among other chunks", png_file(joined({chunk("gAMA", big_endian(45455))}, view),
                                         {chunk("tIME", std::string(7, '\1'))})},
+        {"beside chunks of another program's",
+         png_file(joined({chunk("prVt", std::string(1000, 'p'))}, view), {})},
         {"compressed", png_file(view_chunks({}, ztxt), {})},
         {"international and compressed", png_file(view_chunks({}, itxt), {})},
         {"of this version written out",
@@ -161,6 +171,7 @@ TEST(StoredView, DamagedAmbiguousAndNewerViewsAreRefused) {
                                    "2:4",
                                    14),
                        -1, 1234);
+    const std::string whole = png_file(view, {});
     const std::string bomb =
         chunk("zTXt", std::string("Kestrova a\0\0", 12) + deflated(std::string(1 << 20, '2')));
     struct refused_case {
@@ -169,12 +180,26 @@ TEST(StoredView, DamagedAmbiguousAndNewerViewsAreRefused) {
         std::string error;
     };
     const refused_case cases[] = {
-        {"a parameter on both sides of the image data",
-         png_file(view, {text_chunk("Kestrova a", "2:3")}),
+        {"a parameter twice", png_file(joined(view, {text_chunk("Kestrova a", "2:3")}), {}),
          "--from: 'v.png' holds the view parameter 'Kestrova a' twice"},
         {"a parameter again after many chunks",
-         png_file(joined(view, others(3000)), {text_chunk("Kestrova a", "2:3")}),
+         png_file(joined(joined(view, others(3000)), {text_chunk("Kestrova a", "2:3")}), {}),
          "--from: 'v.png' holds the view parameter 'Kestrova a' twice"},
+        // The view is the text before the image data: none of it comes after.
+        {"the view after the image data", png_file({}, view),
+         "--from: 'v.png' was not written by kestrova-render: it holds no view parameters"},
+        {"the view on both sides of it",
+         png_file({view.begin(), view.begin() + 5}, {view.begin() + 5, view.end()}),
+         "--from: 'v.png' lacks the view parameter 'Kestrova iterations'"},
+        {"an unknown critical chunk", png_file(joined(view, {chunk("CRIT", "x")}), {}),
+         "--from: 'v.png' holds the critical chunk 'CRIT', which this reader does not know, so it "
+         "cannot read the image"},
+        {"an unknown critical chunk before the view",
+         png_file(joined({chunk("XXXX", "")}, view), {}),
+         "--from: 'v.png' holds the critical chunk 'XXXX', which this reader does not know, so it "
+         "cannot read the image"},
+        {"a file cut within the view's chunks", whole.substr(0, whole.find("IDAT") - 30),
+         "--from: 'v.png' is a damaged PNG image (the file ends too soon)"},
         {"a view chunk with a bad CRC", png_file(bad_crc, {}),
          "--from: 'v.png' is a damaged PNG image (tEXt: CRC error)"},
         {"bytes after the value", png_file(view_chunks({{"Kestrova size", {"8x8\0junk", 8}}}), {}),
@@ -225,6 +250,12 @@ TEST(StoredView, DamagedAmbiguousAndNewerViewsAreRefused) {
         {"an image wider than any view", png_file(view, {}, 65537),
          "--from: 'v.png' is larger than any image kestrova-render writes (Image width exceeds "
          "user limit in IHDR)"},
+        {"5 MiB of other chunks before the image data",
+         png_file(
+             joined(std::vector<std::string>(20, chunk("prVt", std::string(250 << 10, 'p'))), view),
+             {}),
+         "--from: 'v.png' is larger than any image kestrova-render writes (over 4 MiB of chunks "
+         "before the image data)"},
     };
     for (const refused_case &c : cases) {
         const parse_outcome p = from_file(c.file);
@@ -267,7 +298,7 @@ TEST(StoredView, MessagesQuoteStoredValuesEscapedAndCut) {
     };
     const std::string expected =
         "kestrova-render: --from: 'v.png' holds a bad view parameter: --a: "
-        "expected MIN:MAX, two finite numbers with MIN below MAX, got ";
+        "expected MIN:MAX, two finite numbers, MIN not above MAX, got ";
     const message_case cases[] = {
         {"2:4\n\x1b[2J\x1b[31mred", expected + "'2:4\\n\\x1b[2J\\x1b[31mred' (see --help)\n"},
         {std::string(5000, '4'),
@@ -334,14 +365,14 @@ TEST(StoredView, APipeIsReadLikeAFile) {
     EXPECT_EQ(kestrova_test::run(piped, render_bound).status, 0);
     EXPECT_EQ(read_file(dir.path() / "piped.png"), read_file(dir.path() / "named.png"));
 
-    // A pipe that holds no whole image is refused as a file would be.
+    // A pipe that ends before the image data is refused as a file would be.
     struct piped_case {
         std::string bytes;
         std::string error;
     };
     const piped_case cases[] = {
         {"", "--from: 'pipe' is not a PNG image"},
-        {file.substr(0, file.size() - 20),
+        {file.substr(0, file.find("IDAT") - 20),
          "--from: 'pipe' is a damaged PNG image (the file ends too soon)"},
     };
     for (const piped_case &c : cases) {

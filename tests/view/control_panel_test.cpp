@@ -3,6 +3,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
@@ -84,6 +85,15 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         EXPECT_EQ(window.ChildAt(8), v.sequence_field);
         EXPECT_EQ(window.ChildAt(9), v.warm_up_field);
     });
+}
+
+TEST_F(view_test, the_panel_keeps_the_size_of_its_contents) {
+    for (const auto &[width, height] : {std::pair{150, 120}, std::pair{600, 500}}) {
+        SCOPED_TRACE(width);
+        hands.resize(panel_title, width, height);
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+        EXPECT_EQ(hands.frame(panel_title), BRect(500, 100, 800, 391));
+    }
 }
 
 namespace {

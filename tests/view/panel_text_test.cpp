@@ -52,7 +52,35 @@ TEST(panel_text, computation_times_and_slider_values) {
     EXPECT_EQ(morph_text(1.0), "1.00");
     EXPECT_EQ(first_x_text(0.505), "0.505");
     EXPECT_EQ(contrast_text(128.0 * 1.01 * 1.01 * 1.01 * 1.01), "133.2");
-    EXPECT_EQ(contrast_text(1.28e-6), "1.28e-06");
+}
+
+// The value in use, also between two positions' values: four significant digits in plain
+// decimals, never fewer decimals than a position's step has.
+TEST(panel_text, parameter_values_in_use) {
+    struct value_case {
+        std::string (*text)(double);
+        double value;
+        const char *shown;
+    };
+    const value_case cases[] = {
+        {contrast_text, 300.0, "300"},
+        {contrast_text, 302.58, "302.6"},
+        {contrast_text, 2048.0, "2048"},
+        {contrast_text, 12345.0, "12345"},
+        {contrast_text, 0.0, "0"},
+        {contrast_text, 1.28e-6, "0.00000128"},
+        {contrast_text, 2e-12, "< 0.00000001"},
+        {contrast_text, 3e9, "3e+09"},
+        {first_x_text, 0.5 + 0.25 * 0.1 + 0.5 * 0.2, "0.625"},
+        {first_x_text, 0.5, "0.500"},
+        {first_x_text, 0.57531, "0.5753"},
+        {first_x_text, -0.25, "-0.250"},
+        {first_x_text, -3e-12, "> -0.00000001"},
+        {morph_text, 1.0, "1.00"},
+        {morph_text, 1.2345, "1.234"},
+        {morph_text, 0.0, "0.00"},
+    };
+    for (const value_case &c : cases) EXPECT_EQ(c.text(c.value), c.shown) << c.value;
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "platform/controls/private/file_panel_window.h"
 #include "platform/app/private/access.h"
 
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -15,6 +18,7 @@
 #include "platform/controls/alert.h"
 #include "platform/controls/button.h"
 #include "platform/controls/look.h"
+#include "platform/controls/private/utf8.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
@@ -43,6 +47,45 @@ std::string lower(std::string text) {
     for (char &c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// The most of a name a message quotes: a name of the longest kind the system takes.
+constexpr std::size_t quoted_name_bytes = NAME_MAX;
+
+// A name or path in quotes for a message, cut at a character boundary when it is longer than
+// names get, so that a pasted text of any length gives a message of sensible length.
+std::string in_quotes(const std::string &name) {
+    const std::string line = utf8::one_line(name);
+    if (line.size() <= quoted_name_bytes) return "\"" + line + "\"";
+    const auto cut = static_cast<std::size_t>(
+        utf8::boundary_at(line, static_cast<std::int32_t>(quoted_name_bytes)));
+    return "\"" + line.substr(0, cut) + "\u2026\" (" + std::to_string(name.size()) + " bytes)";
+}
+
+bool ends_with_ignoring_case(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() && lower(text.substr(text.size() - end.size())) == lower(end);
+}
+
+// Whether the permissions of the file at path keep this user from writing it: what a person
+// means by read-only, whatever the system would let an administrator do.
+bool read_only(const std::string &path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) == 0;
+    if (st.st_gid == ::getegid()) return (st.st_mode & S_IWGRP) == 0;
+    return (st.st_mode & S_IWOTH) == 0;
+}
+
+// Text cut with an ellipsis to fit width in the view's font.
+std::string fitted(const BView &view, const std::string &text, float width) {
+    if (view.StringWidth(text.c_str()) <= width) return text;
+    // No glyph is narrower than a quarter of a pixel: the rest cannot fit.
+    std::string cut = text.substr(0, static_cast<std::size_t>(utf8::boundary_at(
+                                         text, static_cast<std::int32_t>(4.0f * width))));
+    while (!cut.empty() && view.StringWidth((cut + "\u2026").c_str()) > width)
+        cut.resize(
+            static_cast<std::size_t>(utf8::previous(cut, static_cast<std::int32_t>(cut.size()))));
+    return cut + "\u2026";
 }
 
 // Folders first, then by name without regard to case, then by the bytes.
@@ -148,8 +191,10 @@ class file_list_view : public BView {
             }
             std::string label = r.name;
             if (r.folder && !r.readable) label += "  (no access)";
-            look::draw_text(*this, label.c_str(), box.left + 17.0f, look::baseline_in(*this, box),
-                            ink);
+            // A name too long for the row ends in an ellipsis inside the list's border.
+            const float label_left = box.left + 17.0f;
+            look::draw_text(*this, fitted(*this, label, box.right - 2.0f - label_left).c_str(),
+                            label_left, look::baseline_in(*this, box), ink);
         }
         if (overflows()) {
             const BRect track = track_rect();
@@ -191,6 +236,12 @@ class file_list_view : public BView {
     }
 
     void MouseUp(BPoint) override { dragging_ = false; }
+
+    void MessageReceived(BMessage *message) override {
+        if (message->what != B_MOUSE_WHEEL_CHANGED) return BView::MessageReceived(message);
+        // Three rows a notch, as lists usually scroll.
+        scroll_by(static_cast<std::int32_t>(std::lround(message->wheel_delta_y * 3.0f)));
+    }
 
     void KeyDown(std::int32_t key, std::uint32_t modifiers) override {
         const auto count = static_cast<std::int32_t>(panel_.rows().size());
@@ -429,16 +480,42 @@ void file_panel_window::open_selected() {
 }
 
 void file_panel_window::save() {
-    const std::string name = name_->Text();
-    if (name.empty()) return tell("Type a name for the file.");
-    if (name.find('/') != std::string::npos) return tell("A name cannot contain \"/\".");
-    if (name == "." || name == "..") return tell("\"" + name + "\" is the name of a folder.");
-    const std::string path = join(folder_, name);
+    const std::string typed = name_->Text();
+    if (typed.empty()) return tell("Type a name for the file.");
+    // A typed path is taken as file dialogs take it: after "~/" from the home folder, from the
+    // root when it starts with "/", and otherwise from the folder shown.
+    std::string path;
+    if (typed == "~" || typed.starts_with("~/")) {
+        const char *home = std::getenv("HOME");
+        if (home == nullptr || *home != '/') return tell("There is no home folder for \"~\".");
+        path = home + typed.substr(1);
+    } else {
+        path = typed.front() == '/' ? typed : join(folder_, typed);
+    }
+    path = std::filesystem::path(path).lexically_normal().string();
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return go_to(path);
+    if (path.back() == '/') return tell("There is no folder " + in_quotes(path) + ".");
+    const std::filesystem::path chosen(path);
+    const std::string folder = chosen.parent_path().string();
+    std::string name = chosen.filename().string();
+    if (!std::filesystem::is_directory(folder, ignored))
+        return tell("There is no folder " + in_quotes(folder) + ".");
+    // A name without the panel's extension gets it, so that the open panel lists the file.
+    if (!settings_.extension.empty() && !ends_with_ignoring_case(name, settings_.extension))
+        name += settings_.extension;
+    if (name.size() > NAME_MAX)
+        return tell("A name can be at most " + std::to_string(NAME_MAX) + " bytes long.");
+    path = join(folder, name);
+    if (std::filesystem::is_directory(path, ignored)) return go_to(path);
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-        auto *ask = new BAlert("Replace", ("\"" + name + "\" already exists. Replace it?").c_str(),
-                               "Cancel", "Replace", nullptr, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+        // Replacing puts a new file in its place, which the file's own permissions do not stop:
+        // the person is told that it is read-only before saying so.
+        const std::string question =
+            in_quotes(name) + (read_only(path) ? " already exists and is read-only. Replace it?"
+                                               : " already exists. Replace it?");
+        auto *ask = new BAlert("Replace", question.c_str(), "Cancel", "Replace", nullptr,
+                               B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
         ask->SetShortcut(0, B_ESCAPE);
         if (ask->Go() != 1) return;
     }
@@ -450,7 +527,7 @@ void file_panel_window::report(std::uint32_t what, const std::string &path) {
     reported_ = true;
     // The panel is done from here on: its BFilePanel may show a new one at once.
     link_->open = false;
-    if (what != B_CANCEL) remember_folder(folder_);
+    if (what != B_CANCEL) remember_folder(std::filesystem::path(path).parent_path().string());
     if (!settings_.target) return;
     BMessage message(what);
     message.path = path;

@@ -30,6 +30,7 @@ struct file_panel_settings {
     file_panel_mode mode = B_OPEN_PANEL;
     std::string folder;
     std::string save_text;
+    std::string extension;  // what a saved name gets when it does not end with it
     std::function<bool(const std::string &)> filter;
     std::shared_ptr<message_queue> target;
 };

@@ -13,8 +13,8 @@ class headless_backend final : public backend {
 
     bool open(std::string *error) override { return screen_->open(error); }
     void close() override {}
-    void create_window(window_id id, const window_spec &spec) override {
-        screen_->create_window(id, spec);
+    bool create_window(window_id id, const window_spec &spec) override {
+        return screen_->create_window(id, spec);
     }
     void destroy_window(window_id id) override { screen_->destroy_window(id); }
     void set_title(window_id id, const std::string &title) override {

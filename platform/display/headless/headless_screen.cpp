@@ -3,6 +3,7 @@
 #include "platform/display/headless/headless_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace platform::display::headless {
@@ -44,9 +45,18 @@ std::uint64_t screen::queue_locked(const input_event &event) {
     return queued_;
 }
 
-void screen::create_window(window_id id, const window_spec &spec) {
+void screen::refuse_windows(const std::string &title) {
+    const std::lock_guard lock(mutex_);
+    refused_titles_.push_back(title);
+}
+
+bool screen::create_window(window_id id, const window_spec &spec) {
     {
         const std::lock_guard lock(mutex_);
+        if (std::ranges::find(refused_titles_, spec.title) != refused_titles_.end()) {
+            std::fprintf(stderr, "kestrova: cannot create a window: refused by the display\n");
+            return false;
+        }
         window &w = windows_[id];
         w = window{};
         w.spec = spec;
@@ -55,6 +65,7 @@ void screen::create_window(window_id id, const window_spec &spec) {
         if (spec.kind != window_kind::popup) focus_locked(id);
     }
     changed_.notify_all();
+    return true;
 }
 
 void screen::destroy_window(window_id id) {

@@ -33,7 +33,7 @@ class screen {
 
     // The backend's side, on the display thread.
     bool open(std::string *error);
-    void create_window(window_id id, const window_spec &spec);
+    bool create_window(window_id id, const window_spec &spec);
     void destroy_window(window_id id);
     void set_title(window_id id, const std::string &title);
     void set_size_limits(window_id id, int min_width, int max_width, int min_height,
@@ -70,6 +70,8 @@ class screen {
 
     // Makes open() fail with the reason, as a machine without a display would.
     void refuse_open(const std::string &reason);
+    // Makes the windows titled title fail to be created, as a display refuses one it cannot make.
+    void refuse_windows(const std::string &title);
 
     // What the driver reads.
     std::optional<window_id> find(const std::string &title) const;  // the newest such window
@@ -95,6 +97,7 @@ class screen {
     std::uint64_t delivered_ = 0;
     bool woken_ = false;
     std::string refusal_;
+    std::vector<std::string> refused_titles_;
     std::string clipboard_;
     std::mutex watcher_mutex_;  // held while the watcher runs, apart from mutex_
     present_watcher watcher_;

@@ -244,7 +244,7 @@ class sdl_backend final : public backend {
         open_ = false;
     }
 
-    void create_window(window_id id, const window_spec &spec) override {
+    bool create_window(window_id id, const window_spec &spec) override {
         assert(open_ && "create_window before open");
         assert(!windows_.contains(id) && "a window id is created once");
         // Shown once its hints are set, so that the window manager reads them as it maps it.
@@ -267,7 +267,7 @@ class sdl_backend final : public backend {
             SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, win.width, win.height, flags);
         if (!win.window) {
             report("cannot create a window");
-            return;
+            return false;
         }
         if (!spec.closable && spec.kind != window_kind::popup)
             remove_close_button(win.window, spec.resizable);
@@ -276,7 +276,7 @@ class sdl_backend final : public backend {
         if (!win.renderer) {
             report("cannot draw in a window");
             SDL_DestroyWindow(win.window);
-            return;
+            return false;
         }
         // The window manager keeps a modal window above the window it belongs to.
         if (spec.kind == window_kind::modal && spec.owner != 0) {
@@ -295,6 +295,7 @@ class sdl_backend final : public backend {
         by_sdl_id_.emplace(sdl_id, id);
         apply_size_limits(stored, spec.min_width, spec.max_width, spec.min_height, spec.max_height);
         redraw(stored);
+        return true;
     }
 
     void destroy_window(window_id id) override {
@@ -513,6 +514,9 @@ class sdl_backend final : public backend {
                 deliver_mouse(input_event::type::mouse_moved, event.motion.windowID, event.motion.x,
                               event.motion.y, 1, sink);
                 break;
+            case SDL_MOUSEWHEEL:
+                deliver_wheel(event.wheel, sink);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 modifiers_ = translate_modifiers(event.key.keysym.mod);
@@ -645,6 +649,24 @@ class sdl_backend final : public backend {
     }
 
     // A drop names no place; the pointer, which let the file go, is there.
+    void deliver_wheel(const SDL_MouseWheelEvent &wheel, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(wheel.windowID);
+        if (!id || wheel.y == 0) return;
+        int global_x = 0, global_y = 0, left = 0, top = 0;
+        SDL_GetGlobalMouseState(&global_x, &global_y);
+        SDL_GetWindowPosition(windows_.at(*id).window, &left, &top);
+        input_event out;
+        out.kind = input_event::type::wheel;
+        out.window = *id;
+        out.x = static_cast<float>(global_x - left);
+        out.y = static_cast<float>(global_y - top);
+        out.modifiers = modifiers_;
+        // SDL counts notches away from the person as positive, unless the system flips them.
+        const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+        out.wheel = static_cast<float>(-away);
+        sink.deliver(out);
+    }
+
     void deliver_drop(Uint32 sdl_window, const char *path, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(sdl_window);
         if (!id || path == nullptr) return;

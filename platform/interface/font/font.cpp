@@ -6,9 +6,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -123,37 +125,71 @@ int pixel_size(float size) { return std::max(1, static_cast<int>(std::lround(siz
 
 }  // namespace
 
-int layout(const char *text, float size, const escapement_delta *delta,
-           const std::function<void(const glyph_image &glyph, int pen_x)> &draw) {
+namespace {
+
+std::atomic<std::uint64_t> placed{0};
+
+// Lays out text as layout describes; after each character, calls ended with the offset of the
+// byte after it and the pen there.
+int place(const char *text, float size, const escapement_delta *delta,
+          const std::function<void(const glyph_image &glyph, int pen_x)> &draw,
+          const std::function<void(std::size_t end, int pen)> &ended) {
     face_cache &c = cache();
     const std::lock_guard lock(c.mutex);
     const int pixels = pixel_size(size);
     int pen = 0;
     float extra = 0.0f;  // the escapement's share not yet whole pixels
     FT_UInt previous = 0;
-    for (auto p = reinterpret_cast<const unsigned char *>(text); *p != 0;) {
+    std::uint64_t glyphs = 0;
+    const auto start = reinterpret_cast<const unsigned char *>(text);
+    for (auto p = start; *p != 0;) {
         const char32_t code = next_code(p);
-        if (code < 0x20 || code == 0x7f) continue;
-        const cached_glyph &g = glyph_for(c, pixels, code);
-        if (previous != 0 && g.index != 0 && FT_HAS_KERNING(c.face)) {
-            set_size(c, pixels);
-            FT_Vector kerning{};
-            FT_Get_Kerning(c.face, previous, g.index, FT_KERNING_DEFAULT, &kerning);
-            pen += static_cast<int>((kerning.x + 32) >> 6);
+        if (code >= 0x20 && code != 0x7f) {
+            ++glyphs;
+            const cached_glyph &g = glyph_for(c, pixels, code);
+            if (previous != 0 && g.index != 0 && FT_HAS_KERNING(c.face)) {
+                set_size(c, pixels);
+                FT_Vector kerning{};
+                FT_Get_Kerning(c.face, previous, g.index, FT_KERNING_DEFAULT, &kerning);
+                pen += static_cast<int>((kerning.x + 32) >> 6);
+            }
+            if (draw && g.width > 0)
+                draw(glyph_image{g.coverage.data(), g.width, g.width, g.rows, g.left, g.top}, pen);
+            pen += g.advance;
+            if (delta != nullptr) {
+                extra += code == U' ' ? delta->space : delta->nonspace;
+                const int whole = static_cast<int>(extra);
+                pen += whole;
+                extra -= static_cast<float>(whole);
+            }
+            previous = g.index;
         }
-        if (draw && g.width > 0)
-            draw(glyph_image{g.coverage.data(), g.width, g.width, g.rows, g.left, g.top}, pen);
-        pen += g.advance;
-        if (delta != nullptr) {
-            extra += code == U' ' ? delta->space : delta->nonspace;
-            const int whole = static_cast<int>(extra);
-            pen += whole;
-            extra -= static_cast<float>(whole);
-        }
-        previous = g.index;
+        if (ended) ended(static_cast<std::size_t>(p - start), pen);
     }
+    placed.fetch_add(glyphs, std::memory_order_relaxed);
     return pen;
 }
+
+}  // namespace
+
+int layout(const char *text, float size, const escapement_delta *delta,
+           const std::function<void(const glyph_image &glyph, int pen_x)> &draw) {
+    return place(text, size, delta, draw, {});
+}
+
+std::vector<int> prefix_widths(const char *text, float size) {
+    std::vector<int> widths(std::strlen(text) + 1, 0);
+    std::size_t filled = 1;
+    place(text, size, nullptr, {}, [&](std::size_t end, int pen) {
+        // The bytes inside the character keep the width before it.
+        for (; filled < end; ++filled) widths[filled] = widths[filled - 1];
+        widths[end] = pen;
+        filled = end + 1;
+    });
+    return widths;
+}
+
+std::uint64_t glyphs_placed() { return placed.load(std::memory_order_relaxed); }
 
 font_height height(float size) {
     face_cache &c = cache();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/interface/interface_defs.h"
 
@@ -27,6 +28,15 @@ struct glyph_image {
 // position. Safe from any thread. If no font can be loaded, says so on stderr and exits.
 int layout(const char *text, float size, const escapement_delta *delta,
            const std::function<void(const glyph_image &glyph, int pen_x)> &draw);
+
+// The width layout gives each leading part of text, in one pass: widths[i] is that of its first
+// i bytes, a byte inside a character counting as the character's start. widths has one entry
+// more than text has bytes.
+std::vector<int> prefix_widths(const char *text, float size);
+
+// How many glyphs layout and prefix_widths have placed since the program started: what
+// measuring and drawing text cost, for tests and benchmarks to read.
+std::uint64_t glyphs_placed();
 
 // The font's ascent, descent and line gap at size pixels.
 font_height height(float size);

@@ -99,7 +99,12 @@ void display_server::carry_out(display_request &r) {
     using kind = display_request::kind;
     switch (r.type) {
         case kind::create:
-            b.create_window(r.id, r.spec);
+            // A window the display cannot make is closed, as its close button would: nobody
+            // could see it or answer it (an alert's Go() would wait for good).
+            if (!b.create_window(r.id, r.spec)) {
+                if (const std::shared_ptr<window_link> link = find_window(r.id))
+                    link->queue->post_message(BMessage(B_QUIT_REQUESTED));
+            }
             break;
         case kind::destroy:
             b.destroy_window(r.id);

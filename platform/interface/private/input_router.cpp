@@ -68,6 +68,13 @@ void input_router::deliver(const display::input_event &event) {
             message.what = B_WINDOW_ACTIVATED;
             message.active = event.kind == type::focus_gained;
             break;
+        case type::wheel:
+            if (blocked) return;
+            message.what = B_MOUSE_WHEEL_CHANGED;
+            message.where = BPoint(event.x, event.y);
+            message.modifiers = event.modifiers;
+            message.wheel_delta_y = event.wheel;
+            break;
         case type::file_dropped:
             message.what = B_SIMPLE_DATA;
             message.where = BPoint(event.x, event.y);

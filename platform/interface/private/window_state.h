@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/app/message.h"
 #include "platform/app/private/looper_state.h"
 #include "platform/display/backend.h"
 #include "platform/interface/geometry.h"
@@ -51,6 +53,14 @@ struct window_state final : loop_hooks {
     // Sees every mouse and key message before the views; true keeps it from them. The menu bar
     // uses it to close its open menu when the person presses elsewhere in the window.
     std::function<bool(BMessage *)> input_filter;
+    // What AddShortcut adds: keys that post a message to a looper's queue, which outlives it.
+    struct shortcut {
+        std::int32_t key = 0;
+        std::uint32_t modifiers = 0;
+        std::unique_ptr<BMessage> message;
+        std::shared_ptr<message_queue> target;
+    };
+    std::vector<shortcut> shortcuts;
 
     std::shared_ptr<window_link> link;
 

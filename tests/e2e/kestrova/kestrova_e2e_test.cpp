@@ -583,5 +583,66 @@ TEST_F(KestrovaE2E, AnImageSavedThroughThePanelIsKestrovaRendersAndShowsTheWindo
     close_and_expect_clean_exit();
 }
 
+// A window's frame on the screen, as the window manager placed it: its content's place and size
+// (xwininfo) and the frame's extents around it (xprop).
+std::optional<pixel_rect> frame_of(const x_display &display, const std::string &xid) {
+    const kestrova_test::run_result info = display.run({"xwininfo", "-id", xid});
+    const kestrova_test::run_result extents =
+        display.run({"xprop", "-id", xid, "_NET_FRAME_EXTENTS"});
+    const std::size_t equals = extents.out.find('=');
+    if (!info.ok || !extents.ok || equals == std::string::npos) return std::nullopt;
+    const auto field = [&](const std::string &name) {
+        const std::size_t at = info.out.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.out.c_str() + at + name.size());
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (std::sscanf(extents.out.c_str() + equals + 1, " %d, %d, %d, %d", &left, &right, &top,
+                    &bottom) != 4)
+        return std::nullopt;
+    const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+    return pixel_rect{x - left, y - top, x + field("Width:") - 1 + right,
+                      y + field("Height:") - 1 + bottom};
+}
+
+TEST(KestrovaE2EScreen, ALargeImageOpensInWindowsSideBySideOnASmallScreen) {
+    const std::string missing = x_display::missing_tools();
+    if (!missing.empty())
+        GTEST_SKIP() << "skipped: the real-window test needs " << missing << " on PATH";
+    const std::string work_dir = make_work_dir();
+    ASSERT_FALSE(work_dir.empty()) << "cannot make a work directory";
+    {
+        const x_display display(work_dir, {}, "1600x1000x24");
+        ASSERT_TRUE(display.ready()) << display.error();
+        kestrova_session app(display, KESTROVA_BINARY, chosen_cpus(), work_dir,
+                             {"--size", "4096x4096"});
+        const std::string main = app.wait_for_window(main_title, window_bound);
+        const std::string controls = app.wait_for_window(controls_title, window_bound);
+        ASSERT_FALSE(main.empty() || controls.empty());
+        // The window manager may still move them once they are shown.
+        std::optional<pixel_rect> a, b;
+        const auto placed = [&] {
+            a = frame_of(display, main);
+            b = frame_of(display, controls);
+            if (!a || !b) return false;
+            const bool on_screen = a->left >= 0 && a->top >= 0 && a->right < 1600 &&
+                                   a->bottom < 1000 && b->left >= 0 && b->top >= 0 &&
+                                   b->right < 1600 && b->bottom < 1000;
+            const bool apart = a->right < b->left || b->right < a->left || a->bottom < b->top ||
+                               b->bottom < a->top;
+            return on_screen && apart;
+        };
+        const auto deadline = steady::now() + window_bound;
+        while (!placed() && steady::now() < deadline) std::this_thread::sleep_for(poll_period);
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(placed()) << "main " << a->left << "," << a->top << " to " << a->right << ","
+                              << a->bottom << "; controls " << b->left << "," << b->top << " to "
+                              << b->right << "," << b->bottom;
+        // It takes most of the screen's width, beside the controls.
+        EXPECT_GT(a->right - a->left, 1200);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(work_dir, ignored);
+}
+
 }  // namespace
 }  // namespace kestrova_e2e

@@ -14,10 +14,12 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 kestrova_test::launch_options program_launch(const x_display &display, const std::string &binary,
+                                             const std::vector<std::string> &args,
                                              std::vector<int> cpus, const std::string &work_dir,
                                              const std::string &home) {
     kestrova_test::launch_options program;
     program.args = {binary};
+    program.args.insert(program.args.end(), args.begin(), args.end());
     program.environment = display.client_environment();
     // Without a pictures folder of their own configured, the panels start in the home folder.
     program.environment.push_back("HOME=" + home);
@@ -43,11 +45,12 @@ std::string make_home(const std::string &work_dir) {
 }  // namespace
 
 kestrova_session::kestrova_session(const x_display &display, const std::string &binary,
-                                   std::vector<int> cpus, const std::string &work_dir)
+                                   std::vector<int> cpus, const std::string &work_dir,
+                                   const std::vector<std::string> &args)
     : display_(display),
       binary_(binary),
       home_(make_home(work_dir)),
-      program_(program_launch(display, binary, std::move(cpus), work_dir, home_)) {}
+      program_(program_launch(display, binary, args, std::move(cpus), work_dir, home_)) {}
 
 std::vector<int> kestrova_session::leftover_processes() const {
     namespace fs = std::filesystem;

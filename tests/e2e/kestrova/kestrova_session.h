@@ -15,10 +15,10 @@ namespace kestrova_e2e {
 
 class kestrova_session {
   public:
-    // Starts the program on `display`, allowed to run on `cpus`, its output in work_dir and
-    // its home folder there too.
+    // Starts the program with args on `display`, allowed to run on `cpus`, its output in
+    // work_dir and its home folder there too.
     kestrova_session(const x_display &display, const std::string &binary, std::vector<int> cpus,
-                     const std::string &work_dir);
+                     const std::string &work_dir, const std::vector<std::string> &args = {});
 
     kestrova_test::child_process &process() { return program_; }
     // The program's home folder, where its file panels open: nothing of the tester's own is

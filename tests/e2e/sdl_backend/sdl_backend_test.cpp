@@ -480,6 +480,29 @@ TEST_F(sdl_backend_test, buttons_report_what_is_held_and_clicks_count) {
     EXPECT_EQ(got[2].clicks, 2);
 }
 
+// In X, buttons 4 and 5 are the wheel turned away from the person and towards them.
+TEST_F(sdl_backend_test, the_wheel_arrives_as_notches_where_the_pointer_is) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
+    xdotool({"click", "5"});
+    xdotool({"click", "4"});
+    const auto deadline = steady::now() + wait_bound;
+    while (of_kinds({event_type::wheel}).size() < 2 && steady::now() < deadline)
+        display_->pump(events_, 20);
+    const std::vector<input_event> got = of_kinds({event_type::wheel});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].wheel, 1.0f);
+    EXPECT_EQ(got[1].wheel, -1.0f);
+    for (const input_event &e : got) {
+        EXPECT_EQ(e.window, 1u);
+        EXPECT_EQ(e.x, 30);
+        EXPECT_EQ(e.y, 40);
+    }
+    EXPECT_TRUE(of_kinds({event_type::mouse_down, event_type::mouse_up}).empty());
+}
+
 TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
     const std::string one = title("one"), two = title("two");
     display_->create_window(1, spec(one, 40, 60, 160, 120));

@@ -35,13 +35,14 @@ std::string x_display::missing_tools() {
     return missing;
 }
 
-x_display::x_display(const std::string &work_dir, const std::string &openbox_config) {
+x_display::x_display(const std::string &work_dir, const std::string &openbox_config,
+                     const std::string &screen) {
     // Now and then, with other servers starting and ending beside it, a server reports a
     // display that its clients then cannot open; a new server gets another one.
     constexpr int attempts = 3;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         error_.clear();
-        if (start_server(work_dir) && start_window_manager(work_dir, openbox_config) &&
+        if (start_server(work_dir, screen) && start_window_manager(work_dir, openbox_config) &&
             prime_keyboard())
             return;
         window_manager_.reset();
@@ -63,7 +64,7 @@ run_result x_display::run(const std::vector<std::string> &args) const {
     return kestrova_test::run(tool);
 }
 
-bool x_display::start_server(const std::string &work_dir) {
+bool x_display::start_server(const std::string &work_dir, const std::string &screen) {
     // Xvfb picks a free display number itself and writes it, with a line feed, to fd 3.
     int number_pipe[2];
     if (pipe2(number_pipe, O_CLOEXEC) != 0) {
@@ -71,7 +72,7 @@ bool x_display::start_server(const std::string &work_dir) {
         return false;
     }
     launch_options server;
-    server.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    server.args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
     server.out = server.err = output::log_file;
     server.log_file = work_dir + "/xvfb.log";
     server.fd3 = number_pipe[1];

@@ -16,10 +16,11 @@ class x_display {
     // separated by spaces; empty when all are there.
     static std::string missing_tools();
 
-    // Starts Xvfb and openbox; their logs and openbox's settings go into `work_dir`. openbox
-    // reads `openbox_config` if one is named, its own defaults otherwise. On failure error()
-    // says why.
-    explicit x_display(const std::string &work_dir, const std::string &openbox_config = {});
+    // Starts Xvfb, with one screen of `screen` (WIDTHxHEIGHTxDEPTH), and openbox; their logs and
+    // openbox's settings go into `work_dir`. openbox reads `openbox_config` if one is named, its
+    // own defaults otherwise. On failure error() says why.
+    explicit x_display(const std::string &work_dir, const std::string &openbox_config = {},
+                       const std::string &screen = "1024x768x24");
     x_display(const x_display &) = delete;
     x_display &operator=(const x_display &) = delete;
     // Ends openbox, then Xvfb, by their pids.
@@ -37,7 +38,7 @@ class x_display {
     kestrova_test::run_result run(const std::vector<std::string> &args) const;
 
   private:
-    bool start_server(const std::string &work_dir);
+    bool start_server(const std::string &work_dir, const std::string &screen);
     bool start_window_manager(const std::string &work_dir, const std::string &openbox_config);
     bool prime_keyboard();
 

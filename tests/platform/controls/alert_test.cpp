@@ -140,4 +140,61 @@ TEST_F(alert_test, ButtonsShareTheWidestWidthRightAlignedAndTheAlertIsCentred) {
     EXPECT_EQ(finish(), 1);
 }
 
+// Texts no line can hold as they are: a name far longer than the screen, a folder's path of
+// long names, and a text taller than the screen. The alert keeps to the screen, its lines to
+// the usual width, and its buttons inside it.
+TEST_F(alert_test, ALongWordIsWrappedAndTheAlertNeverOutgrowsTheScreen) {
+    const std::string long_name(3000, 'n');
+    std::string path;
+    for (int i = 0; i < 16; ++i) path += "/" + std::string(255, static_cast<char>('a' + i));
+    std::string tall;
+    for (int i = 0; i < 2000; ++i) tall += "line " + std::to_string(i) + "\n";
+    const std::string cases[] = {
+        "The image cannot be saved: cannot write '" + long_name + "': File name too long",
+        "\"" + path + "\" already exists. Replace it?",
+        tall,
+        std::string(200000, 'w'),
+    };
+    const BRect s = screen();
+    const float widest =
+        platform::look::alert_margin * 3 + 32.0f + platform::look::alert_text_width;
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        go(text.c_str(), "OK");
+        const BRect frame = hands.frame("Info");
+        EXPECT_LE(frame.Width() + 1.0f, widest);
+        EXPECT_GE(frame.left, s.left);
+        EXPECT_GE(frame.top, s.top);
+        EXPECT_LE(frame.right, s.right);
+        EXPECT_LE(frame.bottom, s.bottom);
+        hands.with_window("Info", [](BWindow &w) {
+            const BRect button = dynamic_cast<BAlert &>(w).ButtonFrame(0);
+            EXPECT_TRUE(w.Bounds().Contains(button.LeftTop()));
+            EXPECT_TRUE(w.Bounds().Contains(button.RightBottom()));
+        });
+        // The text reaches the right part of the alert: it is wrapped, not cut at one line.
+        const picture p = hands.screenshot("Info");
+        EXPECT_GT(count_dark(p, BRect(0, p.height / 2.0f - 20.0f, p.width - 1.0f, p.height / 2.0f)),
+                  0);
+        ASSERT_TRUE(press_alert_button(hands, "Info", 0));
+        EXPECT_EQ(finish(), 0);
+        result = not_yet;
+    }
+}
+
+// A display that cannot make the alert's window (one too large for it, say): Go() returns at
+// once, as if the alert were closed, rather than waiting for a press nobody can make.
+TEST_F(alert_test, GoReturnsAtOnceWhenTheDisplayCannotMakeTheAlert) {
+    hands.display().refuse_windows("Refused");
+    std::thread refused(
+        [this] { result = (new BAlert("Refused", "Nobody sees this.", "OK"))->Go(); });
+    refused.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(hands.has_window("Refused"));
+    // The caller's window goes on as before.
+    hands.with_window(caller_title, [](BWindow &w) { w.PostMessage(show_alert); });
+    ASSERT_TRUE(hands.wait_for_window("Info"));
+    ASSERT_TRUE(press_alert_button(hands, "Info", 0));
+}
+
 }  // namespace

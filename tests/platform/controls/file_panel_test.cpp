@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/app/message.h"
+#include "platform/controls/alert.h"
+#include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/field_driver.h"
@@ -40,6 +42,7 @@ class owner_window : public BWindow {
         open_.SetFilter(png);
         save_.SetFilter(png);
         save_.SetSaveText("view.png");
+        save_.SetSaveExtension(".png");
     }
     void MessageReceived(BMessage *message) override {
         if (message->what == open_panel) return open_.Show();
@@ -122,6 +125,49 @@ TEST_F(file_panel_test, ListsFoldersFirstThenTheFilesThatMatchSortedByName) {
     EXPECT_TRUE(f.message.empty());
 }
 
+// A name longer than the list is wide ends inside its border, which stays whole.
+TEST_F(file_panel_test, ALongNameStaysInsideTheList) {
+    std::ofstream(root / (std::string(200, 'w') + ".png")) << "x";
+    show(open_panel, "Open");
+    BRect list;
+    hands.with_window("Open", [&](BWindow &w) { list = w.FindView("files")->Frame(); });
+    const picture p = hands.screenshot("Open");
+    EXPECT_GT(count_dark(p, list), 0);
+    // The list's last columns: its border and the pixel inside it.
+    EXPECT_EQ(count_dark(p, BRect(list.right - 1.0f, list.top, list.right, list.bottom)), 0);
+}
+
+// The wheel scrolls a long list three rows a notch, and stops at its ends.
+TEST_F(file_panel_test, TheMouseWheelScrollsTheList) {
+    for (int i = 0; i < 60; ++i) std::ofstream(root / ("many" + std::to_string(100 + i) + ".png"));
+    show(open_panel, "Open");
+    const BPoint first = *file_panel_row(hands, "Open", 0);
+    const auto selected_under_first = [&] {
+        hands.click("Open", first);
+        hands.wait_idle("Open");
+        return panel("Open").selected;
+    };
+    const struct {
+        float notches;
+        std::int32_t top;
+    } turns[] = {{2.0f, 6}, {1.0f, 9}, {-1.0f, 6}, {-10.0f, 0}, {100.0f, -1}};
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.notches);
+        hands.wheel("Open", first, t.notches);
+        ASSERT_TRUE(hands.wait_idle("Open"));
+        const std::int32_t top = selected_under_first();
+        if (t.top >= 0) {
+            EXPECT_EQ(top, t.top);
+        } else {
+            // At the end, the last row shows at the bottom, and no further.
+            EXPECT_GT(top, 9);
+            EXPECT_LT(top, static_cast<std::int32_t>(panel("Open").rows.size()) - 1);
+            hands.wheel("Open", first, 1.0f);
+            EXPECT_EQ(selected_under_first(), top);
+        }
+    }
+}
+
 TEST_F(file_panel_test, FoldersOpenWithADoubleClickOrEnterAndBackspaceGoesUp) {
     show(open_panel, "Open");
     double_click_row("Open", "alpha/");
@@ -195,9 +241,11 @@ TEST_F(file_panel_test, SavingRefusesBadNamesAndAsksBeforeReplacing) {
     EXPECT_EQ(text_field(hands, "Save", "name")->text, "view.png");
     // The suggested name is selected, so typing replaces it.
     const struct {
-        const char *typed;
+        std::string typed;
         const char *message;
-    } refused[] = {{"a/b.png", "cannot contain"}, {"..", "is the name of a folder"}};
+    } refused[] = {{"nowhere/b.png", "There is no folder"},
+                   {"photo.png/b.png", "There is no folder"},
+                   {std::string(300, 'n'), "at most 255 bytes"}};
     for (const auto &r : refused) {
         SCOPED_TRACE(r.typed);
         hands.key("Save", 'a', B_CONTROL_KEY);
@@ -229,6 +277,67 @@ TEST_F(file_panel_test, SavingRefusesBadNamesAndAsksBeforeReplacing) {
     ASSERT_TRUE(press_alert_button(hands, "Replace", 1));
     ASSERT_TRUE(hands.wait_window_gone("Save"));
     EXPECT_EQ(got(), std::vector{std::make_pair(B_SAVE_REQUESTED, (root / "gamma.png").string())});
+}
+
+// A name is completed with the panel's extension, and a typed path is taken from the folder
+// shown, the home folder or the root, as file dialogs take them.
+TEST_F(file_panel_test, ATypedNameOrPathIsSavedWhereItSaysWithTheExtension) {
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    const char *saved_home = std::getenv("HOME");
+    const std::string old_home = saved_home != nullptr ? saved_home : "";
+    setenv("HOME", home.c_str(), 1);
+    const struct {
+        std::string typed;
+        fs::path saved;
+    } cases[] = {
+        {"plain", root / "plain.png"},
+        {"Loud.PNG", root / "Loud.PNG"},
+        {"view.v2", root / "view.v2.png"},
+        {"alpha/deep", root / "alpha" / "deep.png"},
+        {"alpha/../Beta/./up.png", root / "Beta" / "up.png"},
+        {"~/tilde.png", home / "tilde.png"},
+        {(root / "alpha" / "absolute").string(), root / "alpha" / "absolute.png"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        show(save_panel, "Save");
+        hands.key("Save", 'a', B_CONTROL_KEY);
+        hands.type("Save", c.typed);
+        hands.key("Save", B_ENTER);
+        ASSERT_TRUE(hands.wait_window_gone("Save"));
+        EXPECT_EQ(got().back(), std::make_pair(B_SAVE_REQUESTED, c.saved.string()));
+    }
+    // A path to a folder opens it.
+    show(save_panel, "Save");
+    hands.key("Save", 'a', B_CONTROL_KEY);
+    hands.type("Save", "alpha/../Beta/");
+    key("Save", B_ENTER);
+    EXPECT_EQ(panel("Save").folder, root.string() + "/Beta");
+    EXPECT_TRUE(hands.has_window("Save"));
+    if (saved_home != nullptr) setenv("HOME", old_home.c_str(), 1);
+}
+
+// Replacing takes a new file in the old one's place, which its permissions do not stop: the
+// Replace alert says when the file is read-only.
+TEST_F(file_panel_test, TheReplaceAlertSaysWhenTheFileIsReadOnly) {
+    fs::permissions(root / "gamma.png", fs::perms::owner_read | fs::perms::group_read);
+    for (const auto &[name, read_only] : {std::pair{"photo", false}, std::pair{"gamma", true}}) {
+        SCOPED_TRACE(name);
+        show(save_panel, "Save");
+        hands.key("Save", 'a', B_CONTROL_KEY);
+        hands.type("Save", name);
+        hands.key("Save", B_ENTER);
+        ASSERT_TRUE(hands.wait_for_window("Replace"));
+        ASSERT_TRUE(hands.wait_idle("Replace"));
+        std::string text;
+        hands.with_window("Replace", [&](BWindow &w) { text = dynamic_cast<BAlert &>(w).Text(); });
+        EXPECT_EQ(text.find("read-only") != std::string::npos, read_only) << text;
+        EXPECT_EQ(text.find(std::string(name) + ".png"), 1u) << text;
+        ASSERT_TRUE(press_alert_button(hands, "Replace", 0));
+        key("Save", B_ESCAPE);
+        ASSERT_TRUE(hands.wait_window_gone("Save"));
+    }
 }
 
 TEST_F(file_panel_test, ANewNameIsSavedInTheFolderShown) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/controls/look.h"
+#include "platform/interface/font/font.h"
 #include "platform/testing/field_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
 
@@ -224,6 +225,71 @@ TEST_F(text_control_test, TheOwnersCheckRefusesEditsAndMarksTextInvalid) {
     EXPECT_EQ(received(title), std::vector<std::uint32_t>{rate_sent});
 }
 
+TEST_F(text_control_test, TypingAndPastingLetInTheSameCharactersUpToTheLimit) {
+    struct limit_case {
+        const char *allowed;
+        std::int32_t max_bytes;
+        std::string before;  // the field's text
+        bool select_all;     // whether all of it is selected when the text goes in
+        std::string text;
+        std::string result;
+    };
+    const limit_case cases[] = {
+        {"ABab", 0, "", false, "AB AB", "ABAB"},
+        {"ABab", 0, "", false, "ABBx", "ABB"},
+        {"ABab", 0, "A", false, "xyz", "A"},
+        {"ABab", 5, "", false, "ABABABAB", "ABABA"},
+        {"ABab", 5, "AAAA", false, "bxb", "AAAAb"},
+        {"ABab", 5, "AAAAA", false, "b", "AAAAA"},
+        {"ABab", 5, "AAAAA", true, "bb", "bb"},
+        // A character that does not fit whole stays out.
+        {"", 5, "", false, "a\u00e9\u20ac", "a\u00e9"},
+        {"0123456789", 5, "", false, "-1 234 567", "12345"},
+    };
+    for (const bool paste : {false, true}) {
+        for (const limit_case &c : cases) {
+            SCOPED_TRACE(std::string(paste ? "pasted " : "typed ") + c.text);
+            hands.with_window(title, [&](BWindow &) {
+                rate->SetAllowedCharacters(c.allowed);
+                rate->SetMaxBytes(c.max_bytes);
+            });
+            rate->SetText(c.before.c_str());
+            ASSERT_TRUE(hands.wait_idle(title));
+            if (c.select_all) run({pressed('a', B_CONTROL_KEY)});
+            if (paste) {
+                hands.set_clipboard(c.text);
+                run({pressed('v', B_CONTROL_KEY)});
+            } else {
+                run({typed(c.text)});
+            }
+            EXPECT_EQ(facts().text, c.result);
+            EXPECT_EQ(facts().caret, static_cast<std::int32_t>(c.result.size()));
+        }
+    }
+}
+
+TEST_F(text_control_test, AClickOrADragMeasuresALongTextAFewTimesNotOncePerCharacter) {
+    // Measuring every leading part of the text, as placing the caret once did, lays out some
+    // n * n / 2 glyphs for n characters each time; measuring and drawing the whole text, a few
+    // times n. The click and the drag are seven messages, each measuring and drawing it again.
+    for (const std::int32_t n : {1000, 4000}) {
+        SCOPED_TRACE(n);
+        rate->SetText(std::string(static_cast<std::size_t>(n), 'w').c_str());
+        run({pressed(B_END)});
+        const BRect r = facts().text_rect;
+        const BPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const std::uint64_t before = platform::font::glyphs_placed();
+        hands.click(title, middle);
+        ASSERT_TRUE(hands.wait_idle(title));
+        hands.drag(title, middle, BPoint(r.left + 5, middle.y), 0, 4);
+        const std::uint64_t placed = platform::font::glyphs_placed() - before;
+        EXPECT_LT(placed, 80u * static_cast<std::uint64_t>(n));
+        // The caret went where the pointer was, among the characters in sight.
+        EXPECT_GT(facts().caret, n - 60);
+        EXPECT_LT(facts().caret, n);
+    }
+}
+
 TEST_F(text_control_test, LongTextScrollsToKeepTheCaretInTheField) {
     hands.with_window(title, [](BWindow &w) { w.FindView("short")->MakeFocus(true); });
     const std::string long_text(60, 'w');
@@ -273,6 +339,52 @@ TEST_F(text_control_test, TextCanBeReadAndSetFromAnotherThread) {
         [&] { return count_dark(hands.screenshot(title), facts().text_rect) > 30; }));
     run({pressed(B_BACKSPACE)});
     EXPECT_EQ(rate->Text(), "set elsewher");
+}
+
+}  // namespace
+
+namespace {
+
+class window_shortcut_test : public controls_test {};
+
+TEST_F(window_shortcut_test, AShortcutGoesToItsTargetBeforeTheFocusedFieldGetsTheKey) {
+    constexpr std::uint32_t copied_elsewhere = 7, went_back = 8;
+    start([] {
+        auto *target = new recording_window(BRect(100, 300, 299, 399), "Target");
+        target->Show();
+        auto *window = new recording_window(BRect(100, 100, 399, 199), title);
+        window->AddChild(new BTextControl(BRect(10, 10, 289, 30), "rate", "Rate:", "AB", nullptr));
+        window->AddShortcut('c', B_CONTROL_KEY | B_SHIFT_KEY, new BMessage(copied_elsewhere),
+                            target);
+        window->AddShortcut(B_LEFT_ARROW, B_COMMAND_KEY, new BMessage(went_back));
+        window->Show();
+    });
+    ASSERT_TRUE(hands.wait_for_window("Target"));
+    ASSERT_TRUE(hands.wait_for_window(title));
+    hands.with_window(title, [](BWindow &w) { w.FindView("rate")->MakeFocus(true); });
+    hands.key(title, 'a', B_CONTROL_KEY);
+    hands.key(title, 'C', B_CONTROL_KEY | B_SHIFT_KEY);
+    hands.key(title, B_LEFT_ARROW, B_COMMAND_KEY);
+    // Keys that are no shortcut of the window stay the field's.
+    hands.key(title, 'c', B_CONTROL_KEY);
+    hands.key(title, B_LEFT_ARROW, B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_idle(title));
+    ASSERT_TRUE(hands.wait_idle("Target"));
+    EXPECT_EQ(received("Target"), std::vector<std::uint32_t>{copied_elsewhere});
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{went_back});
+    EXPECT_TRUE(hands.wait_until([&] { return hands.clipboard() == "AB"; }));
+    const text_field_facts f = *text_field(hands, title, "rate");
+    EXPECT_EQ(f.start, 0);
+    EXPECT_EQ(f.end, 1);
+    EXPECT_EQ(f.caret, 1);
+
+    // Once its target has quit, the shortcut reaches nothing, and the key nothing else.
+    hands.close("Target");
+    ASSERT_TRUE(hands.wait_window_gone("Target"));
+    hands.key(title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_idle(title));
+    EXPECT_EQ(received(title), std::vector<std::uint32_t>{went_back});
+    EXPECT_EQ(text_field(hands, title, "rate")->text, "AB");
 }
 
 }  // namespace
