@@ -9,6 +9,7 @@
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_arithmetic.h"
+#include "engine/lyap_products.h"
 #include "engine/lyap_reference.h"
 #include "engine/lyap_view.h"
 #include "engine/render_job.h"
@@ -164,7 +165,7 @@ TEST_F(RenderJob, AStopEndsTheRenderAfterTheBlockItIsOn) {
     const struct {
         render_pass pass;
         int stored;
-    } passes[] = {{render_pass::vectorised, 64}, {render_pass::plain, 1}};
+    } passes[] = {{render_pass::vectorised, lyap_products::block_pixels}, {render_pass::plain, 1}};
     for (const auto &p : passes) {
         std::vector<unsigned char> image(static_cast<std::size_t>(width) * height, unreached);
         job.render(0, 1, image.data(), width, stop, p.pass);
