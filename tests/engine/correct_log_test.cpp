@@ -186,7 +186,7 @@ TEST(CorrectLog, MatchesMpfrOnHardArguments) {
             x.insert(x.end(), std::begin(hard_arguments), std::end(hard_arguments));
             x.resize((x.size() + 31) / 32 * 32, 1.5);
             std::vector<double> got(x.size());
-            correct_log_block(target, x.data(), got.data(), static_cast<int>(x.size()));
+            correct_log_block_of(target)(x.data(), got.data(), static_cast<int>(x.size()));
             for (std::size_t i = 0; i < std::size(hard_arguments); ++i) {
                 const double expected = reference(hard_arguments[i]);
                 if (std::bit_cast<std::uint64_t>(got[shift + i]) !=
@@ -356,7 +356,7 @@ TEST(CorrectLogVector, MatchesScalarLaneByLaneOnEveryTarget) {
     }
     for (kernel_target target : supported_targets()) {
         std::vector<double> got(x.size());
-        correct_log_block(target, x.data(), got.data(), static_cast<int>(x.size()));
+        correct_log_block_of(target)(x.data(), got.data(), static_cast<int>(x.size()));
         long long differences = 0;
         for (std::size_t i = 0; i < x.size(); ++i) {
             if (std::bit_cast<std::uint64_t>(got[i]) != std::bit_cast<std::uint64_t>(expected[i]) &&
