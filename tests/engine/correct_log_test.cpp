@@ -169,7 +169,8 @@ TEST(CorrectLog, MatchesMpfrOnHardArguments) {
         const double fast = correct_log_vector::estimate_log(v1d{x}, remainder, bound)[0];
         EXPECT_NE(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(reference(x)))
             << std::hexfloat << x
-            << " is not misrounded by this fast path: search the table again (see above)";
+            << ": the fast path alone no longer misrounds it; if the fast path was changed on "
+               "purpose, find the table again with the command above";
     }
     {
         comparison c;
