@@ -5,7 +5,6 @@
 
 #include "engine/correct_log.h"
 #include "engine/jfractal.h"
-#include "engine/kernel_target.h"
 #include "engine/lyap_arithmetic.h"
 #include "engine/lyap_pass.h"
 #include "engine/lyap_products.h"
@@ -59,7 +58,6 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
         return lyap_reference(*this, palette, stride, first_row);
     }
     constexpr int block = lyap_products::block_pixels;
-    const kernel_target target = current_kernel_target();
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
     // so the pass allocates nothing and owns nothing that would need releasing.
@@ -136,7 +134,7 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
                     rq.a = block_a;
                 }
                 kernel.compute(rq, products);
-                correct_log_block(target, products.log_argument, logarithm, block);
+                kernel.logarithms(products.log_argument, logarithm, block);
                 if (!products.all_verified) {
                     for (int i = 0; i < count; ++i) {
                         if (products.verified[i] == 0) {
