@@ -75,8 +75,8 @@ void vector(benchmark::State &state, kernel_target target) {
         state.SkipWithError("this processor lacks the instruction set");
         return;
     }
-    run(state,
-        [target](const double *x, double *result) { correct_log_block(target, x, result, count); });
+    const correct_log_block logarithms = correct_log_block_of(target);
+    run(state, [logarithms](const double *x, double *result) { logarithms(x, result, count); });
 }
 
 }  // namespace

@@ -97,18 +97,15 @@ double correct_log_slow(double x) {
     return below;
 }
 
-void correct_log_block(kernel_target target, const double *x, double *result, int count) {
+correct_log_block correct_log_block_of(kernel_target target) {
     switch (target) {
 #ifdef KESTROVA_X86_KERNELS
         case kernel_target::avx2:
-            correct_log_targets::block_avx2(x, result, count);
-            return;
+            return correct_log_targets::block_avx2;
         case kernel_target::avx512:
-            correct_log_targets::block_avx512(x, result, count);
-            return;
+            return correct_log_targets::block_avx512;
 #endif
         default:
-            correct_log_targets::block_portable(x, result, count);
-            return;
+            return correct_log_targets::block_portable;
     }
 }

@@ -13,9 +13,12 @@ double correct_log(double x);
 // on when the fast path cannot decide the rounding.
 double correct_log_slow(double x);
 
-// correct_log of each of x[0 .. count), into result, with the vectors of `target`, which must be
-// supported (kernel_target_supported). The bits are those of correct_log.
-void correct_log_block(kernel_target target, const double *x, double *result, int count);
+// Takes correct_log of each of x[0 .. count), into result, with the vectors of one instruction set.
+// The bits are those of correct_log.
+using correct_log_block = void (*)(const double *x, double *result, int count);
+
+// The block function of `target`, which must be supported (kernel_target_supported).
+correct_log_block correct_log_block_of(kernel_target target);
 
 // The table of the fast path, indexed by the top bits of the reduced argument z: reciprocal
 // approximates 1/c for the middle c of the entry's interval, with 26 significant bits, and
@@ -36,7 +39,7 @@ struct correct_log_table {
 
 extern const correct_log_table correct_log_data;
 
-// correct_log_block for each instruction set, built with that set's flags.
+// The block function of each instruction set, built with that set's flags.
 namespace correct_log_targets {
 void block_portable(const double *x, double *result, int count);
 void block_avx2(const double *x, double *result, int count);

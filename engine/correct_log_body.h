@@ -103,10 +103,10 @@ inline void two_sum(vd a, vd b, vd &sum, vd &error) {
 // reciprocal is 1.
 inline constexpr long long reduction_offset = 0x3fe6900000000000LL;
 
-// The fast path for positive finite lanes: ln x, and all bits set in `undecided` where its error
-// bound leaves the rounding open.
+// The fast path's estimate of ln x for positive finite lanes: ln x lies within bound of
+// result + remainder (exactly), result being that sum rounded.
 template <typename vd>
-inline vd fast_log(vd x, mask_of<vd> &undecided) {
+inline vd estimate_log(vd x, vd &remainder, vd &bound) {
     using vmask = mask_of<vd>;
     const correct_log_table &t = correct_log_data;
     const vmask subnormal = x < splat<vd>(0x1p-1022);
@@ -150,13 +150,22 @@ inline vd fast_log(vd x, mask_of<vd> &undecided) {
     const vd low_terms = (entry.log_low + k * splat<vd>(t.ln2_low)) + s_error;
     const vd low = (low_terms + (yl - yl * yh)) + q;
     // |low| < 2^-16 stays below |s| (of at least 2^-9.1), or below |yh| / 2^8 in entry 75.
-    vd result, remainder;
+    vd result;
     fast_two_sum(s, low, result, remainder);
+    bound = (from_bits<vd>(bits_of(s) & 0x7fffffffffffffffLL) * splat<vd>(0x1p-70)) +
+            y2 * splat<vd>(0x1p-50);
+    return result;
+}
 
+// The fast path for positive finite lanes: ln x, and all bits set in `undecided` where its error
+// bound leaves the rounding open.
+template <typename vd>
+inline vd fast_log(vd x, mask_of<vd> &undecided) {
+    using vmask = mask_of<vd>;
+    vd remainder, bound;
+    const vd result = estimate_log(x, remainder, bound);
     // The result is ln x rounded if the error bound and the remainder together stay short of half
     // an ulp of the result, and the result is no power of two (whose lower half ulp is shorter).
-    const vd bound = (from_bits<vd>(bits_of(s) & 0x7fffffffffffffffLL) * splat<vd>(0x1p-70)) +
-                     y2 * splat<vd>(0x1p-50);
     const vmask result_bits = bits_of(result);
     const vd half_ulp = from_bits<vd>((result_bits & 0x7ff0000000000000LL) - (53LL << 52));
     const vd distance = from_bits<vd>(bits_of(remainder) & 0x7fffffffffffffffLL) + bound;

@@ -61,15 +61,17 @@ const char *kernel_target_name(kernel_target target) {
 namespace lyap_products {
 
 kernel selected() {
-    switch (current_kernel_target()) {
+    const kernel_target target = current_kernel_target();
+    const correct_log_block logarithms = correct_log_block_of(target);
+    switch (target) {
 #ifdef KESTROVA_X86_KERNELS
         case kernel_target::avx2:
-            return {compute_avx2, slots_avx2};
+            return {compute_avx2, logarithms, slots_avx2};
         case kernel_target::avx512:
-            return {compute_avx512, slots_avx512};
+            return {compute_avx512, logarithms, slots_avx512};
 #endif
         default:
-            return {compute_portable, slots_portable};
+            return {compute_portable, logarithms, slots_portable};
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/correct_log.h"
 #include "engine/jfractal.h"
-#include "engine/kernel_target.h"
 #include "engine/lyap_arithmetic.h"
 #include "engine/lyap_pass.h"
 #include "engine/lyap_products.h"
@@ -57,7 +56,6 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const unsigned char
                                 int first_row, int end_row, int stride,
                                 const std::atomic<std::int32_t> &stop) {
     constexpr int block = lyap_products::block_pixels;
-    const kernel_target target = current_kernel_target();
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
     // so the pass allocates nothing and owns nothing that would need releasing.
@@ -132,7 +130,7 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const unsigned char
                 rq.a = block_a;
             }
             kernel.compute(rq, products);
-            correct_log_block(target, products.log_argument, logarithm, block);
+            kernel.logarithms(products.log_argument, logarithm, block);
             if (!products.all_verified) {
                 for (int i = 0; i < count; ++i) {
                     if (products.verified[i] == 0) {

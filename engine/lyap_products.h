@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/correct_log.h"
+
 namespace lyap_products {
 
 // Pixels computed by one call: enough independent orbits to keep the multipliers busy.
@@ -87,8 +89,11 @@ void slots_avx2(const slot_request &rq, const result &products, const double *lo
 void slots_avx512(const slot_request &rq, const result &products, const double *logarithm,
                   std::int32_t *slot);
 
+// What a pass runs for a block: the products, the logarithms of their arguments
+// (correct_log_block_of) and the slots, all of one instruction set.
 struct kernel {
     function compute;
+    correct_log_block logarithms;
     slots_function slots;
 };
 

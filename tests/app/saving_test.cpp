@@ -119,3 +119,22 @@ TEST_F(saving_test, a_name_too_long_gets_an_alert_that_fits_and_the_program_goes
 }
 
 }  // namespace
+
+// The save panel asks before replacing a file and says when it is read-only; once the person
+// has said Replace, the program replaces it, keeping its mode, as kestrova-render would not.
+TEST_F(saving_test, a_read_only_file_the_panel_was_told_to_replace_is_replaced) {
+    const fs::path path = folder / "kept.png";
+    std::FILE *old = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs("old", old);
+    std::fclose(old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    send_path(B_SAVE_REQUESTED, path);
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    wait_done();
+    EXPECT_FALSE(hands.has_window(alert_title));
+    EXPECT_GT(fs::file_size(path), 3u);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(files(), std::vector<std::string>{"kept.png"});
+}

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -371,11 +372,38 @@ TEST_F(Kernels, SlotRuleAtItsEdges) {
     }
 }
 
-TEST_F(Kernels, ThePortablePathCanBeChosen) {
-    set_kernel_target(kernel_target::portable);
-    EXPECT_EQ(current_kernel_target(), kernel_target::portable);
-    set_kernel_target(best_kernel_target());
-    EXPECT_EQ(current_kernel_target(), best_kernel_target());
+// Choosing a target makes the passes run that target's own products, logarithms and slots: none
+// of another target, whatever the processor's best.
+TEST_F(Kernels, ChoosingATargetRunsItsOwnBodies) {
+    struct bodies {
+        kernel_target target;
+        lyap_products::function compute;
+        correct_log_block logarithms;
+        lyap_products::slots_function slots;
+    };
+    const bodies expected[] = {
+        {kernel_target::portable, lyap_products::compute_portable,
+         correct_log_targets::block_portable, lyap_products::slots_portable},
+#ifdef KESTROVA_X86_KERNELS
+        {kernel_target::avx2, lyap_products::compute_avx2, correct_log_targets::block_avx2,
+         lyap_products::slots_avx2},
+        {kernel_target::avx512, lyap_products::compute_avx512, correct_log_targets::block_avx512,
+         lyap_products::slots_avx512},
+#endif
+    };
+    for (const bodies &b : expected) {
+        const char *name = kernel_target_name(b.target);
+        if (!kernel_target_supported(b.target)) {
+            std::printf("skipped: %s is not supported here\n", name);
+            continue;
+        }
+        set_kernel_target(b.target);
+        const lyap_products::kernel chosen = lyap_products::selected();
+        EXPECT_EQ(chosen.compute, b.compute) << name;
+        EXPECT_EQ(chosen.logarithms, b.logarithms) << name;
+        EXPECT_EQ(chosen.slots, b.slots) << name;
+        EXPECT_EQ(correct_log_block_of(b.target), b.logarithms) << name;
+    }
 }
 
 }  // namespace

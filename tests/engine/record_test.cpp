@@ -8,13 +8,30 @@
 
 namespace {
 
+// The start-up view as the README and docs/algorithm.md give it, written out here rather than
+// taken from lyap_view's initialisers: a and b from 2 to 4, 16 iterations, the sequence AB without
+// warm-up, the sliders in the middle (Morph 1, First X 0.5, Contrast 128), and First X moving by
+// 0.1 across the region's width and 0.2 down its height, Morph not at all. The palette is not the
+// record's: it stays as the caller had it.
 void expect_default_parameters(const JFRACTAL &f) {
     lyap_view held;
     held.palette = 3;
     f.store_view(held);
-    lyap_view start_up;
-    start_up.palette = 3;
-    EXPECT_EQ(held, start_up);
+    EXPECT_EQ(held.a_min, 2.0);
+    EXPECT_EQ(held.a_max, 4.0);
+    EXPECT_EQ(held.b_min, 2.0);
+    EXPECT_EQ(held.b_max, 4.0);
+    EXPECT_EQ(held.iterations, 16);
+    EXPECT_EQ(held.sequence, "AB");
+    EXPECT_EQ(held.warm_up, 0);
+    EXPECT_EQ(held.morph, 1.0);
+    EXPECT_EQ(held.first_x, 0.5);
+    EXPECT_EQ(held.contrast, 128.0);
+    EXPECT_EQ(held.morph_skew_x, 0.0);
+    EXPECT_EQ(held.morph_skew_y, 0.0);
+    EXPECT_EQ(held.first_x_skew_x, 0.1);
+    EXPECT_EQ(held.first_x_skew_y, 0.2);
+    EXPECT_EQ(held.palette, 3);
     EXPECT_EQ(f.sign_mask, lyap_arithmetic::slot_non_positive);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/jfractal.h"
@@ -87,6 +88,43 @@ TEST_F(Zoom, EndCornerWithoutAStartCornerChangesNothingElse) {
     EXPECT_EQ(master.zoom_x0, before.zoom_x0);
     EXPECT_EQ(master.zoom_y0, before.zoom_y0);
     EXPECT_EQ(master.run_state.load(), 0);
+}
+
+// Each range widens by the factor about its own centre, by its own width: a region wider than tall,
+// taller than wide and both at once keep their shape, wherever the click is.
+TEST_F(Zoom, ZoomOutWidensANonSquareRegionAboutItsCentre) {
+    struct region {
+        double a_min, a_max, b_min, b_max;
+    };
+    struct zoom_out_case {
+        region before;
+        double factor;
+        region after;
+    };
+    const zoom_out_case cases[] = {
+        {{2.5, 3.0, 3.0, 4.0}, 2.0, {2.25, 3.25, 2.5, 4.5}},
+        {{0.5, 4.5, 3.25, 3.5}, 2.0, {-1.5, 6.5, 3.125, 3.625}},
+        {{3.5, 3.75, 2.0, 3.0}, 4.0, {3.125, 4.125, 0.5, 4.5}},
+        {{3.0, 3.0009765625, 2.0, 2.0625}, 2.0, {2.99951171875, 3.00146484375, 1.96875, 2.09375}},
+    };
+    for (const zoom_out_case &c : cases) {
+        for (const auto &[x, y] : {std::pair{0, 0}, std::pair{383, 17}}) {
+            JFRACTAL f(master);
+            f.a_min = c.before.a_min;
+            f.a_max = c.before.a_max;
+            f.b_min = c.before.b_min;
+            f.b_max = c.before.b_max;
+            f.zoom_out(x, y, c.factor);
+            SCOPED_TRACE(testing::Message()
+                         << "a " << c.before.a_min << " to " << c.before.a_max << ", b "
+                         << c.before.b_min << " to " << c.before.b_max << ", factor " << c.factor
+                         << ", click at " << x << "," << y);
+            EXPECT_EQ(f.a_min, c.after.a_min);
+            EXPECT_EQ(f.a_max, c.after.a_max);
+            EXPECT_EQ(f.b_min, c.after.b_min);
+            EXPECT_EQ(f.b_max, c.after.b_max);
+        }
+    }
 }
 
 // Each zoom out doubles the ranges about their centres wherever the click was; every pass

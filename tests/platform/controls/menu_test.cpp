@@ -155,6 +155,8 @@ const dismissal dismissals[] = {
      }},
 };
 
+void PrintTo(const dismissal &d, std::ostream *out) { *out << d.name; }
+
 class menu_dismissal_test : public menu_test, public ::testing::WithParamInterface<dismissal> {};
 
 TEST_P(menu_dismissal_test, ClosesTheMenuWithNoMessage) {
@@ -290,6 +292,8 @@ const placement placements[] = {
     {"RightEdge", true, false},
     {"BottomRightCorner", true, true},
 };
+
+void PrintTo(const placement &p, std::ostream *out) { *out << p.name; }
 
 class menu_placement_test : public menu_test, public ::testing::WithParamInterface<placement> {};
 

@@ -86,6 +86,13 @@ struct click_case {
     float expected;
 };
 
+// The test's name: where the click is, from which value to which.
+void PrintTo(const click_case &c, std::ostream *out) {
+    const char *const places[] = {"left arrow", "right arrow", "trough before the knob",
+                                  "trough after the knob"};
+    *out << "from " << c.start << ", " << places[c.where] << ", to " << c.expected;
+}
+
 class slider_click_test : public slider_test, public ::testing::WithParamInterface<click_case> {};
 
 TEST_P(slider_click_test, MovesByOneStepOrOnePageWithinTheRange) {
