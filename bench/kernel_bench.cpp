@@ -2,14 +2,16 @@
 // on each instruction set, and of the vectorised pass with other rate sequences and warm-ups.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/core_clock.h"
-#include "engine/jfractal.h"
 #include "engine/kernel_target.h"
-#include "engine/lyap_reference.h"
+#include "engine/lyap_view.h"
+#include "engine/render_job.h"
 
 namespace {
 
@@ -23,29 +25,27 @@ const region default_region{2.0, 4.0, 2.0, 4.0};
 // Single-worker passes over a region, the default view's unless given, at side x side pixels.
 // Steps per cycle, warm-up steps included, are counted against the thread's CPU time and the
 // measured core clock.
-template <typename Pass>
-void run_pass(benchmark::State &state, int iterations, Pass pass,
+void run_pass(benchmark::State &state, int iterations, render_pass pass,
               const std::string &sequence = "AB", int warm_up = 0,
               const region &r = default_region) {
-    std::vector<char> image(side * side);
-    unsigned char palette[256];
-    for (int k = 0; k < 256; ++k) {
-        palette[k] = static_cast<unsigned char>(k);
-    }
-    JFRACTAL record;
-    record.iterations = iterations;
-    record.a_min = r.a_min;
-    record.a_max = r.a_max;
-    record.b_min = r.b_min;
-    record.b_max = r.b_max;
-    if (!record.set_sequence(sequence) || !record.set_warm_up(warm_up)) {
+    std::vector<unsigned char> image(side * side);
+    lyap_view view;
+    view.iterations = iterations;
+    view.a_min = r.a_min;
+    view.a_max = r.a_max;
+    view.b_min = r.b_min;
+    view.b_max = r.b_max;
+    view.sequence = rate_sequence(sequence);
+    view.warm_up = warm_up;
+    if (view.sequence.empty() || warm_up < 0 || warm_up > lyap_view::max_warm_up) {
         state.SkipWithError("not a valid sequence and warm-up");
         return;
     }
-    record.setsize(image.data(), side, side, side);
+    const render_job job(view, side, side);
+    const std::atomic<std::int32_t> never{0};
     const double start = thread_cpu_seconds();
     for (auto _ : state) {
-        pass(record, palette);
+        job.render(0, 1, image.data(), side, never, pass);
         benchmark::DoNotOptimize(image.data());
         benchmark::ClobberMemory();
     }
@@ -61,8 +61,7 @@ void run_pass(benchmark::State &state, int iterations, Pass pass,
 }
 
 void plain(benchmark::State &state) {
-    run_pass(state, static_cast<int>(state.range(0)),
-             [](JFRACTAL &f, unsigned char *palette) { lyap_reference(f, palette, 1, 0); });
+    run_pass(state, static_cast<int>(state.range(0)), render_pass::plain);
 }
 
 void vectorised(benchmark::State &state, kernel_target target) {
@@ -71,8 +70,7 @@ void vectorised(benchmark::State &state, kernel_target target) {
         return;
     }
     set_kernel_target(target);
-    run_pass(state, static_cast<int>(state.range(0)),
-             [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); });
+    run_pass(state, static_cast<int>(state.range(0)), render_pass::vectorised);
 }
 
 // A random sequence of 256 letters, the same in every run.
@@ -96,10 +94,8 @@ const region sequence_regions[] = {default_region, {3.4, 4.0, 2.5, 3.4}};
 void sequence(benchmark::State &state) {
     const std::string &letters = sequences_table[state.range(0)];
     state.SetLabel(letters.size() > 12 ? "random256" : letters);
-    run_pass(
-        state, static_cast<int>(state.range(1)),
-        [](JFRACTAL &f, unsigned char *palette) { f.lyap(palette, 1, 0); }, letters,
-        static_cast<int>(state.range(2)), sequence_regions[state.range(3)]);
+    run_pass(state, static_cast<int>(state.range(1)), render_pass::vectorised, letters,
+             static_cast<int>(state.range(2)), sequence_regions[state.range(3)]);
 }
 
 void sequence_cases(benchmark::internal::Benchmark *b) {

@@ -1,13 +1,15 @@
 // Writes the slot bytes of a table of views, one file per view, as one worker of the program
 // renders them: built from two versions of the engine, two folders of its files show which pixels
 // a change to the arithmetic moved (docs/performance.md has the commands).
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/jfractal.h"
 #include "engine/kernel_target.h"
 #include "engine/lyap_view.h"
+#include "engine/render_job.h"
 
 namespace {
 
@@ -67,16 +69,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    unsigned char palette[256];
-    for (int k = 0; k < 256; ++k) {
-        palette[k] = static_cast<unsigned char>(k);
-    }
+    const std::atomic<std::int32_t> never{0};
     for (const view &v : views) {
-        std::vector<char> image(static_cast<std::size_t>(v.width) * v.height);
-        JFRACTAL f;
-        f.load_view(v.shown);
-        f.setsize(image.data(), v.width, v.height, v.width);
-        f.lyap(palette, 1, 0);
+        std::vector<unsigned char> image(static_cast<std::size_t>(v.width) * v.height);
+        render_job(v.shown, v.width, v.height).render(0, 1, image.data(), v.width, never);
         const std::string file = std::string(argv[1]) + "/" + v.name + ".slots";
         std::FILE *out = std::fopen(file.c_str(), "wb");
         if (out == nullptr || std::fwrite(image.data(), 1, image.size(), out) != image.size() ||

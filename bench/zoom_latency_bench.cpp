@@ -35,7 +35,6 @@ constexpr int first_compared_row = 64;
 
 struct program {
     platform::testing::driver hands;
-    TShowBit *view = nullptr;
     int view_top = 0;
 
     program() {
@@ -45,15 +44,8 @@ struct program {
             std::exit(1);
         }
         hands.with_window(main_title, [&](BWindow &w) {
-            view = static_cast<TMainWindow &>(w).view;
-            view_top = static_cast<int>(view->Frame().top);
+            view_top = static_cast<int>(static_cast<TMainWindow &>(w).view->Frame().top);
         });
-    }
-
-    bool running() {
-        bool result = true;
-        hands.with_window(main_title, [&](BWindow &) { result = view->running; });
-        return result;
     }
 
     // The start-up view at the iteration count, computed and on screen.
@@ -61,16 +53,10 @@ struct program {
         hands.post(main_title, MSG_TYPE_LYAPUNOV);
         hands.post(main_title, iterations);
         hands.wait_idle(main_title);
-        hands.wait_until([&] { return !running(); }, std::chrono::seconds(60));
+        hands.wait_until(workers_idle, std::chrono::seconds(60));
         hands.wait_pulses(main_title, 2);
     }
 };
-
-bool all_idle() {
-    for (std::int32_t i = 0; i < cpucount; ++i)
-        if (jfracdone[i].load(std::memory_order_acquire) >= 0) return false;
-    return true;
-}
 
 bool same_image(const picture &a, const picture &b, int top) {
     if (a.width != b.width || a.height != b.height) return false;
@@ -110,11 +96,10 @@ void zoom_to_screen(benchmark::State &state) {
         const auto released = clock_type::now();
         p.hands.release(main_title, BPoint(300, top + 300));
         // A restart marks every slot busy; the end marks them all idle again.
-        while (all_idle()) std::this_thread::yield();
+        while (workers_idle()) std::this_thread::yield();
         const auto started = clock_type::now();
-        while (!all_idle()) std::this_thread::yield();
+        while (!workers_idle()) std::this_thread::yield();
         const auto done = clock_type::now();
-        p.hands.wait_until([&] { return !p.running(); }, std::chrono::seconds(60));
         p.hands.wait_pulses(main_title, 2);
         p.hands.stop_watching();
         const picture final_picture = p.hands.screenshot(main_title);

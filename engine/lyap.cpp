@@ -50,13 +50,11 @@ bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 }  // namespace
 
 // Each row is computed a block of pixels at a time, its slots in vectors, then the block's pixels
-// are stored and run_state is polled once: a stop ends the pass within one block's work, as the
-// block's products, computed before any of its pixels is stored, already took. Without steps the
-// plain pass is as quick.
-int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
-    if (iterations <= 0) {
-        return lyap_reference(*this, palette, stride, first_row);
-    }
+// are stored and the stop is polled once: a stop ends the pass within one block's work, as the
+// block's products, computed before any of its pixels is stored, already took.
+void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const unsigned char *palette,
+                                int first_row, int end_row, int stride,
+                                const std::atomic<std::int32_t> &stop) {
     constexpr int block = lyap_products::block_pixels;
     const lyap_products::kernel kernel = lyap_products::selected();
     // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
@@ -70,87 +68,95 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     double logarithm[block];
     std::int32_t slot[block];
     lyap_products::sequence_codes codes;
+    const int columns = std::max(f.width, 0);
+    // The largest rate a of the row, and whether every one is in range, by the same repeated
+    // addition as the columns' rates. A reversed or clamped region can run below 0.
+    double largest_a = 0.0;
+    bool a_in_range = true;
+    {
+        double a = f.a_min;
+        for (int c = 0; c < columns; ++c) {
+            largest_a = std::max(largest_a, a);
+            a_in_range = a_in_range && rate_in_range(a);
+            a += s.dx;
+        }
+    }
+
+    const int cached = std::min(columns, cached_columns);
+    double after_cached = f.a_min;
+    for (int c = 0; c < cached; ++c) {
+        column_a[c] = after_cached;
+        after_cached += s.dx;
+    }
+    column_a[cached] = after_cached;
+
+    lyap_products::request rq{};
+    rq.h = f.half_morph;
+    rq.x0 = f.start_x;
+    lyap_products::encode_sequence(f.sequence, f.sequence_length, codes);
+    rq.sequence = &codes;
+    rq.warm_up = f.warm_up;
+    rq.steps = f.iterations;
+    rq.floor_value = f.floor_value;
+    bool stopped = false;
+    for (int row = first_row; row < end_row && !stopped; row += stride) {
+        f.row_log_b = correct_log(f.row_b) * s.b_steps;
+        f.pixel_a = f.a_min;
+        rq.b = f.row_b;
+        choose_cadence(rq, a_in_range && rate_in_range(f.row_b), std::max(largest_a, f.row_b));
+        const lyap_products::slot_request srq{
+            f.log_offset, f.row_log_b, static_cast<double>(f.iterations), f.contrast, f.sign_mask};
+        char *pixel = row_start(f, row);
+        // A block's rates: entry count is the rate after its last column, and a short last
+        // block is padded. Columns past the cached ones continue the chain of additions.
+        double a = after_cached;
+        for (int first = 0; first < columns && !stopped; first += block) {
+            const int count = std::min(block, columns - first);
+            if (count == block && first + block <= cached) {
+                rq.a = column_a + first;
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    if (first + i < cached) {
+                        block_a[i] = column_a[first + i];
+                    } else {
+                        block_a[i] = a;
+                        a += s.dx;
+                    }
+                }
+                block_a[count] = first + count <= cached ? column_a[first + count] : a;
+                for (int i = count + 1; i <= block; ++i) {
+                    block_a[i] = f.a_min;
+                }
+                rq.a = block_a;
+            }
+            kernel.compute(rq, products);
+            kernel.logarithms(products.log_argument, logarithm, block);
+            if (!products.all_verified) {
+                for (int i = 0; i < count; ++i) {
+                    if (products.verified[i] == 0) {
+                        logarithm[i] = plain_logarithm(f, rq.a[i]);
+                    }
+                }
+            }
+            kernel.slots(srq, products, logarithm, slot);
+            for (int i = 0; i < count; ++i) {
+                store(pixel + first + i, palette[slot[i]]);
+            }
+            f.pixel_a = rq.a[count];
+            stopped = interrupted(stop);
+        }
+        f.row_b += s.dy * stride;
+    }
+}
+
+// Without steps the plain pass is as quick.
+int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
+    if (iterations <= 0) {
+        return lyap_reference(*this, palette, stride, first_row);
+    }
     do {
         const lyap_pass::steps s = lyap_pass::begin(*this, first_row);
-        const int columns = std::max(width, 0);
-        // The largest rate a of the row, and whether every one is in range, by the same repeated
-        // addition as the columns' rates. A reversed or clamped region can run below 0.
-        double largest_a = 0.0;
-        bool a_in_range = true;
-        {
-            double a = a_min;
-            for (int c = 0; c < columns; ++c) {
-                largest_a = std::max(largest_a, a);
-                a_in_range = a_in_range && rate_in_range(a);
-                a += s.dx;
-            }
-        }
-
-        const int cached = std::min(columns, cached_columns);
-        double after_cached = a_min;
-        for (int c = 0; c < cached; ++c) {
-            column_a[c] = after_cached;
-            after_cached += s.dx;
-        }
-        column_a[cached] = after_cached;
-
-        lyap_products::request rq{};
-        rq.h = half_morph;
-        rq.x0 = start_x;
-        lyap_products::encode_sequence(sequence, sequence_length, codes);
-        rq.sequence = &codes;
-        rq.warm_up = warm_up;
-        rq.steps = iterations;
-        rq.floor_value = floor_value;
-        bool stopped = false;
-        for (int row = first_row; row < height && !stopped; row += stride) {
-            row_log_b = correct_log(row_b) * s.b_steps;
-            pixel_a = a_min;
-            rq.b = row_b;
-            choose_cadence(rq, a_in_range && rate_in_range(row_b), std::max(largest_a, row_b));
-            const lyap_products::slot_request srq{
-                log_offset, row_log_b, static_cast<double>(iterations), contrast, sign_mask};
-            char *pixel = lyap_pass::row_start(*this, row);
-            // A block's rates: entry count is the rate after its last column, and a short last
-            // block is padded. Columns past the cached ones continue the chain of additions.
-            double a = after_cached;
-            for (int first = 0; first < columns && !stopped; first += block) {
-                const int count = std::min(block, columns - first);
-                if (count == block && first + block <= cached) {
-                    rq.a = column_a + first;
-                } else {
-                    for (int i = 0; i < count; ++i) {
-                        if (first + i < cached) {
-                            block_a[i] = column_a[first + i];
-                        } else {
-                            block_a[i] = a;
-                            a += s.dx;
-                        }
-                    }
-                    block_a[count] = first + count <= cached ? column_a[first + count] : a;
-                    for (int i = count + 1; i <= block; ++i) {
-                        block_a[i] = a_min;
-                    }
-                    rq.a = block_a;
-                }
-                kernel.compute(rq, products);
-                kernel.logarithms(products.log_argument, logarithm, block);
-                if (!products.all_verified) {
-                    for (int i = 0; i < count; ++i) {
-                        if (products.verified[i] == 0) {
-                            logarithm[i] = plain_logarithm(*this, rq.a[i]);
-                        }
-                    }
-                }
-                kernel.slots(srq, products, logarithm, slot);
-                for (int i = 0; i < count; ++i) {
-                    lyap_pass::store(pixel + first + i, palette[slot[i]]);
-                }
-                pixel_a = rq.a[count];
-                stopped = lyap_pass::interrupted(*this);
-            }
-            row_b += s.dy * stride;
-        }
+        lyap_pass::vectorised_rows(*this, s, palette, first_row, height, stride, run_state);
     } while (lyap_pass::should_start_over(*this));
     return 1;
 }

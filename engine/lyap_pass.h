@@ -1,8 +1,9 @@
-// The frame every rendering pass shares: its set-up, its pixel stores and its end.
+// The frame every rendering pass shares: its set-up, its rows, its pixel stores and its end.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/jfractal.h"
 #include "engine/lyap_arithmetic.h"
@@ -27,6 +28,16 @@ steps begin(JFRACTAL &record, int first_row);
 // over and run_state is cleared.
 bool should_start_over(JFRACTAL &record);
 
+// One pass over rows first_row, first_row + stride, ... below end_row of a record that begin has
+// set up, the first of them at rate b row_b, each next one stride x dy further: every pixel's
+// slot through palette, stored in the record's image. A non-zero stop ends it within a block of
+// pixels (a pixel for the plain pass). The record's pass values (row_b, pixel_a, row_log_b) are
+// left as the pass leaves them. Neither allocates, so that a worker may be killed anywhere in them.
+void vectorised_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
+                     int end_row, int stride, const std::atomic<std::int32_t> &stop);
+void plain_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
+                int end_row, int stride, const std::atomic<std::int32_t> &stop);
+
 inline lyap_arithmetic::rate_sequence sequence_of(const JFRACTAL &record) {
     return {record.sequence, record.sequence_length, record.warm_up};
 }
@@ -40,8 +51,8 @@ inline void store(char *pixel, unsigned char value) {
     std::atomic_ref<char>(*pixel).store(static_cast<char>(value), std::memory_order_relaxed);
 }
 
-inline bool interrupted(const JFRACTAL &record) {
-    return record.run_state.load(std::memory_order_relaxed) != 0;
+inline bool interrupted(const std::atomic<std::int32_t> &stop) {
+    return stop.load(std::memory_order_relaxed) != 0;
 }
 
 }  // namespace lyap_pass

@@ -1,9 +1,10 @@
-// libFuzzer target for the engine's region and zoom arithmetic: random regions, zoom corners,
-// factors and small image sizes, each rendered as the program's workers render. No undefined
-// behaviour (the sanitizers), no byte written outside the image or into the gaps between its
-// rows, and every slot 0 to 255 (an identity palette of exactly 256 bytes).
+// libFuzzer target for the engine's region and zoom arithmetic: random views, zoom corners,
+// factors and small image sizes, each view's render job rendered as the program's workers render.
+// No undefined behaviour (the sanitizers), no byte written outside the image or into the gaps
+// between its rows, and every slot 0 to 255.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/jfractal.h"
+#include "engine/lyap_arithmetic.h"
+#include "engine/lyap_view.h"
+#include "engine/render_job.h"
+#include "engine/view_zoom.h"
 
 namespace {
 
@@ -55,17 +59,25 @@ int any_corner(FuzzedDataProvider &in, int side) {
     return in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange(-2, side + 8);
 }
 
-// Renders as the controller does: the master gets the image and is copied into every slot,
-// worker i renders rows i, i + n, ... (one after the other here).
-void render(JFRACTAL &master, image &picture, int workers, const unsigned char *palette) {
-    master.setsize(picture.bits.get(), picture.width, picture.height, picture.stride);
-    std::vector<JFRACTAL> copies(static_cast<std::size_t>(workers - 1), master);
+// Renders as the program's workers do, worker i rows i, i + n, ... (one after the other here).
+void render(const lyap_view &view, image &picture, int workers) {
+    const render_job job(view, picture.width, picture.height);
+    const std::atomic<std::int32_t> never{0};
     for (int i = 0; i < workers; ++i)
-        (i == 0 ? master : copies[i - 1]).lyap(const_cast<unsigned char *>(palette), workers, i);
+        job.render(i, workers, reinterpret_cast<unsigned char *>(picture.bits.get()),
+                   picture.stride, never);
     for (std::size_t i = 0; i < picture.bytes; ++i) {
         const bool in_row = static_cast<int>(i % picture.stride) < picture.width;
         require(in_row || static_cast<unsigned char>(picture.bits[i]) == gap_byte,
                 "a byte written between the rows");
+    }
+    if (picture.width > 0 && picture.height > 0) {
+        // The slot of the first row's pixels on their own, from their exponents.
+        std::vector<double> lambda(static_cast<std::size_t>(picture.width));
+        job.row_exponents(job.rates().b_min, lambda.data());
+        const int slot = lyap_arithmetic::exponent_slot(
+            lambda[0], lyap_arithmetic::slot_non_positive, view.contrast);
+        require(slot >= 0 && slot <= 255, "a slot outside 0 to 255");
     }
 }
 
@@ -73,63 +85,48 @@ void render(JFRACTAL &master, image &picture, int workers, const unsigned char *
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const auto palette = std::make_unique<unsigned char[]>(256);
-    for (int k = 0; k < 256; ++k) palette[k] = static_cast<unsigned char>(k);
-
-    JFRACTAL master;
-    master.fractal_type = lyapunov_space_type;
-    master.reset();
+    lyap_view view;
     if (in.ConsumeBool()) {
-        master.a_min = any_finite(in);
-        master.a_max = any_finite(in);
-        master.b_min = any_finite(in);
-        master.b_max = any_finite(in);
+        view.a_min = any_finite(in);
+        view.a_max = any_finite(in);
+        view.b_min = any_finite(in);
+        view.b_max = any_finite(in);
     }
-    master.iterations = in.ConsumeIntegralInRange(0, 48);
+    view.iterations = in.ConsumeIntegralInRange(0, 48);
     if (in.ConsumeBool()) {
-        master.morph = any_finite(in);
-        master.first_x = any_finite(in);
-        master.contrast = in.ConsumeFloatingPointInRange(0.0, std::numeric_limits<double>::max());
+        view.morph = any_finite(in);
+        view.first_x = any_finite(in);
+        view.contrast = in.ConsumeFloatingPointInRange(0.0, std::numeric_limits<double>::max());
     }
     const int workers = in.ConsumeIntegralInRange(1, 4);
     int width = in.ConsumeIntegralInRange(0, 24);
     int height = in.ConsumeIntegralInRange(0, 24);
     image picture(width, height, width + in.ConsumeIntegralInRange(0, 5));
-    render(master, picture, workers, palette.get());
+    render(view, picture, workers);
 
     while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange(0, 4)) {
+        switch (in.ConsumeIntegralInRange(0, 3)) {
             case 0: {
                 // A band as the view hands it over, corners anywhere.
-                master.zoom_setstart(any_corner(in, width), any_corner(in, height));
-                master.zoom_setend(any_corner(in, width), any_corner(in, height));
+                const int x0 = any_corner(in, width), y0 = any_corner(in, height);
+                const int x1 = any_corner(in, width), y1 = any_corner(in, height);
+                zoom_view_in(view, width, height, x0, y0, x1, y1);
                 break;
             }
             case 1:
-                master.zoom_setend(any_corner(in, width), any_corner(in, height));
+                zoom_view_out(view, width, height, in.ConsumeBool() ? 2.0 : any_finite(in));
                 break;
             case 2: {
-                const double factor = in.ConsumeBool() ? 2.0 : any_finite(in);
-                master.zoom_out(any_corner(in, width), any_corner(in, height), factor);
-                break;
-            }
-            case 3: {
                 width = in.ConsumeIntegralInRange(0, 24);
                 height = in.ConsumeIntegralInRange(0, 24);
                 picture = image(width, height, width + in.ConsumeIntegralInRange(0, 5));
                 break;
             }
             default:
-                master.iterations = in.ConsumeIntegralInRange(0, 48);
+                view.iterations = in.ConsumeIntegralInRange(0, 48);
                 break;
         }
-        render(master, picture, workers, palette.get());
-        if (width > 0 && height > 0) {
-            // The slot of one pixel on its own, as a pass computes it.
-            master.pixel_a = master.a_min;
-            require(master.lyappixel() >= 0 && master.lyappixel() <= 255,
-                    "a slot outside 0 to 255");
-        }
+        render(view, picture, workers);
     }
     return 0;
 }

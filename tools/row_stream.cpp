@@ -1,60 +1,20 @@
-// Streaming rows: each worker renders one row at a time on its own record, placed so that the
-// engine's pass computes exactly the row the whole-image pass would.
+// Streaming rows: each worker renders one row at a time of the view's render job, at the rate b
+// the whole-image pass gives that row.
 #include "tools/row_stream.h"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "engine/jfractal.h"
-#include "engine/lyap_pass.h"
+#include "engine/render_job.h"
 
 namespace {
-
-// Gives `record` a one-row image in `row` whose rate b is exactly `b`, and returns the first row
-// to pass to lyap(). A pass sets its first row's b to b_min + first_row x (b_span / height), after
-// raising b_min to floor_value; a b at or above the floor is b_min itself. A lower one, which
-// only a region whose b ends below the floor has, is reached from the floor as the second row of
-// a two-row image whose rows share one buffer.
-int place_row(JFRACTAL &record, double b, unsigned char *row, int width) {
-    char *bits = reinterpret_cast<char *>(row);
-    if (!(b < record.floor_value)) {
-        record.b_min = b;
-        record.setsize(bits, width, 1, width);
-        return 0;
-    }
-    const double floor = record.floor_value;
-    auto second_row_b = [floor](double b_max) { return floor + (b_max - floor) / 2; };
-    double b_max = floor + 2 * (b - floor);
-    for (int step = 0; step < 4096 && second_row_b(b_max) != b; ++step) {
-        b_max = std::nextafter(b_max, second_row_b(b_max) < b
-                                          ? std::numeric_limits<double>::infinity()
-                                          : -std::numeric_limits<double>::infinity());
-    }
-    record.b_min = floor;
-    record.b_max = b_max;
-    record.setsize(bits, width, 2, 0);
-    return 1;
-}
-
-// The exponents of the row a pass has just rendered on `record`, whose rate b was `b`: the
-// plain loop's lambda, pixel by pixel, from the values the pass set up.
-void row_exponents(const JFRACTAL &record, double b, double *lambda) {
-    JFRACTAL pixel = record;
-    pixel.row_b = b;
-    const double dx = record.a_span / record.width;
-    pixel.pixel_a = record.a_min;
-    for (int c = 0; c < record.width; ++c) {
-        lambda[c] = pixel.pixel_exponent();
-        pixel.pixel_a += dx;
-    }
-}
 
 // The rates b of the grid's rows, chain by chain: row r is worker r mod T's in the program, and
 // its rate continues the chain of additions that worker makes from the rate its pass starts with.
@@ -62,16 +22,11 @@ void row_exponents(const JFRACTAL &record, double b, double *lambda) {
 // threads render them at once.
 class rate_chains {
   public:
-    rate_chains(const row_grid &grid, const JFRACTAL &view, int first) : threads_(grid.threads) {
+    rate_chains(const view_rates &rates, int threads, int first) : threads_(threads) {
         for (int worker = 0; worker < threads_; ++worker) {
-            JFRACTAL chain = view;
-            chain.setsize(nullptr, grid.width, grid.height, grid.width);
-            const lyap_pass::steps s = lyap_pass::begin(chain, worker);
-            double b = chain.row_b;
-            for (int row = worker; row < first; row += threads_) {
-                b += s.dy * threads_;
-            }
-            chains_.push_back({b, s.dy});
+            // The worker's first row at or after `first`.
+            const int row = first + ((worker - first) % threads_ + threads_) % threads_;
+            chains_.push_back({rates.row_b(row, threads_), rates.b_step});
         }
     }
 
@@ -190,13 +145,17 @@ class row_window {
         return slots_.size() + exponents_.size() * sizeof(double) + ready_.size();
     }
 
+    // Ends the render: no row is taken any more, and the rows being rendered end early.
     void stop() {
         {
             const std::lock_guard lock(mutex_);
             stopped_ = true;
         }
+        stop_flag_.store(1, std::memory_order_relaxed);
         room_.notify_all();
     }
+
+    const std::atomic<std::int32_t> &stop_flag() const { return stop_flag_; }
 
   private:
     bool all_ready(int end) const {
@@ -221,22 +180,17 @@ class row_window {
     int next_taken_;      // the first row no thread has taken
     int wanted_end_ = 0;  // while the caller waits, the end of the rows it waits for
     bool stopped_ = false;
+    std::atomic<std::int32_t> stop_flag_{0};
 };
 
-// A thread of the stream: rows as the window hands them out, until none are left.
-void render_rows(const row_grid &grid, const JFRACTAL &view, row_window &window) {
-    unsigned char identity[256];
-    for (int k = 0; k < 256; ++k) {
-        identity[k] = static_cast<unsigned char>(k);
-    }
+// A thread of the stream: rows as the window hands them out, until none are left or it stops.
+void render_rows(const render_job &job, row_window &window) {
     int place = 0;
     double b = 0;
     while (window.take_row(place, b)) {
-        JFRACTAL record = view;
-        const int first_row = place_row(record, b, window.slots(place), grid.width);
-        record.lyap(identity, 1, first_row);
+        job.render_row(b, window.slots(place), window.stop_flag());
         if (double *lambda = window.exponents(place)) {
-            row_exponents(record, b, lambda);
+            job.row_exponents(b, lambda);
         }
         window.finished(place);
     }
@@ -247,12 +201,11 @@ void render_rows(const row_grid &grid, const JFRACTAL &view, row_window &window)
 row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
                            const std::function<void(const rendered_row &)> &take,
                            std::size_t window_budget) {
-    row_grid clamped = grid;
-    clamped.threads = std::clamp(grid.threads, 1, max_workers);
-    JFRACTAL view;
-    view.load_view(grid.view);
-    const window_shape shape = shape_for(grid.width, clamped.threads, exponents, window_budget);
-    row_window window(shape, grid.width, exponents, rate_chains(clamped, view, first), first, end);
+    const int workers = std::clamp(grid.threads, 1, max_workers);
+    const render_job job(grid.view, grid.width, grid.height);
+    const window_shape shape = shape_for(grid.width, workers, exponents, window_budget);
+    row_window window(shape, grid.width, exponents, rate_chains(job.rates(), workers, first), first,
+                      end);
 
     std::vector<std::thread> threads;
     threads.reserve(shape.workers);
@@ -264,8 +217,7 @@ row_stream_use stream_rows(const row_grid &grid, int first, int end, bool expone
     };
     try {
         for (int i = 0; i < shape.workers; ++i) {
-            threads.emplace_back(render_rows, std::cref(clamped), std::cref(view),
-                                 std::ref(window));
+            threads.emplace_back(render_rows, std::cref(job), std::ref(window));
         }
         for (int row = first; row < end;) {
             const int batch_end = std::min(row + window.batch(), end);

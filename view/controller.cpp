@@ -58,15 +58,18 @@ void request_stop() {
     for (std::int32_t i = 0; i < cpucount; ++i)
         jfracg[i]->run_state.store(pass_stop, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
-        bool busy = false;
-        for (std::int32_t i = 0; i < cpucount && !busy; ++i)
-            busy = jfracdone[i].load(std::memory_order_acquire) >= 0;
-        if (!busy) return;
+        if (workers_idle()) return;
         snooze(10000);
     }
 }
 
 }  // namespace
+
+bool workers_idle() {
+    for (std::int32_t i = 0; i < cpucount; ++i)
+        if (jfracdone[i].load(std::memory_order_acquire) >= 0) return false;
+    return true;
+}
 
 std::int32_t __lcalcall(void *data) {
     auto *mark = static_cast<std::atomic<std::int32_t> *>(data);

@@ -1,19 +1,13 @@
 // Where a view's pixels stand among the rates: the region a pass computes and the rates a and b
-// of one pixel, taken from the engine's own set-up of a pass and its steps.
+// of one pixel, as the render job gives them.
 #pragma once
 
 #include "engine/lyap_view.h"
+#include "engine/render_job.h"
 
 // The region as a pass computes it, its ends clamped as the pass clamps them, and the step
 // from one column, and one row, to the next.
-struct computed_region {
-    double a_min = 0.0;
-    double a_max = 0.0;
-    double b_min = 0.0;
-    double b_max = 0.0;
-    double a_step = 0.0;
-    double b_step = 0.0;
-};
+using computed_region = view_rates;
 
 computed_region computed_region_of(const lyap_view &view, int width, int height);
 

@@ -24,6 +24,8 @@ extern JFRACTAL *jfracg[max_workers];  // each slot's record; slot 0 holds the m
 // rendered its last pixel, -1 when idle. The worker's -1 is a sequentially consistent store (a
 // release, and in one order with the other workers' marks), readers acquire.
 extern std::atomic<std::int32_t> jfracdone[max_workers];
+// Whether every slot's busy mark says idle: no computation is running (each mark acquired).
+bool workers_idle();
 extern thread_id threads[max_workers];  // each slot's worker thread, -1 for none
 // When each slot's worker last ended its pass: stored before its busy mark goes to -1, so a
 // reader that has seen the mark sees the time.

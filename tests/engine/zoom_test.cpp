@@ -7,6 +7,7 @@
 
 #include "engine/jfractal.h"
 #include "engine/lyap_pass.h"
+#include "engine/view_zoom.h"
 
 namespace {
 
@@ -287,6 +288,75 @@ TEST_F(Zoom, ZoomOutAlwaysReachesARegionThatResolves) {
         EXPECT_GE(f.a_max, c.a_max);
         EXPECT_LE(f.b_min, c.b_min);
         EXPECT_GE(f.b_max, c.b_max);
+    }
+}
+
+// A view zooms as the record of it does after a pass over its image: what the record then stores
+// is the zoomed view, and a zoom the record refuses leaves the view as it was.
+TEST(ViewZoom, ZoomsAViewAsTheRecordOfItZooms) {
+    const struct {
+        const char *name;
+        lyap_view view;
+        int width, height;
+        int x0, y0, x1, y1;
+        double factor;
+    } cases[] = {
+        {"start-up view", {}, 384, 384, 96, 192, 192, 288, 2.0},
+        {"corners end first",
+         {.morph_skew_x = 0.4, .morph_skew_y = -0.8},
+         300,
+         200,
+         250,
+         150,
+         10,
+         20,
+         3.0},
+        {"clamped region",
+         {.a_min = -2.0, .a_max = 9.5, .b_min = 0.0, .b_max = 3.0},
+         64,
+         48,
+         3,
+         40,
+         60,
+         7,
+         0.5},
+        {"corners outside the image", {.a_min = 3.0, .a_max = 3.5}, 50, 50, 70, -20, -5, 90, 2.0},
+        {"no start corner", {}, 40, 40, -1, 5, 30, 30, 2.0},
+        {"too deep to resolve",
+         {.a_min = 3.0, .a_max = 3.0 + 1e-12, .b_min = 3.0, .b_max = 3.0 + 1e-12},
+         200,
+         200,
+         0,
+         0,
+         2,
+         2,
+         1.0},
+    };
+    std::vector<char> image;
+    unsigned char palette[256] = {};
+    for (const auto &c : cases) {
+        image.assign(static_cast<std::size_t>(c.width) * c.height, 0);
+        JFRACTAL record;
+        record.load_view(c.view);
+        record.setsize(image.data(), c.width, c.height, c.width);
+        record.lyap(palette, 1, 0);
+
+        JFRACTAL zoomed = record;
+        zoomed.zoom_setstart(c.x0, c.y0);
+        const bool record_zoomed = zoomed.zoom_setend(c.x1, c.y1);
+        lyap_view expected = c.view;
+        if (record_zoomed) zoomed.store_view(expected);
+        lyap_view view = c.view;
+        EXPECT_EQ(zoom_view_in(view, c.width, c.height, c.x0, c.y0, c.x1, c.y1), record_zoomed)
+            << c.name;
+        EXPECT_EQ(view, expected) << c.name;
+
+        JFRACTAL out = record;
+        out.zoom_out(0, 0, c.factor);
+        out.store_view(expected);
+        view = c.view;
+        zoom_view_out(view, c.width, c.height, c.factor);
+        EXPECT_EQ(view, expected) << c.name;
     }
 }
 
