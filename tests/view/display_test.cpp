@@ -8,11 +8,11 @@
 
 // In the first view, column 0 (rate a exactly 2) is black; a new computation paints it white
 // until a worker reaches the row, in every palette, those whose slots have no white too. The
-// bottom row stays white for seconds at long_iterations.
+// bottom row stays white for seconds at slow_block_iterations().
 TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
     constexpr std::uint32_t white = 0xffffffu;
     ASSERT_NE(hands.screenshot(view_title).at(0, 383), white);
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    with_view([](TShowBit &v) { v.set_iter(slow_block_iterations()); });
     for (const int type : {0, 3, 2}) {
         with_view([&](TShowBit &v) { v.set_palette(type); });
         ASSERT_TRUE(wait_workers_started());
@@ -34,7 +34,7 @@ TEST_F(view_test, buffered_mode_draws_only_finished_images_and_holds_moves_back_
     ASSERT_TRUE(hands.wait_idle(view_title));
     const platform::testing::picture before = hands.screenshot(view_title);
 
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    with_view([](TShowBit &v) { v.set_iter(slow_block_iterations()); });
     ASSERT_TRUE(wait_workers_started());
     with_panel([](TShowBit &v) { v.contrast_bar->SetValue(0); });
     ASSERT_TRUE(hands.wait_pulses(view_title, 3));

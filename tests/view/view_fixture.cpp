@@ -1,7 +1,9 @@
 // The fractal view running in a window on the headless backend, and the images it should show.
 #include "tests/view/view_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,26 @@
 #include "view/render_globals.h"
 
 using namespace std::chrono_literals;
+
+std::int32_t slow_block_iterations() {
+    static const std::int32_t iterations = [] {
+        // One pixel is a whole block: the rest of it is padding, computed all the same.
+        render_options one_pixel;
+        one_pixel.width = one_pixel.height = 1;
+        one_pixel.view.iterations = 1 << 18;
+        double fastest = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            render_slots(one_pixel);
+            fastest = std::min(
+                fastest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const double wanted = one_pixel.view.iterations * (0.1 / std::max(fastest, 1e-6));
+        return static_cast<std::int32_t>(std::clamp(wanted, 0x1p18, 0x1p30)) & ~1;
+    }();
+    return iterations;
+}
 
 void view_test::SetUp() {
     // The program starts with the whole image; an earlier test in this process may have shrunk it.
