@@ -1,6 +1,5 @@
 // The render controller: whole computations, stop, restart, iterations and new sizes.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -93,8 +92,9 @@ TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
 #if defined(KESTROVA_TSAN)
     GTEST_SKIP() << "under ThreadSanitizer kill_thread waits for a computing worker to return";
 #endif
-    with_view([](TShowBit &v) {
-        v.set_iter(slow_block_iterations());
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) {
+        v.set_iter(slow);
         const std::int32_t killed = workers_killed.load();
         v.killthreads();
         EXPECT_EQ(workers_killed.load(), killed + cpucount);
@@ -283,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(views, view_table_test, ::testing::ValuesIn(table_of_vi
                          });
 
 TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {
-    with_view([](TShowBit &v) { v.set_iter(slow_block_iterations()); });
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     hands.with_window(view_title, [&](BWindow &window) {
         TShowBit *v = view.exchange(nullptr);
