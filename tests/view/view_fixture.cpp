@@ -11,27 +11,45 @@
 #include "platform/app/application.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
+#include "platform/kernel/os.h"
 #include "tests/model/screen_colours.h"
 #include "tools/render.h"
 #include "view/render_globals.h"
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Stores in data the fastest of three renders of one pixel at 2^18 iterations, in seconds. One
+// pixel is a whole block: the rest of it is padding, computed all the same.
+std::int32_t measure_block(void *data) {
+    render_options one_pixel;
+    one_pixel.width = one_pixel.height = 1;
+    one_pixel.view.iterations = 1 << 18;
+    double fastest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        render_slots(one_pixel);
+        fastest = std::min(
+            fastest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    static_cast<std::atomic<double> *>(data)->store(fastest);
+    return 0;
+}
+
+}  // namespace
+
 std::int32_t slow_block_iterations() {
     static const std::int32_t iterations = [] {
-        // One pixel is a whole block: the rest of it is padding, computed all the same.
-        render_options one_pixel;
-        one_pixel.width = one_pixel.height = 1;
-        one_pixel.view.iterations = 1 << 18;
-        double fastest = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            render_slots(one_pixel);
-            fastest = std::min(
-                fastest,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        const double wanted = one_pixel.view.iterations * (0.1 / std::max(fastest, 1e-6));
+        // Measured at the workers' priority, so that a busy machine slows the measurement as
+        // much as the workers.
+        std::atomic<double> fastest{-1.0};
+        const thread_id measuring =
+            spawn_thread(measure_block, "block timing", B_LOW_PRIORITY, &fastest);
+        resume_thread(measuring);
+        while (fastest.load() < 0.0) snooze(1000);
+        const double wanted = (1 << 18) * (0.1 / std::max(fastest.load(), 1e-6));
         return static_cast<std::int32_t>(std::clamp(wanted, 0x1p18, 0x1p30)) & ~1;
     }();
     return iterations;
