@@ -20,16 +20,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Stores in data the fastest of three renders of one pixel at 2^18 iterations, in seconds. One
-// pixel is a whole block: the rest of it is padding, computed all the same.
+// Stores in data the fastest of three renders at 2^18 iterations of one pixel for each of the
+// view's workers, in seconds: each worker computes one block at once with the others, as in
+// the view. One pixel is a whole block: the rest of it is padding, computed all the same.
 std::int32_t measure_block(void *data) {
-    render_options one_pixel;
-    one_pixel.width = one_pixel.height = 1;
-    one_pixel.view.iterations = 1 << 18;
+    render_options one_pixel_each;
+    one_pixel_each.width = 1;
+    one_pixel_each.height = cpucount;
+    one_pixel_each.threads = cpucount;
+    one_pixel_each.view.iterations = 1 << 18;
     double fastest = 1e9;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        render_slots(one_pixel);
+        render_slots(one_pixel_each);
         fastest = std::min(
             fastest,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -42,8 +45,8 @@ std::int32_t measure_block(void *data) {
 
 std::int32_t slow_block_iterations() {
     static const std::int32_t iterations = [] {
-        // Measured at the workers' priority, so that a busy machine slows the measurement as
-        // much as the workers.
+        // Measured at the workers' priority and with as many threads, so that a busy machine
+        // slows the measurement as much as the workers.
         std::atomic<double> fastest{-1.0};
         const thread_id measuring =
             spawn_thread(measure_block, "block timing", B_LOW_PRIORITY, &fastest);

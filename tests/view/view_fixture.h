@@ -15,11 +15,11 @@ inline constexpr const char *view_title = "Kestrova view";
 inline constexpr const char *panel_title = "Lyap controls";
 
 // Iterations for which one block of 64 pixels, the work between two polls of a stop request,
-// takes about 100 ms in this build on this machine, measured by rendering one at the workers'
-// priority: longer than one 10 ms poll of a stop and well inside its hundred, with room for the
-// workers to run ten times slower or faster than the measurement (a sanitizer, a busy machine).
-// A whole image then takes at least 36 blocks of each of the 64 workers there can be: seconds,
-// whatever the machine.
+// takes about 100 ms in this build on this machine, measured by rendering one block in each of
+// the view's workers at once, at their priority: longer than one 10 ms poll of a stop and well
+// inside its hundred, with room for the workers to run ten times slower or faster than the
+// measurement (a sanitizer, a busy machine). A whole image then takes at least 36 blocks of each of
+// the 64 workers there can be: seconds, whatever the machine.
 std::int32_t slow_block_iterations();
 
 // Starts a program that shows a TShowBit of 384 x 384 in a window pulsing every 0.1 s, as the
