@@ -18,6 +18,9 @@ TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
     ASSERT_NE(hands.screenshot(view_title).at(0, 383), white);
     const std::int32_t slow = slow_block_iterations();
     with_view([slow](TShowBit &v) { v.set_iter(slow); });
+    // Each restart below comes once the workers have begun their pass, so its stop reaches them
+    // within a block instead of being overwritten as they begin and waiting out its polls.
+    ASSERT_TRUE(wait_workers_started());
     for (const int type : {0, 3, 2}) {
         with_view([&](TShowBit &v) { v.set_palette(type); });
         ASSERT_TRUE(wait_workers_started());
