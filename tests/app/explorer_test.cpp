@@ -1,7 +1,6 @@
 // The explorer as a person uses it: start-up, menus, zoom, sliders, the About box and quitting.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -660,6 +659,7 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
+        {"warm_up", "65536", "65536", true, false},
         {"warm_up", "65537", "65537", false, true},
         {"warm_up", "99999999999", "99999", false, true},
         {"warm_up", "00", "00", true, true},
@@ -702,10 +702,30 @@ TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
     }
 }
 
-class preset_test : public explorer_test, public ::testing::WithParamInterface<std::size_t> {};
+// The Sequence menu's presets as the README names them, with the region of its image of each
+// (the start-up view's for AB), written here rather than read from the menu's own table.
+struct preset_case {
+    const char *name;
+    const char *label;
+    const char *sequence;
+    std::int32_t warm_up;
+    double a_min, a_max, b_min, b_max;
+    std::int32_t iterations;
+};
+
+void PrintTo(const preset_case &c, std::ostream *out) { *out << c.label; }
+
+const preset_case presets[] = {
+    {"AB", "AB, the start-up view", "AB", 0, 2.0, 4.0, 2.0, 4.0, 16},
+    {"Zircon_Zity", "Zircon Zity, BBBBBBAAAAAA", "BBBBBBAAAAAA", 120, 3.4, 4.0, 2.5, 3.4, 128},
+    {"Swallow", "Swallow, AB", "AB", 50, 3.81, 3.87, 3.81, 3.87, 256},
+    {"Jellyfish", "Jellyfish, BBABA", "BBABA", 50, 3.82, 3.86, 3.815, 3.855, 256},
+};
+
+class preset_test : public explorer_test, public ::testing::WithParamInterface<preset_case> {};
 
 TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
-    const sequence_preset &preset = sequence_presets()[GetParam()];
+    const preset_case &preset = GetParam();
     // From a view that differs in all it sets: zoomed and at 64 iterations.
     const render_options zoomed = zoom_to_the_band();
     post(MSG_ITER_64);
@@ -728,14 +748,9 @@ TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
     expect_shown(engine_image(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(presets, preset_test,
-                         ::testing::Range(std::size_t{0}, sequence_presets().size()),
-                         [](const ::testing::TestParamInfo<std::size_t> &info) {
-                             std::string name = sequence_presets()[info.param].label;
-                             name.resize(name.find(','));
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+INSTANTIATE_TEST_SUITE_P(presets, preset_test, ::testing::ValuesIn(presets),
+                         [](const ::testing::TestParamInfo<preset_case> &info) {
+                             return std::string(info.param.name);
                          });
 
 TEST_F(sequence_field_test, lyapunov_space_puts_back_ab_and_no_warm_up) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -294,6 +295,13 @@ bool on_path(const std::string &name) {
         begin = end + 1;
     }
     return false;
+}
+
+std::vector<std::string> as_nobody() {
+    const passwd *nobody = getpwnam("nobody");
+    if (nobody == nullptr || !on_path("setpriv")) return {};
+    return {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
 }
 
 std::vector<int> allowed_cpus() {

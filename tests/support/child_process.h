@@ -111,6 +111,10 @@ run_result run(const launch_options &options,
 // Whether an executable of this name is on PATH.
 bool on_path(const std::string &name);
 
+// The words that run a program as the unprivileged user nobody, for a test run as root that
+// needs permissions to hold: setpriv and its options, or nothing if this cannot be done.
+std::vector<std::string> as_nobody();
+
 // The processors this process may run on, in increasing order.
 std::vector<int> allowed_cpus();
 

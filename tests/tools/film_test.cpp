@@ -4,6 +4,7 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 
 namespace {
 
-// The range from `low` to `high` a share `t` of the way to `to_low` to `to_high`, as a film moves
-// it, with q^t rounded correctly by MPFR.
-void expected_range(double &low, double &high, double to_low, double to_high, double t) {
+// The size of the range from `low` to `high` a share `t` of the way to `to_low` to `to_high`:
+// its size times q^t, q the ratio of the two sizes and q^t rounded correctly by MPFR.
+double expected_size(double low, double high, double to_low, double to_high, double t) {
     mpfr_t q;
     mpfr_t share;
     mpfr_inits2(53, q, share, static_cast<mpfr_ptr>(nullptr));
@@ -23,16 +24,47 @@ void expected_range(double &low, double &high, double to_low, double to_high, do
     mpfr_pow(q, q, share, MPFR_RNDN);
     const double power = mpfr_get_d(q, MPFR_RNDN);
     mpfr_clears(q, share, static_cast<mpfr_ptr>(nullptr));
-    const double centre = (low + high) / 2 + t * ((to_low + to_high) / 2 - (low + high) / 2);
-    const double size = (high - low) * power;
-    low = centre - size / 2;
-    high = centre + size / 2;
+    return (high - low) * power;
+}
+
+// The centre of that range, frame `i` of `frames` apart from the centres' equal steps, exactly
+// (to 256 bits) and then rounded to the nearest double.
+double exact_centre(double low, double high, double to_low, double to_high, int i, int frames) {
+    mpfr_t from;
+    mpfr_t to;
+    mpfr_inits2(256, from, to, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(from, low, MPFR_RNDN);
+    mpfr_add_d(from, from, high, MPFR_RNDN);
+    mpfr_div_2ui(from, from, 1, MPFR_RNDN);
+    mpfr_set_d(to, to_low, MPFR_RNDN);
+    mpfr_add_d(to, to, to_high, MPFR_RNDN);
+    mpfr_div_2ui(to, to, 1, MPFR_RNDN);
+    mpfr_sub(to, to, from, MPFR_RNDN);
+    mpfr_mul_si(to, to, i, MPFR_RNDN);
+    mpfr_div_si(to, to, frames - 1, MPFR_RNDN);
+    mpfr_add(from, from, to, MPFR_RNDN);
+    const double centre = mpfr_get_d(from, MPFR_RNDN);
+    mpfr_clears(from, to, static_cast<mpfr_ptr>(nullptr));
+    return centre;
+}
+
+// Whether the frame's ends are centre -/+ size / 2 for a centre within a few rounding steps of
+// `centre`: the arithmetic of doubles may miss the exact centre by that much, but not the size.
+bool ends_around(double frame_low, double frame_high, double centre, double size) {
+    constexpr int steps = 8;
+    double c = centre;
+    for (int k = 0; k < steps; ++k) c = std::nextafter(c, -HUGE_VAL);
+    for (int k = 0; k <= 2 * steps; ++k, c = std::nextafter(c, HUGE_VAL))
+        if (c - size / 2 == frame_low && c + size / 2 == frame_high) return true;
+    return false;
 }
 
 struct film_case {
     const char *name;
     std::vector<std::string> args;
 };
+
+void PrintTo(const film_case &c, std::ostream *out) { *out << c.name; }
 
 class FilmFrames : public testing::TestWithParam<film_case> {};
 
@@ -46,13 +78,16 @@ TEST_P(FilmFrames, RunFromTheViewToTheTargetWithCorrectlyRoundedSizes) {
     const rate_region &to = film.to;
     const bool zooming_in = to.a_max - to.a_min < view.a_max - view.a_min;
 
+    // Frame 0 is the view, also when it is the only frame; the last of several is --to.
     const lyap_view first = frame_options(film, 0).view;
     EXPECT_EQ(first, view);
-    const lyap_view last = frame_options(film, film.frames - 1).view;
-    EXPECT_EQ(last.a_min, to.a_min);
-    EXPECT_EQ(last.a_max, to.a_max);
-    EXPECT_EQ(last.b_min, to.b_min);
-    EXPECT_EQ(last.b_max, to.b_max);
+    if (film.frames > 1) {
+        const lyap_view last = frame_options(film, film.frames - 1).view;
+        EXPECT_EQ(last.a_min, to.a_min);
+        EXPECT_EQ(last.a_max, to.a_max);
+        EXPECT_EQ(last.b_min, to.b_min);
+        EXPECT_EQ(last.b_max, to.b_max);
+    }
 
     lyap_view previous = first;
     for (int i = 1; i < film.frames; ++i) {
@@ -65,16 +100,16 @@ TEST_P(FilmFrames, RunFromTheViewToTheTargetWithCorrectlyRoundedSizes) {
         const lyap_view &v = frame.view;
         if (i < film.frames - 1) {
             const double t = static_cast<double>(i) / (film.frames - 1);
-            double a_min = view.a_min;
-            double a_max = view.a_max;
-            double b_min = view.b_min;
-            double b_max = view.b_max;
-            expected_range(a_min, a_max, to.a_min, to.a_max, t);
-            expected_range(b_min, b_max, to.b_min, to.b_max, t);
-            EXPECT_EQ(v.a_min, a_min) << "frame " << i;
-            EXPECT_EQ(v.a_max, a_max) << "frame " << i;
-            EXPECT_EQ(v.b_min, b_min) << "frame " << i;
-            EXPECT_EQ(v.b_max, b_max) << "frame " << i;
+            EXPECT_TRUE(ends_around(
+                v.a_min, v.a_max,
+                exact_centre(view.a_min, view.a_max, to.a_min, to.a_max, i, film.frames),
+                expected_size(view.a_min, view.a_max, to.a_min, to.a_max, t)))
+                << "frame " << i << ": a " << v.a_min << ":" << v.a_max;
+            EXPECT_TRUE(ends_around(
+                v.b_min, v.b_max,
+                exact_centre(view.b_min, view.b_max, to.b_min, to.b_max, i, film.frames),
+                expected_size(view.b_min, view.b_max, to.b_min, to.b_max, t)))
+                << "frame " << i << ": b " << v.b_min << ":" << v.b_max;
         }
         const double size = v.a_max - v.a_min;
         const double previous_size = previous.a_max - previous.a_min;
@@ -91,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     film_case{"deep",
                               {"--iterations", "128", "--frames", "300", "--to",
                                "3.8400001:3.8400002,3.8300001:3.8300002"}},
+                    film_case{"one_frame", {"--frames", "1", "--to", "3.4:4,2.5:3.4"}},
                     film_case{"to_a_corner", {"--frames", "2", "--to", "2:2.5,3.5:4"}},
                     film_case{"out",
                               {"--a", "3.8:3.81", "--b", "3.8:3.81", "--frames", "25", "--to",

@@ -280,6 +280,8 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     };
     const refusal cases[] = {
         {{"a0.png", "a2.png"}, "band 1 of 3 is missing"},
+        {{"a1.png", "a2.png"}, "band 0 of 3 is missing"},
+        {{"a0.png", "a1.png"}, "band 2 of 3 is missing"},
         {{"a0.png", "a1.png", "a1.png", "a2.png"}, "are both band 1 of 3"},
         {{"a0.png", "other-view.png", "a2.png"},
          "'other-view.png' is not a band of the view of 'a0.png': its --morph is '1.1', not '1'"},

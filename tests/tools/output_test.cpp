@@ -238,16 +238,22 @@ TEST(OutputFile, RefusesAFolderOrAMissingOneWhenOpened) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder"});
 }
 
+// Root writes into any folder, whatever its permissions: as root the program runs as nobody.
 TEST(RenderOutput, AFolderWithoutWritePermissionIsRefused) {
+    std::vector<std::string> as_user;
     if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into any folder, whatever its permissions";
+        as_user = kestrova_test::as_nobody();
+        if (as_user.empty()) GTEST_SKIP() << "skipped: root, and setpriv or nobody is missing";
     }
     scratch_directory dir;
+    fs::permissions(dir.path(), fs::perms(0755));
     fs::create_directory(dir.path() / "locked");
     fs::permissions(dir.path() / "locked", fs::perms(0555));
-    render_run run({"locked/out.png"}, dir.path());
-    EXPECT_EQ(run.wait(), 1);
-    EXPECT_NE(run.errors().find("Permission denied"), std::string::npos) << run.errors();
+    kestrova_test::launch_options render = render_launch({"locked/out.png"}, dir.path());
+    render.args.insert(render.args.begin(), as_user.begin(), as_user.end());
+    const kestrova_test::run_result r = kestrova_test::run(render, render_bound);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
     fs::permissions(dir.path() / "locked", fs::perms(0755));
 }

@@ -1,6 +1,5 @@
 // The render controller: whole computations, stop, restart, iterations and new sizes.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -17,29 +16,6 @@ namespace {
 
 void expect_no_threads_registered() {
     for (int i = 0; i < max_workers; ++i) EXPECT_EQ(threads[i], -1) << "slot " << i;
-}
-
-// Iterations for which one pixel takes about 100 ms in this build on this machine, measured by
-// rendering one: longer than one 10 ms poll of a stop request and well inside its hundred, with
-// room for the workers to run ten times slower or faster than the measurement (a sanitizer, a
-// busy machine).
-std::int32_t slow_pixel_iterations() {
-    static const std::int32_t iterations = [] {
-        render_options one_pixel;
-        one_pixel.width = one_pixel.height = 1;
-        one_pixel.view.iterations = 1 << 18;
-        double fastest = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            render_slots(one_pixel);
-            fastest = std::min(
-                fastest,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        const double wanted = one_pixel.view.iterations * (0.1 / std::max(fastest, 1e-6));
-        return static_cast<std::int32_t>(std::clamp(wanted, 0x1p18, 0x1p30)) & ~1;
-    }();
-    return iterations;
 }
 
 // Every worker ended its pass by itself: its busy mark is back at -1 and none was killed.
@@ -81,7 +57,7 @@ TEST_F(view_test, stop_while_idle_ends_the_registered_threads_without_a_stop_req
 }
 
 TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
-    const std::int32_t slow = slow_pixel_iterations();
+    const std::int32_t slow = slow_block_iterations();
     with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     with_view([](TShowBit &v) {
@@ -96,7 +72,7 @@ TEST_F(view_test, stop_during_a_computation_ends_every_worker) {
 }
 
 TEST_F(view_test, restart_during_a_computation_lets_every_worker_stop_by_itself) {
-    const std::int32_t slow = slow_pixel_iterations();
+    const std::int32_t slow = slow_block_iterations();
     with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     std::int32_t killed = 0;
@@ -116,8 +92,9 @@ TEST_F(view_test, killthreads_alone_leaves_a_computation_that_never_ends) {
 #if defined(KESTROVA_TSAN)
     GTEST_SKIP() << "under ThreadSanitizer kill_thread waits for a computing worker to return";
 #endif
-    with_view([](TShowBit &v) {
-        v.set_iter(long_iterations);
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) {
+        v.set_iter(slow);
         const std::int32_t killed = workers_killed.load();
         v.killthreads();
         EXPECT_EQ(workers_killed.load(), killed + cpucount);
@@ -306,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(views, view_table_test, ::testing::ValuesIn(table_of_vi
                          });
 
 TEST_F(view_test, destroying_the_view_during_a_computation_stops_the_workers_first) {
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     hands.with_window(view_title, [&](BWindow &window) {
         TShowBit *v = view.exchange(nullptr);

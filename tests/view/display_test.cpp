@@ -1,4 +1,6 @@
 // Progressive display: the image shown while it fills in, or only once finished in buffered mode.
+#include <chrono>
+
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/scroll_bar.h"
@@ -6,13 +8,19 @@
 #include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
 
+using namespace std::chrono_literals;
+
 // In the first view, column 0 (rate a exactly 2) is black; a new computation paints it white
 // until a worker reaches the row, in every palette, those whose slots have no white too. The
-// bottom row stays white for seconds at long_iterations.
+// bottom row stays white for seconds at slow_block_iterations().
 TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
     constexpr std::uint32_t white = 0xffffffu;
     ASSERT_NE(hands.screenshot(view_title).at(0, 383), white);
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) { v.set_iter(slow); });
+    // Each restart below comes once the workers have begun their pass, so its stop reaches them
+    // within a block instead of being overwritten as they begin and waiting out its polls.
+    ASSERT_TRUE(wait_workers_started());
     for (const int type : {0, 3, 2}) {
         with_view([&](TShowBit &v) { v.set_palette(type); });
         ASSERT_TRUE(wait_workers_started());
@@ -21,10 +29,13 @@ TEST_F(view_test, unbuffered_mode_shows_the_image_while_it_is_computed) {
         })) << "palette "
             << type;
         // A row a worker has computed shows its own colour at column 0.
-        EXPECT_TRUE(hands.wait_until([&] {
-            return hands.screenshot(view_title).at(0, 100) == test_model::shown_colour(type, 255);
-        })) << "palette "
-            << type;
+        EXPECT_TRUE(hands.wait_until(
+            [&] {
+                return hands.screenshot(view_title).at(0, 100) ==
+                       test_model::shown_colour(type, 255);
+            },
+            120s))
+            << "palette " << type;
         with_view([](TShowBit &v) { EXPECT_TRUE(v.running); });
     }
 }
@@ -34,7 +45,8 @@ TEST_F(view_test, buffered_mode_draws_only_finished_images_and_holds_moves_back_
     ASSERT_TRUE(hands.wait_idle(view_title));
     const platform::testing::picture before = hands.screenshot(view_title);
 
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     with_panel([](TShowBit &v) { v.contrast_bar->SetValue(0); });
     ASSERT_TRUE(hands.wait_pulses(view_title, 3));

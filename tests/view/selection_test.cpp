@@ -105,7 +105,8 @@ TEST_F(view_test, shift_click_zooms_out_by_2_about_the_centre) {
 }
 
 TEST_F(view_test, presses_are_ignored_while_computing) {
-    with_view([](TShowBit &v) { v.set_iter(long_iterations); });
+    const std::int32_t slow = slow_block_iterations();
+    with_view([slow](TShowBit &v) { v.set_iter(slow); });
     ASSERT_TRUE(wait_workers_started());
     hands.drag(view_title, {100, 100}, {200, 200});
     hands.click(view_title, {300, 40}, B_SHIFT_KEY);

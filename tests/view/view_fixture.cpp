@@ -1,7 +1,9 @@
 // The fractal view running in a window on the headless backend, and the images it should show.
 #include "tests/view/view_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -9,11 +11,52 @@
 #include "platform/app/application.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
+#include "platform/kernel/os.h"
 #include "tests/model/screen_colours.h"
 #include "tools/render.h"
 #include "view/render_globals.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Stores in data the fastest of three renders at 2^18 iterations of one pixel for each of the
+// view's workers, in seconds: each worker computes one block at once with the others, as in
+// the view. One pixel is a whole block: the rest of it is padding, computed all the same.
+std::int32_t measure_block(void *data) {
+    render_options one_pixel_each;
+    one_pixel_each.width = 1;
+    one_pixel_each.height = cpucount;
+    one_pixel_each.threads = cpucount;
+    one_pixel_each.view.iterations = 1 << 18;
+    double fastest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        render_slots(one_pixel_each);
+        fastest = std::min(
+            fastest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    static_cast<std::atomic<double> *>(data)->store(fastest);
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t slow_block_iterations() {
+    static const std::int32_t iterations = [] {
+        // Measured at the workers' priority and with as many threads, so that a busy machine
+        // slows the measurement as much as the workers.
+        std::atomic<double> fastest{-1.0};
+        const thread_id measuring =
+            spawn_thread(measure_block, "block timing", B_LOW_PRIORITY, &fastest);
+        resume_thread(measuring);
+        while (fastest.load() < 0.0) snooze(1000);
+        const double wanted = (1 << 18) * (0.1 / std::max(fastest.load(), 1e-6));
+        return static_cast<std::int32_t>(std::clamp(wanted, 0x1p18, 0x1p30)) & ~1;
+    }();
+    return iterations;
+}
 
 void view_test::SetUp() {
     // The program starts with the whole image; an earlier test in this process may have shrunk it.

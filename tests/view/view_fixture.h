@@ -14,9 +14,13 @@
 inline constexpr const char *view_title = "Kestrova view";
 inline constexpr const char *panel_title = "Lyap controls";
 
-// Enough iterations to keep the workers busy for seconds, a pixel taking about a millisecond;
-// a stop still reaches them within one pixel.
-inline constexpr std::int32_t long_iterations = 1 << 18;
+// Iterations for which one block of 64 pixels, the work between two polls of a stop request,
+// takes about 100 ms in this build on this machine, measured by rendering one block in each of
+// the view's workers at once, at their priority: longer than one 10 ms poll of a stop and well
+// inside its hundred, with room for the workers to run ten times slower or faster than the
+// measurement (a sanitizer, a busy machine). A whole image then takes at least 36 blocks of each of
+// the 64 workers there can be: seconds, whatever the machine.
+std::int32_t slow_block_iterations();
 
 // Starts a program that shows a TShowBit of 384 x 384 in a window pulsing every 0.1 s, as the
 // main window does, and waits until its first computation has ended and is on screen.
@@ -35,7 +39,7 @@ class view_test : public ::testing::Test {
     bool wait_computed();
     // Waits until every worker of a computation of the start view has stored its first pixel,
     // black there (rate a exactly 2) instead of the mark of rows still to compute: each
-    // has begun its pass, so a stop request now reaches it within a pixel.
+    // has begun its pass, so a stop request now reaches it within a block of pixels.
     bool wait_workers_started();
 
     // The image holds, in its top-left width x height corner, the slots kestrova-render computes

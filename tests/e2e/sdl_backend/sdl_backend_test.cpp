@@ -1,11 +1,13 @@
 // The SDL2 display backend on Xvfb with openbox: exact pixels, xdotool's input, window limits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -599,17 +601,44 @@ TEST_F(sdl_backend_test, the_person_resizes_within_the_limits_and_asks_to_close)
     EXPECT_FALSE(left.ok) << left.out;
 }
 
+// Whether the thread `tid` of this process sleeps, as the pump does while it waits.
+bool sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end_of_name = line.rfind(')');
+    return end_of_name != std::string::npos && line.size() > end_of_name + 2 &&
+           line[end_of_name + 2] == 'S';
+}
+
+// With a window open the pump sleeps on the X connection and the wake descriptor, not on the
+// fallback's condition variable: a wake must end that sleep. Each wake comes once the pumping
+// thread sleeps, so it cannot be found before the wait instead.
 TEST_F(sdl_backend_test, wake_ends_a_waiting_pump_from_another_thread) {
-    display_->pump(events_, 0);  // what SDL queued at start
-    const auto start = steady::now();
-    std::thread waker([this] {
-        // Most likely the pump is waiting by then; if not, the wake is queued for it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display_->wake();
-    });
-    display_->pump(events_, 120000);
-    waker.join();
-    EXPECT_LT(steady::now() - start, std::chrono::seconds(60));
+    display_->create_window(1, spec(title("woken"), 40, 60, 160, 120));
+    x_window(title("woken"));
+    // Until the window's own events (mapping, focus, exposure) have come: none ends a wait below.
+    for (int quiet = 0; quiet < 20; ++quiet) {
+        const std::size_t before = events_.events.size();
+        display_->pump(events_, 500);
+        if (events_.events.size() == before) break;
+    }
+    const pid_t pumping = gettid();
+    for (int round = 0; round < 3; ++round) {
+        const auto start = steady::now();
+        std::thread waker([this, pumping] {
+            const auto looked = steady::now();
+            while (!sleeping(pumping) && steady::now() - looked < wait_bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            display_->wake();
+        });
+        display_->pump(events_, 60000);
+        waker.join();
+        ASSERT_LT(steady::now() - start, std::chrono::seconds(30)) << "round " << round;
+    }
+    display_->destroy_window(1);
+    display_->pump(events_, 0);
+    events_.events.clear();
 
     // Closed, the backend ignores wakes; opened again, it wakes again.
     display_->close();

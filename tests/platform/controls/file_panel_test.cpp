@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/testing/control_driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/platform/controls/controls_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -230,8 +232,24 @@ TEST_F(file_panel_test, AFolderThatCannotBeReadIsShownAsSuchAndThePanelGoesOn) {
     f = panel("Open");
     EXPECT_TRUE(f.message.empty());
     EXPECT_EQ(f.rows.front(), "alpha/");
-    if (::access((root / "locked").c_str(), R_OK) == 0)
-        GTEST_SKIP() << "skipped: root reads any folder";
+    if (::access((root / "locked").c_str(), R_OK) == 0) {
+        // Root reads any folder: the whole case runs again in a process of nobody's.
+        const std::vector<std::string> as_user = kestrova_test::as_nobody();
+        if (geteuid() != 0 || as_user.empty())
+            GTEST_SKIP() << "skipped: the locked folder can be read, and nobody cannot be used";
+        kestrova_test::launch_options again;
+        again.args = as_user;
+        again.args.push_back(fs::read_symlink("/proc/self/exe").string());
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        again.args.push_back(std::string("--gtest_filter=") + info->test_suite_name() + "." +
+                             info->name());
+        again.environment = {"TMPDIR=/tmp", "HOME=/tmp"};
+        const kestrova_test::run_result r = kestrova_test::run(again, std::chrono::minutes(2));
+        EXPECT_TRUE(r.ok) << r.out << r.err;
+        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
+        return;
+    }
     double_click_row("Open", "locked/");
     EXPECT_NE(panel("Open").message.find("cannot be read"), std::string::npos);
 }
