@@ -19,10 +19,10 @@
 #include "platform/controls/alert.h"
 #include "platform/controls/button.h"
 #include "platform/controls/look.h"
-#include "platform/controls/private/utf8.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform {
 namespace {
