@@ -228,8 +228,9 @@ void driver::key(const std::string &title, std::int32_t key, std::uint32_t modif
 }
 
 void driver::type(const std::string &title, const std::string &text) {
-    // As the SDL backend hands on the keyboard's text input.
-    for (const char32_t code : utf8::characters(text)) key(title, static_cast<std::int32_t>(code));
+    // As the SDL backend hands on the keyboard's text input, which ends at a null byte.
+    for (const char32_t code : utf8::characters(text.c_str()))
+        key(title, static_cast<std::int32_t>(code));
 }
 
 void driver::double_click(const std::string &title, BPoint where) {

@@ -111,8 +111,8 @@ const cached_glyph &glyph_for(face_cache &c, int size, char32_t code) {
 }
 
 // The character that text starts with, and its length; a byte that is part of no character
-// stands for the one of its own value, as Latin-1 reads it, so a name in an older encoding
-// still shows.
+// stands for the character of its value, as Latin-1 reads it, so that a name in an older
+// encoding still shows.
 utf8::character next_character(std::string_view text) {
     const utf8::character c = utf8::decode(text);
     if (c.length != 0) return c;
