@@ -5,6 +5,8 @@ namespace {
 
 // The length of the UTF-8 character at the start of `text` if it is a well-formed one that a
 // terminal prints (not a C1 control), or 0.
+// A decoder of its own, on the same rule as the platform's (platform/unicode): that one is
+// built into the windowing library, and kestrova-render uses no part of it.
 std::size_t printable_utf8_length(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);

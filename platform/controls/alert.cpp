@@ -13,10 +13,10 @@
 #include "platform/app/application.h"
 #include "platform/controls/button.h"
 #include "platform/controls/look.h"
-#include "platform/controls/private/utf8.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
 #include "platform/kernel/os.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform {
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <utility>
 
 #include "platform/app/application.h"
@@ -14,9 +13,6 @@
 
 namespace platform {
 namespace {
-
-std::mutex last_mutex;
-std::string last_folder;  // where a file was last chosen in this run
 
 std::string environment(const char *name) {
     const char *value = std::getenv(name);
@@ -54,12 +50,6 @@ std::string pictures_folder(const std::string &home) {
 }
 
 }  // namespace
-
-void remember_folder(const std::string &folder) {
-    const std::lock_guard lock(last_mutex);
-    last_folder = folder;
-}
-
 }  // namespace platform
 
 BFilePanel::BFilePanel(file_panel_mode mode, BLooper *target, const char *directory)
@@ -104,10 +94,8 @@ void BFilePanel::SetFilter(std::function<bool(const std::string &)> filter) {
 }
 
 std::string BFilePanel::StartFolder() {
-    {
-        const std::lock_guard lock(platform::last_mutex);
-        if (platform::is_folder(platform::last_folder)) return platform::last_folder;
-    }
+    const std::string last = platform::remembered_folder();
+    if (platform::is_folder(last)) return last;
     const std::string home = platform::environment("HOME");
     const std::string pictures = platform::pictures_folder(home);
     if (platform::is_folder(pictures)) return pictures;

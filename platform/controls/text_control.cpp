@@ -9,9 +9,9 @@
 
 #include "platform/app/looper.h"
 #include "platform/controls/look.h"
-#include "platform/controls/private/utf8.h"
 #include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
+#include "platform/unicode/utf8.h"
 
 namespace look = platform::look;
 namespace utf8 = platform::utf8;

@@ -19,6 +19,7 @@
 #include "platform/display/headless/headless_screen.h"
 #include "platform/interface/private/display_server.h"
 #include "platform/interface/window.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform::testing {
 namespace {
@@ -227,15 +228,9 @@ void driver::key(const std::string &title, std::int32_t key, std::uint32_t modif
 }
 
 void driver::type(const std::string &title, const std::string &text) {
-    const auto *p = reinterpret_cast<const unsigned char *>(text.c_str());
-    while (*p) {
-        // The test's own text is well-formed UTF-8: a lead byte, then its continuation bytes.
-        const int length = *p < 0x80 ? 1 : *p < 0xe0 ? 2 : *p < 0xf0 ? 3 : 4;
-        std::int32_t code = length == 1 ? *p : *p & (0x3f >> (length - 1));
-        for (int i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3f);
-        p += length;
-        key(title, code);
-    }
+    // As the SDL backend hands on the keyboard's text input, which ends at a null byte.
+    for (const char32_t code : utf8::characters(text.c_str()))
+        key(title, static_cast<std::int32_t>(code));
 }
 
 void driver::double_click(const std::string &title, BPoint where) {

@@ -63,7 +63,8 @@ class driver {
     void drag(const std::string &title, BPoint from, BPoint to, std::uint32_t modifiers = 0,
               int steps = 8);
     void key(const std::string &title, std::int32_t key, std::uint32_t modifiers = 0);
-    // Types UTF-8 text, one key per character, as the keyboard's text input brings it.
+    // Types UTF-8 text, one key per character, as the keyboard's text input brings it: bytes
+    // that are part of no character bring no key.
     void type(const std::string &title, const std::string &text);
     // Two clicks in quick succession: the second press says it is the second click.
     void double_click(const std::string &title, BPoint where);

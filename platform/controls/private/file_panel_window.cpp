@@ -12,16 +12,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "platform/app/private/looper_state.h"
 #include "platform/controls/alert.h"
 #include "platform/controls/button.h"
 #include "platform/controls/look.h"
-#include "platform/controls/private/utf8.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/view.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform {
 namespace {
@@ -128,7 +129,20 @@ class panel_view : public BView {
     BRect message_box_;
 };
 
+std::mutex last_mutex;
+std::string last_folder;
+
 }  // namespace
+
+void remember_folder(const std::string &folder) {
+    const std::lock_guard lock(last_mutex);
+    last_folder = folder;
+}
+
+std::string remembered_folder() {
+    const std::lock_guard lock(last_mutex);
+    return last_folder;
+}
 
 // The folder's entries, one a row; a scroll indicator at the right when they do not all fit.
 class file_list_view : public BView {

@@ -35,8 +35,10 @@ struct file_panel_settings {
     std::shared_ptr<message_queue> target;
 };
 
-// Where the next panel starts when none is set: the folder a file was just chosen in.
+// Where the next panel starts when none is set: the folder a file was last chosen in during
+// this run, which each choice remembers; empty before the first.
 void remember_folder(const std::string &folder);
+std::string remembered_folder();
 
 class file_panel_window : public BWindow {
   public:

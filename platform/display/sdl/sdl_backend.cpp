@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/display/input_codes.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform::display {
 namespace {
@@ -107,37 +108,6 @@ std::int32_t key_character(SDL_Keycode sym) {
 std::int32_t control_letter(const SDL_Keysym &key) {
     if (!(key.mod & KMOD_CTRL) || key.sym < SDLK_a || key.sym > SDLK_z) return 0;
     return static_cast<std::int32_t>(key.sym);
-}
-
-// Hands each code point of UTF-8 text to emit; malformed bytes are skipped.
-template <typename Emit>
-void for_each_code_point(const char *text, Emit emit) {
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    while (*p) {
-        const unsigned char lead = *p;
-        int length = 0;
-        std::int32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead & 0xe0) == 0xc0) {
-            length = 2;
-            code = lead & 0x1f;
-        } else if ((lead & 0xf0) == 0xe0) {
-            length = 3;
-            code = lead & 0x0f;
-        } else if ((lead & 0xf8) == 0xf0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            ++p;
-            continue;
-        }
-        int i = 1;
-        for (; i < length && (p[i] & 0xc0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3f);
-        if (i == length) emit(code);
-        p += i;
-    }
 }
 
 // Takes the close button off a window that cannot be closed, where the window manager allows
@@ -527,9 +497,8 @@ class sdl_backend final : public backend {
                 break;
             }
             case SDL_TEXTINPUT:
-                for_each_code_point(event.text.text, [&](std::int32_t code) {
-                    deliver_key(event.text.windowID, code, sink);
-                });
+                for (const char32_t code : utf8::characters(event.text.text))
+                    deliver_key(event.text.windowID, static_cast<std::int32_t>(code), sink);
                 break;
             case SDL_DROPFILE:
                 deliver_drop(event.drop.windowID, event.drop.file, sink);

@@ -14,10 +14,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/app/private/program_name.h"
+#include "platform/unicode/utf8.h"
 
 namespace platform::font {
 namespace {
@@ -108,17 +110,13 @@ const cached_glyph &glyph_for(face_cache &c, int size, char32_t code) {
     return c.glyphs.emplace(key, std::move(g)).first->second;
 }
 
-// The next code point of UTF-8 text; a malformed byte stands for itself.
-char32_t next_code(const unsigned char *&p) {
-    const unsigned char first = *p++;
-    int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
-    if (first >= 0x80 && more == 0) return first;
-    char32_t code = more == 0 ? first : first & (0x3fu >> more);
-    for (; more > 0; --more) {
-        if ((*p & 0xc0u) != 0x80u) return first;
-        code = (code << 6) | (*p++ & 0x3fu);
-    }
-    return code;
+// The character that text starts with, and its length; a byte that is part of no character
+// stands for the character of its value, as Latin-1 reads it, so that a name in an older
+// encoding still shows.
+utf8::character next_character(std::string_view text) {
+    const utf8::character c = utf8::decode(text);
+    if (c.length != 0) return c;
+    return {static_cast<unsigned char>(text.front()), 1};
 }
 
 int pixel_size(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
@@ -141,9 +139,10 @@ int place(const char *text, float size, const escapement_delta *delta,
     float extra = 0.0f;  // the escapement's share not yet whole pixels
     FT_UInt previous = 0;
     std::uint64_t glyphs = 0;
-    const auto start = reinterpret_cast<const unsigned char *>(text);
-    for (auto p = start; *p != 0;) {
-        const char32_t code = next_code(p);
+    const std::string_view all(text);
+    for (std::size_t at = 0; at < all.size();) {
+        const auto [code, length] = next_character(all.substr(at));
+        at += length;
         if (code >= 0x20 && code != 0x7f) {
             ++glyphs;
             const cached_glyph &g = glyph_for(c, pixels, code);
@@ -164,7 +163,7 @@ int place(const char *text, float size, const escapement_delta *delta,
             }
             previous = g.index;
         }
-        if (ended) ended(static_cast<std::size_t>(p - start), pen);
+        if (ended) ended(at, pen);
     }
     placed.fetch_add(glyphs, std::memory_order_relaxed);
     return pen;

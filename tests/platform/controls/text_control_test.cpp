@@ -99,6 +99,14 @@ TEST_F(text_control_test, KeysAndThePointerEditAtTheCaret) {
     const edit_case cases[] = {
         {"typing appends", {typed("3.5")}, "3.5", 3, 3},
         {"UTF-8 text goes in whole", {typed("aé€")}, "aé€", 6, 6},
+        // Typed text that is no UTF-8 brings no key for those bytes: no overlong backspace, no
+        // character made of a cut one, and what follows them still arrives.
+        {"bytes that are part of no character bring no key",
+         {typed("ab\xc0\x88"), typed("\x80"
+                                     "c\xed\xa0\x80\xe2\x82")},
+         "abc",
+         3,
+         3},
         {"left then type inserts", {typed("AC"), pressed(B_LEFT_ARROW), typed("B")}, "ABC", 2, 2},
         {"home and end",
          {typed("b"), pressed(B_HOME), typed("a"), pressed(B_END), typed("c")},

@@ -80,6 +80,33 @@ TEST_F(text, ALineFeedDrawsNothingAndAdvancesNothing) {
     for (std::uint32_t pixel : alone.pixels) ASSERT_EQ(pixel, white);
 }
 
+TEST_F(text, EachByteThatIsPartOfNoCharacterDrawsAsItsLatin1Character) {
+    struct bytes_case {
+        const char *why;
+        const char *bytes;
+        const char *drawn;  // the same characters in UTF-8
+    };
+    const bytes_case cases[] = {
+        {"a byte of an older encoding", "caf\xe9", "caf\u00e9"},
+        {"an overlong '/'", "\xc0\xaf", "\u00c0\u00af"},
+        {"a cut character keeps all its bytes",
+         "\xe2\x82"
+         "A",
+         "\u00e2\u0082A"},
+        {"a surrogate", "\xed\xa0\x80", "\u00ed\u00a0\u0080"},
+        {"a code point past Unicode", "\xf4\x90\x80\x80x", "\u00f4\u0090\u0080\u0080x"},
+        {"bytes no UTF-8 has", "\xf8\xff", "\u00f8\u00ff"},
+    };
+    for (const bytes_case &c : cases) {
+        SCOPED_TRACE(c.why);
+        BPoint pen, expected_pen;
+        const auto p = draw_at(c.bytes, BPoint(5, 30), &pen);
+        const auto expected = draw_at(c.drawn, BPoint(5, 30), &expected_pen);
+        EXPECT_EQ(pen, expected_pen);
+        EXPECT_EQ(p.pixels, expected.pixels);
+    }
+}
+
 TEST_F(text, EscapementAddsItsExtraPerCharacter) {
     float plain = 0.0f;
     BPoint pen;
