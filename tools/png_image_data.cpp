@@ -96,56 +96,79 @@ bool encode_row(const segment_format &f, const unsigned char *row, unsigned char
     return true;
 }
 
-void deflate_segment(const segment_format &f, png_image_data::segment &s) {
+}  // namespace
+
+// What a thread keeps from one segment to the next, so that a long image costs no allocation a
+// segment: the compressor's state and the rows being filtered.
+class png_image_data::deflater {
+  public:
+    deflater() {
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~deflater() { deflateEnd(&z_); }
+    deflater(const deflater &) = delete;
+    deflater &operator=(const deflater &) = delete;
+
+    void deflate_segment(const segment_format &f, segment &s);
+
+  private:
+    z_stream z_{};
+    std::vector<unsigned char> above_;
+    std::vector<unsigned char> here_;
+    std::vector<unsigned char> filtered_;
+};
+
+void png_image_data::deflater::deflate_segment(const segment_format &f, segment &s) {
     const std::size_t row_bytes = f.index_keys == nullptr ? f.in_row_bytes : f.width;
-    std::vector<unsigned char> above(row_bytes, 0);
-    std::vector<unsigned char> here(row_bytes);
+    above_.assign(row_bytes, 0);
+    here_.resize(row_bytes);
     const unsigned char *next = s.input.data();
     if (s.has_previous) {
-        if (!encode_row(f, next, above.data())) {
+        if (!encode_row(f, next, above_.data())) {
             s.failure = "a pixel's colour is not in the palette";
             return;
         }
         next += f.in_row_bytes;
     }
-    std::vector<unsigned char> filtered(static_cast<std::size_t>(s.rows) * (row_bytes + 1));
-    unsigned char *to = filtered.data();
+    filtered_.resize(static_cast<std::size_t>(s.rows) * (row_bytes + 1));
+    unsigned char *to = filtered_.data();
     for (int y = 0; y < s.rows; ++y, next += f.in_row_bytes) {
-        if (!encode_row(f, next, here.data())) {
+        if (!encode_row(f, next, here_.data())) {
             s.failure = "a pixel's colour is not in the palette";
             return;
         }
         *to++ = up_filter;
         for (std::size_t i = 0; i < row_bytes; ++i) {
-            to[i] = static_cast<unsigned char>(here[i] - above[i]);
+            to[i] = static_cast<unsigned char>(here_[i] - above_[i]);
         }
         to += row_bytes;
-        above.swap(here);
+        above_.swap(here_);
     }
-    s.filtered_bytes = filtered.size();
-    s.adler = adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
+    s.filtered_bytes = filtered_.size();
+    s.adler = adler32(1, filtered_.data(), static_cast<uInt>(filtered_.size()));
 
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
-        s.failure = "out of memory";
+    if (deflateReset(&z_) != Z_OK) {
+        s.failure = "the compressor failed";
         return;
     }
-    s.output.resize(deflateBound(&z, filtered.size()) + 16);
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uInt>(filtered.size());
+    s.output.resize(deflateBound(&z_, filtered_.size()) + 16);
+    z_.next_in = filtered_.data();
+    z_.avail_in = static_cast<uInt>(filtered_.size());
     const int flush = s.last ? Z_FINISH : Z_SYNC_FLUSH;
     for (;;) {
-        const std::size_t made = z.total_out;
+        const std::size_t made = z_.total_out;
         if (made == s.output.size()) {
             s.output.resize(s.output.size() * 2);
         }
-        z.next_out = s.output.data() + made;
-        z.avail_out = static_cast<uInt>(s.output.size() - made);
-        const int status = deflate(&z, flush);
+        z_.next_out = s.output.data() + made;
+        z_.avail_out = static_cast<uInt>(s.output.size() - made);
+        const int status = deflate(&z_, flush);
         if (status == Z_STREAM_END) {
             break;
         }
-        if ((status == Z_OK || status == Z_BUF_ERROR) && z.avail_out == 0) {
+        if ((status == Z_OK || status == Z_BUF_ERROR) && z_.avail_out == 0) {
             continue;
         }
         if (status != Z_OK || s.last) {
@@ -153,11 +176,8 @@ void deflate_segment(const segment_format &f, png_image_data::segment &s) {
         }
         break;
     }
-    s.output.resize(z.total_out);
-    deflateEnd(&z);
+    s.output.resize(z_.total_out);
 }
-
-}  // namespace
 
 png_image_data::png_image_data(std::FILE *out, int width, int bytes_per_pixel,
                                const rgb_palette *palette, int threads)
@@ -185,8 +205,7 @@ png_image_data::png_image_data(std::FILE *out, int width, int bytes_per_pixel,
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     in_flight_limit_ = 2 * static_cast<std::size_t>(threads);
-    filling_ = std::make_unique<segment>();
-    filling_->input.reserve(static_cast<std::size_t>(rows_per_segment_) * in_row_bytes_);
+    filling_ = fresh_segment();
     // The bytes do not depend on the workers, so a system that refuses some threads gets the
     // image from those it gave, or from this thread alone.
     for (int i = 0; threads > 1 && i < threads; ++i) {
@@ -215,6 +234,7 @@ void png_image_data::stop_workers() {
 void png_image_data::work() {
     const segment_format format{width_, in_row_bytes_, indexed_ ? index_keys_.data() : nullptr,
                                 index_values_.data()};
+    std::unique_ptr<deflater> own;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_ready_.wait(lock, [this] { return stopping_ || !todo_.empty(); });
@@ -225,11 +245,13 @@ void png_image_data::work() {
         todo_.pop_front();
         lock.unlock();
         try {
-            deflate_segment(format, *s);
+            if (!own) {
+                own = std::make_unique<deflater>();
+            }
+            own->deflate_segment(format, *s);
         } catch (const std::bad_alloc &) {
             s->failure = "out of memory";
         }
-        s->input = std::vector<unsigned char>();
         lock.lock();
         s->done = true;
         segment_done_.notify_all();
@@ -238,8 +260,7 @@ void png_image_data::work() {
 
 void png_image_data::submit(bool last) {
     filling_->last = last;
-    std::unique_ptr<segment> next = std::make_unique<segment>();
-    next->input.reserve(static_cast<std::size_t>(rows_per_segment_ + 1) * in_row_bytes_);
+    std::unique_ptr<segment> next = fresh_segment();
     if (filling_->rows > 0) {
         next->has_previous = true;
         next->input.assign(filling_->input.end() - static_cast<std::ptrdiff_t>(in_row_bytes_),
@@ -249,8 +270,10 @@ void png_image_data::submit(bool last) {
     if (workers_.empty()) {
         const segment_format format{width_, in_row_bytes_, indexed_ ? index_keys_.data() : nullptr,
                                     index_values_.data()};
-        deflate_segment(format, *s);
-        s->input = std::vector<unsigned char>();
+        if (!own_) {
+            own_ = std::make_unique<deflater>();
+        }
+        own_->deflate_segment(format, *s);
         s->done = true;
         const std::lock_guard<std::mutex> lock(mutex_);
         in_flight_.push_back(std::move(filling_));
@@ -283,8 +306,26 @@ bool png_image_data::write_ready(bool wait_for_front) {
         if (!write_segment(*done)) {
             return false;
         }
+        spare_.push_back(std::move(done));
         lock.lock();
     }
+}
+
+std::unique_ptr<png_image_data::segment> png_image_data::fresh_segment() {
+    if (spare_.empty()) {
+        auto made = std::make_unique<segment>();
+        made->input.reserve(static_cast<std::size_t>(rows_per_segment_ + 1) * in_row_bytes_);
+        return made;
+    }
+    std::unique_ptr<segment> s = std::move(spare_.back());
+    spare_.pop_back();
+    s->input.clear();
+    s->has_previous = false;
+    s->rows = 0;
+    s->last = false;
+    s->failure.clear();
+    s->done = false;
+    return s;
 }
 
 bool png_image_data::write_segment(const segment &done) {
@@ -293,7 +334,8 @@ bool png_image_data::write_segment(const segment &done) {
         return false;
     }
     adler_ = adler32_combine(adler_, done.adler, static_cast<z_off_t>(done.filtered_bytes));
-    std::vector<unsigned char> chunk(8);
+    std::vector<unsigned char> &chunk = chunk_;
+    chunk.assign(8, 0);
     if (!header_written_) {
         chunk.insert(chunk.end(), zlib_header, zlib_header + 2);
         header_written_ = true;

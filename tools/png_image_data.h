@@ -39,8 +39,10 @@ class png_image_data {
     const std::string &error() const { return error_; }
 
     struct segment;
+    class deflater;
 
   private:
+    std::unique_ptr<segment> fresh_segment();
     void submit(bool last);
     void work();
     bool write_ready(bool wait_for_front);
@@ -55,6 +57,11 @@ class png_image_data {
     std::vector<unsigned char> index_values_;
     bool indexed_;
     std::unique_ptr<segment> filling_;
+    // Segments written, kept for their buffers; the deflater of this thread when it has no
+    // workers; the chunk being written.
+    std::vector<std::unique_ptr<segment>> spare_;
+    std::unique_ptr<deflater> own_;
+    std::vector<unsigned char> chunk_;
     bool header_written_ = false;
     unsigned long adler_ = 1;
 
