@@ -15,9 +15,10 @@
 
 namespace {
 
-// The rows of about 128 KiB of 8-bit pixels: large enough that a segment compresses almost as
-// well as the whole image, small enough that every processor gets several of a 1024 wide image.
-constexpr int segment_pixels = 128 * 1024;
+// The rows of about 32 KiB of 8-bit pixels: with run-length matches, which look back one byte, a
+// segment compresses almost as well as the whole image, and a 1024 wide image gives every
+// processor a few.
+constexpr int segment_pixels = 32 * 1024;
 // Slots of the colour index's table, four times the colours a palette holds.
 constexpr std::size_t index_slots = 1024;
 constexpr std::uint32_t occupied = 1u << 24;

@@ -108,12 +108,12 @@ TEST(PngEncoder, TheBytesDoNotDependOnTheThreadsThatCompressThem) {
     };
     const encoder_case cases[] = {
         {pixel_layout::grey, 1, 1, nullptr},
-        // Segments of 436 rows, the last one short.
+        // Segments of 109 rows, the last one short.
         {pixel_layout::grey, 300, 1500, nullptr},
         {pixel_layout::rgb, 437, 700, nullptr},
         {pixel_layout::rgb, 1024, 300, &full},
         {pixel_layout::rgb, 50, 9000, &few},
-        // Two rows a segment, one left over.
+        // Wider than a segment's pixels: a row a segment.
         {pixel_layout::rgb, 65536, 5, &full},
     };
     for (const encoder_case &c : cases) {
