@@ -2,7 +2,10 @@
 // given, palette images, and files written by plain libpng read, opened and stitched as ours.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -225,6 +228,56 @@ TEST(PngEncoder, ImagesWrittenByPlainLibpngStitchAndRenderAgain) {
         run_render({"--from", "old-whole.png", "again.png"}, dir.path());
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(read_file(dir.path() / "again.png") == whole);
+}
+
+// A band whose image data is damaged in one of its segments, the chunk's CRC made to match or
+// not, is refused with one line, and nothing is written: neither libpng's CRC nor zlib's
+// checksum lets it pass.
+TEST(PngEncoder, ABandWithADamagedSegmentIsRefusedByTheStitcher) {
+    scratch_directory dir;
+    const std::vector<std::string> view = {"--size", "300x600", "--threads", "2"};
+    for (int band = 0; band < 3; ++band) {
+        std::vector<std::string> args = view;
+        args.insert(args.end(), {"--band", std::to_string(band) + "/3",
+                                 "band-" + std::to_string(band) + ".png"});
+        ASSERT_EQ(run_render(args, dir.path()).status, 0);
+    }
+    const std::string sound = read_file(dir.path() / "band-1.png");
+    // The second segment's chunk, the last, which ends in the stream's Adler-32: 200 rows of
+    // 300 pixels are two segments.
+    const std::size_t first = sound.find("IDAT");
+    const std::size_t second = sound.find("IDAT", first + 4);
+    ASSERT_NE(second, std::string::npos) << "the band holds one segment";
+    const std::size_t length = static_cast<unsigned char>(sound[second - 2]) << 8 |
+                               static_cast<unsigned char>(sound[second - 1]);
+    ASSERT_GT(length, 40u);
+    for (const bool crc_made_to_match : {false, true}) {
+        for (const std::size_t at : {std::size_t{3}, length / 2, length - 6, length - 2}) {
+            std::string damaged = sound;
+            damaged[second + 4 + at] ^= 0x5a;
+            if (crc_made_to_match) {
+                const auto *type = reinterpret_cast<const Bytef *>(damaged.data() + second);
+                const std::uint32_t crc =
+                    static_cast<std::uint32_t>(crc32(0, type, static_cast<uInt>(length + 4)));
+                for (int i = 0; i < 4; ++i) {
+                    damaged[second + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+                }
+            }
+            std::FILE *file = std::fopen((dir.path() / "damaged.png").c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(damaged.data(), 1, damaged.size(), file);
+            std::fclose(file);
+            const kestrova_test::run_result r = run_render(
+                {"--stitch", "out.png", "band-0.png", "damaged.png", "band-2.png"}, dir.path());
+            const std::string line =
+                "byte " + std::to_string(at) + (crc_made_to_match ? ", its CRC made to match" : "");
+            EXPECT_EQ(r.status, 2) << line << ": " << r.err;
+            EXPECT_NE(r.err.find("'damaged.png' is a damaged PNG image"), std::string::npos)
+                << line << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << line << ": " << r.err;
+            EXPECT_FALSE(fs::exists(dir.path() / "out.png")) << line;
+        }
+    }
 }
 
 }  // namespace
