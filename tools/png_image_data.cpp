@@ -29,6 +29,9 @@ constexpr unsigned char up_filter = 2;
 constexpr int strategy = Z_RLE;
 constexpr unsigned char zlib_header[2] = {0x78, 0x01};
 
+// The rows of a segment of an image `width` pixels wide.
+int segment_rows(int width) { return std::max(1, segment_pixels / std::max(1, width)); }
+
 std::size_t slot_of(std::uint32_t colour) { return (colour * 0x9e3779b1u) >> 22; }
 
 std::uint32_t colour_at(const unsigned char *pixel) {
@@ -44,8 +47,6 @@ void put_u32(unsigned char *to, std::uint32_t value) {
 }
 
 }  // namespace
-
-int png_segment_rows(int width) { return std::max(1, segment_pixels / std::max(1, width)); }
 
 struct png_image_data::segment {
     // The row before the segment's first, if there is one, then its rows, as they were given.
@@ -185,7 +186,7 @@ png_image_data::png_image_data(std::FILE *out, int width, int bytes_per_pixel,
     : out_(out),
       width_(width),
       in_row_bytes_(static_cast<std::size_t>(width) * bytes_per_pixel),
-      rows_per_segment_(png_segment_rows(width)),
+      rows_per_segment_(segment_rows(width)),
       indexed_(palette != nullptr) {
     if (indexed_) {
         index_keys_.assign(index_slots, 0);

@@ -17,9 +17,6 @@
 
 using rgb_palette = std::vector<std::array<unsigned char, 3>>;
 
-// The rows of a segment of an image `width` pixels wide.
-int png_segment_rows(int width);
-
 class png_image_data {
   public:
     // Rows of `width` pixels of `bytes_per_pixel` bytes each go to `out`. With a palette (of at
