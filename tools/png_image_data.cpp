@@ -19,6 +19,7 @@ namespace {
 // segment compresses almost as well as the whole image, and a 1024 wide image gives every
 // processor a few.
 constexpr int segment_pixels = 32 * 1024;
+constexpr std::size_t max_held_bytes = 64u << 20;
 // Slots of the colour index's table, four times the colours a palette holds.
 constexpr std::size_t index_slots = 1024;
 constexpr std::uint32_t occupied = 1u << 24;
@@ -206,7 +207,12 @@ png_image_data::png_image_data(std::FILE *out, int width, int bytes_per_pixel,
     if (threads <= 0) {
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
-    in_flight_limit_ = 2 * static_cast<std::size_t>(threads);
+    // Twice as many segments as threads keep every worker busy while the first waits to be
+    // written; past 64 MiB of rows held, more would only cost memory.
+    const std::size_t segment_bytes =
+        static_cast<std::size_t>(rows_per_segment_ + 1) * in_row_bytes_;
+    in_flight_limit_ = std::max<std::size_t>(
+        2, std::min(2 * static_cast<std::size_t>(threads), max_held_bytes / segment_bytes));
     filling_ = fresh_segment();
     // The bytes do not depend on the workers, so a system that refuses some threads gets the
     // image from those it gave, or from this thread alone.

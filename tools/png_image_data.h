@@ -22,7 +22,7 @@ class png_image_data {
     // Rows of `width` pixels of `bytes_per_pixel` bytes each go to `out`. With a palette (of at
     // most 256 colours), the rows are RGB and each pixel is written as the index of its colour's
     // first place in it. `threads` 0 takes as many as the machine has processors; at most twice
-    // as many segments as threads are held at once.
+    // as many segments as threads, and about 64 MiB of rows, are held at once.
     png_image_data(std::FILE *out, int width, int bytes_per_pixel, const rgb_palette *palette,
                    int threads);
     ~png_image_data();
