@@ -7,10 +7,11 @@ KESTROVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KESTROVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+    zlib1g-dev
 )
 # What building the tests and the benchmarks needs besides, with the house style's checker.
 KESTROVA_TEST_PACKAGES=(
-    git libgtest-dev libgmock-dev libbenchmark-dev clang-format libmpfr-dev libgmp-dev
+    git libgtest-dev libgmock-dev libbenchmark-dev clang-format libmpfr-dev libgmp-dev python3
 )
 # What only some tests need: the real-window tests (an X server, a window manager, xdotool and
 # ImageMagick), the fuzzers (clang with its libFuzzer runtime), the install test and the

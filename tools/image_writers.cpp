@@ -1,5 +1,5 @@
-// PNG through libpng's full interface, for its text chunks, and PGM as a P5 header followed by
-// the bytes.
+// PNG: the header, the palette and the text chunks through libpng's full interface, the image
+// data compressed on several threads by png_image_data. PGM: a P5 header followed by the bytes.
 #include "tools/image_writers.h"
 
 #include <cerrno>
@@ -29,7 +29,8 @@ void flush_stream(png_structp png) {
 // `chunks` live in the caller, and no local here changes after setjmp, so the jump back finds
 // every value as it was and skips no destructor.
 bool begin_png(png_structp png, png_infop info, std::FILE *out, int width, int height,
-               int colour_type, png_text *chunks, int chunk_count) {
+               int colour_type, png_colorp palette, int palette_size, png_text *chunks,
+               int chunk_count) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
@@ -37,6 +38,9 @@ bool begin_png(png_structp png, png_infop info, std::FILE *out, int width, int h
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (palette_size > 0) {
+        png_set_PLTE(png, info, palette, palette_size);
+    }
     if (chunk_count > 0) {
         png_set_text(png, info, chunks, chunk_count);
     }
@@ -44,26 +48,19 @@ bool begin_png(png_structp png, png_infop info, std::FILE *out, int width, int h
     return true;
 }
 
-bool png_row(png_structp png, const unsigned char *row) {
+bool png_end(png_structp png) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    png_write_row(png, row);
-    return true;
-}
-
-bool png_end(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    png_write_end(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     return true;
 }
 
 }  // namespace
 
 image_row_writer::image_row_writer(std::FILE *out, bool png, pixel_layout layout, int width,
-                                   int height, const std::vector<png_text_entry> &text)
+                                   int height, const std::vector<png_text_entry> &text,
+                                   const rgb_palette *palette, int threads)
     : out_(out), width_(width), bytes_per_pixel_(layout == pixel_layout::rgb ? 3 : 1) {
     if (!png) {
         if (std::fprintf(out, "P5\n%d %d\n255\n", width, height) < 0) {
@@ -86,11 +83,25 @@ image_row_writer::image_row_writer(std::FILE *out, bool png, pixel_layout layout
         chunks[i].text = const_cast<char *>(text[i].second.c_str());
         chunks[i].text_length = text[i].second.size();
     }
-    if (!begin_png(png_, info_, out, width, height,
-                   layout == pixel_layout::rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
-                   chunks.data(), static_cast<int>(chunks.size()))) {
-        fail_png();
+    if (layout != pixel_layout::rgb || (palette != nullptr && palette->size() > 256)) {
+        palette = nullptr;
     }
+    std::vector<png_color> colours;
+    if (palette != nullptr) {
+        for (const auto &[red, green, blue] : *palette) {
+            colours.push_back({red, green, blue});
+        }
+    }
+    const int colour_type = palette != nullptr            ? PNG_COLOR_TYPE_PALETTE
+                            : layout == pixel_layout::rgb ? PNG_COLOR_TYPE_RGB
+                                                          : PNG_COLOR_TYPE_GRAY;
+    if (!begin_png(png_, info_, out, width, height, colour_type, colours.data(),
+                   static_cast<int>(colours.size()), chunks.data(),
+                   static_cast<int>(chunks.size()))) {
+        fail_png();
+        return;
+    }
+    data_ = std::make_unique<png_image_data>(out, width, bytes_per_pixel_, palette, threads);
 }
 
 image_row_writer::~image_row_writer() {
@@ -115,14 +126,19 @@ bool image_row_writer::write_row(const unsigned char *row) {
         if (std::fwrite(row, 1, size, out_) != size) {
             fail_pgm();
         }
-    } else if (!png_row(png_, row)) {
-        fail_png();
+    } else if (!data_->add_row(row)) {
+        error_ = data_->error();
     }
     return error_.empty();
 }
 
 bool image_row_writer::finish() {
-    if (error_.empty() && png_ != nullptr && !png_end(png_, info_)) {
+    if (!error_.empty() || png_ == nullptr) {
+        return error_.empty();
+    }
+    if (!data_->finish()) {
+        error_ = data_->error();
+    } else if (!png_end(png_)) {
         fail_png();
     }
     return error_.empty();

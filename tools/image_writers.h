@@ -1,14 +1,16 @@
-// Writers of 8-bit images to an open stream: PNG (grey or RGB, with text chunks) through libpng
-// and binary PGM, whole or a row at a time.
+// Writers of 8-bit images to an open stream: PNG (grey, RGB or palette, with text chunks) and
+// binary PGM, whole or a row at a time.
 #pragma once
 
 #include <png.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/png_failure.h"
+#include "tools/png_image_data.h"
 #include "tools/png_text.h"
 
 enum class pixel_layout { grey, rgb };
@@ -16,13 +18,16 @@ enum class pixel_layout { grey, rgb };
 // Writes an image row by row, so that no more than a row of it is held: the header at
 // construction, then each of `height` rows of `width` pixels, tightly packed, then finish().
 // The PNG puts `text` before the image data, in the order given, and holds nothing that depends
-// on the time or the machine: the same pixels and text give the same bytes. The PGM is grey only
-// and holds no text.
+// on the time, the machine or the number of threads that compress it: the same pixels and text
+// give the same bytes. The PGM is grey only and holds no text.
 class image_row_writer {
   public:
-    // `png` false writes PGM.
+    // `png` false writes PGM. An RGB PNG given a `palette` that holds every colour of its rows is
+    // written as a palette image, which decodes to the same pixels. `threads` compress the PNG's
+    // image data, 0 as many as the machine has processors.
     image_row_writer(std::FILE *out, bool png, pixel_layout layout, int width, int height,
-                     const std::vector<png_text_entry> &text = {});
+                     const std::vector<png_text_entry> &text = {},
+                     const rgb_palette *palette = nullptr, int threads = 0);
     ~image_row_writer();
     image_row_writer(const image_row_writer &) = delete;
     image_row_writer &operator=(const image_row_writer &) = delete;
@@ -42,6 +47,7 @@ class image_row_writer {
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     png_failure failure_;
+    std::unique_ptr<png_image_data> data_;
     std::string error_;
 };
 

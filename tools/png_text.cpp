@@ -251,13 +251,20 @@ bool decode_png(std::vector<unsigned char> &row, png_header &header, read_state 
     png_set_read_user_chunk_fn(png, &state, on_chunk);
     png_read_info(png, info);
     state.in_image_data = true;
+    // A palette image is read as the colours it indexes, with alpha if it holds a tRNS chunk.
+    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    const bool alpha = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header = {static_cast<int>(png_get_image_width(png, info)),
-              static_cast<int>(png_get_image_height(png, info)), png_get_channels(png, info),
-              png_get_bit_depth(png, info),
+              static_cast<int>(png_get_image_height(png, info)),
+              indexed ? (alpha ? 4 : 3) : png_get_channels(png, info),
+              indexed ? 8 : png_get_bit_depth(png, info),
               png_get_interlace_type(png, info) != PNG_INTERLACE_NONE};
     if (rows != nullptr) {
         if (rows->header && !rows->header(header)) {
             png_error(png, "stopped by its reader");
+        }
+        if (indexed) {
+            png_set_palette_to_rgb(png);
         }
         const int passes = png_set_interlace_handling(png);
         png_read_update_info(png, info);

@@ -12,7 +12,8 @@
 using png_text_entry = std::pair<std::string, std::string>;
 
 // What a PNG's header says: the width, the height, the channels per pixel, the bits per channel
-// and whether the image is interlaced.
+// and whether the image is interlaced. A palette image counts as the colours it indexes: 8-bit
+// RGB, or RGBA if it has transparency, as its rows are handed over.
 struct png_header {
     int width = 0;
     int height = 0;

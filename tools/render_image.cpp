@@ -114,6 +114,18 @@ class pixel_rows {
 
 }  // namespace
 
+std::unique_ptr<rgb_palette> image_palette(const render_options &o) {
+    if (o.supersample != 1 || o.slots || o.format != image_format::png) {
+        return nullptr;
+    }
+    auto palette = std::make_unique<rgb_palette>();
+    for (int s = 0; s < 256; ++s) {
+        const rgb_colour c = ramp_colour(o.view.palette, s);
+        palette->push_back({c.red, c.green, c.blue});
+    }
+    return palette;
+}
+
 int band_start(int height, int band, int count) {
     return static_cast<int>(static_cast<std::int64_t>(height) * band / count);
 }
@@ -124,9 +136,11 @@ render_failure render_image(const render_options &o, std::FILE *out, std::FILE *
     const int end = band_start(o.height, o.band + 1, o.band_count);
     const int rows = end - first;
     const bool png = o.format == image_format::png;
+    const std::unique_ptr<rgb_palette> palette = image_palette(o);
     image_row_writer writer(out, png, o.slots || !png ? pixel_layout::grey : pixel_layout::rgb,
                             o.width, rows,
-                            png ? view_text(o, KESTROVA_VERSION) : std::vector<png_text_entry>{});
+                            png ? view_text(o, KESTROVA_VERSION) : std::vector<png_text_entry>{},
+                            palette.get(), o.threads);
     npy_writer numbers(exponents, o.width, rows);
     if (!writer.error().empty()) {
         return {writer.error()};

@@ -4,13 +4,19 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "tools/png_image_data.h"
 #include "tools/render_options.h"
 
 // The first row of band `band` of `count` bands of `height` rows, the rows split as evenly as
 // possible; band `count` gives `height`.
 int band_start(int height, int band, int count);
+
+// The colours of a colour image's pixels when it is not supersampled, by slot; null when its
+// pixels may be any colour (a supersampled mean) or are not colours.
+std::unique_ptr<rgb_palette> image_palette(const render_options &options);
 
 // Called with the rows of the image written so far and the rows it has, after every row.
 using row_progress = std::function<void(int done, int rows)>;

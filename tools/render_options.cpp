@@ -539,8 +539,8 @@ const std::vector<render_option> &render_option_table() {
         {"--colours", "", "write the palette's colours (the default; undoes --slots)", nullptr,
          flag([](render_options &o) { o.slots = false; })},
         {"--format", "png|pgm",
-         "png (RGB for palettes, grey for --slots) or binary 8-bit pgm;\n"
-         "pgm holds grey only: the slots, or palette 0 or 1\n"
+         "png (a palette's indices, RGB if supersampled, grey for --slots)\n"
+         "or binary 8-bit pgm; pgm holds grey only: the slots, or palette 0 or 1\n"
          "(default: from OUTPUT's extension, .png or .pgm; png for -)",
          nullptr, output_format()},
         {"--help", "", "show this text", nullptr, flag([](render_options &o) { o.help = true; })},

@@ -186,10 +186,11 @@ stitch_outcome stitch_bands(const render_options &o) {
     if (!out.is_open()) {
         return {write_failed, "OUTPUT: " + out.error()};
     }
+    const std::unique_ptr<rgb_palette> palette = image_palette(whole);
     image_row_writer writer(
         out.stream(), png, whole.slots || !png ? pixel_layout::grey : pixel_layout::rgb,
         whole.width, whole.height,
-        png ? view_text(whole, KESTROVA_VERSION) : std::vector<png_text_entry>{});
+        png ? view_text(whole, KESTROVA_VERSION) : std::vector<png_text_entry>{}, palette.get());
     const bool to_grey = !png && !whole.slots;
     std::vector<unsigned char> grey(to_grey ? whole.width : 0);
     for (band_image &band : bands) {

@@ -170,7 +170,7 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
          "  --threads T        worker threads, 1 to 64 (default: the processors available);"},
         {{"--format", "gif"},
          "--format: expected png or pgm, got 'gif'",
-         "  --format png|pgm   png (RGB for palettes, grey for --slots) or binary 8-bit pgm;"},
+         "  --format png|pgm   png (a palette's indices, RGB if supersampled, grey for --slots)"},
         {{"--slots=yes"},
          "--slots takes no value",
          "  --slots            write the exponent slots 0 to 255 as 8-bit grey, not colours"},
