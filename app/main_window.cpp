@@ -13,7 +13,6 @@
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
 #include "app/window_placement.h"
-#include "engine/jfractal.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
@@ -145,6 +144,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     share_shortcuts(*bar, *view->control_window, *this);
     view->control_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
+    view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
@@ -198,20 +198,11 @@ void TMainWindow::MessageReceived(BMessage *message) {
             view->set_palette(static_cast<std::int32_t>(what - MSG_PALETTE_0));
             break;
         case MSG_TYPE_NONE:
-            view->stop();
-            view->master->fractal_type = no_fractal_type;
-            view->redraw_fractal();
+            view->select_no_fractal();
             break;
         case MSG_TYPE_LYAPUNOV: {
             const lyap_view before = view->current_view();
-            view->stop();
-            view->master->fractal_type = lyapunov_space_type;
-            view->master->reset();
-            // reset brings back the start-up iterations; the menu and the view say so too.
-            view->iter = view->master->iterations;
-            iter_menu_->FindItem(std::to_string(view->iter).c_str())->SetMarked(true);
-            view->setcontrols();
-            view->redraw_fractal();
+            view->select_lyapunov_space();
             region_changed(before);
             break;
         }
@@ -235,13 +226,13 @@ void TMainWindow::MessageReceived(BMessage *message) {
             break;
         case MSG_BACK:
             if (const std::optional<lyap_view> back = history_.back(view->current_view())) {
-                show(*back);
+                view->show_view(*back);
             }
             update_history_items();
             break;
         case MSG_FORWARD:
             if (const std::optional<lyap_view> next = history_.forward(view->current_view())) {
-                show(*next);
+                view->show_view(*next);
             }
             update_history_items();
             break;
@@ -253,10 +244,10 @@ void TMainWindow::MessageReceived(BMessage *message) {
             open_image(message->path);
             break;
         case MSG_SEQUENCE_ENTERED:
-            view->sequence_entered();
+            view->sequence_entered(message->text);
             break;
         case MSG_WARM_UP_ENTERED:
-            view->warm_up_entered();
+            view->warm_up_entered(message->text);
             break;
         default:
             // Codes below the first preset's wrap round to numbers far beyond the last.
@@ -343,12 +334,11 @@ void TMainWindow::open_image(const std::string &path) {
     const lyap_view before = view->current_view();
     // The image keeps no skew terms: the next zoom moves Morph and First X as the start-up
     // view's do.
-    show(parsed.options.view);
+    view->show_view(parsed.options.view);
     region_changed(before);
 }
 
-void TMainWindow::show(const lyap_view &shown) {
-    view->show_view(shown);
+void TMainWindow::mark_menus(const lyap_view &shown) {
     palette_menu_->ItemAt(shown.palette)->SetMarked(true);
     // A count the menu does not list leaves no item marked.
     if (BMenuItem *item = iter_menu_->FindItem(std::to_string(shown.iterations).c_str())) {
@@ -380,19 +370,15 @@ BMenu *TMainWindow::make_sequence_menu() {
 
 void TMainWindow::apply_preset(const sequence_preset &preset) {
     const lyap_view before = view->current_view();
-    view->stop();
-    JFRACTAL &master = *view->master;
-    master.set_sequence(preset.sequence);
-    master.set_warm_up(preset.warm_up);
-    master.a_min = preset.a_min;
-    master.a_max = preset.a_max;
-    master.b_min = preset.b_min;
-    master.b_max = preset.b_max;
-    master.iterations = preset.iterations;
-    view->iter = preset.iterations;
-    iter_menu_->FindItem(std::to_string(preset.iterations).c_str())->SetMarked(true);
-    view->set_controls_to(view->current_view());
-    view->redraw_fractal();
+    lyap_view shown = before;
+    shown.sequence = preset.sequence;
+    shown.warm_up = preset.warm_up;
+    shown.a_min = preset.a_min;
+    shown.a_max = preset.a_max;
+    shown.b_min = preset.b_min;
+    shown.b_max = preset.b_max;
+    shown.iterations = preset.iterations;
+    view->show_view(shown);
     region_changed(before);
 }
 

@@ -43,8 +43,8 @@ class TMainWindow : public BWindow {
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);
-    // Shows a view from the history or an image, with the menus' marks to match.
-    void show(const lyap_view &shown);
+    // Marks the shown view's palette and iterations in their menus.
+    void mark_menus(const lyap_view &shown);
     void region_changed(const lyap_view &before);
     void update_history_items();
     // The Sequence menu, one item per preset.
@@ -52,7 +52,8 @@ class TMainWindow : public BWindow {
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
 
-    // Kept so that "Lyapunov Space", which brings back the start-up count, can mark it again.
+    // Kept so that a view shown from elsewhere, such as "Lyapunov Space", which brings back the
+    // start-up count, can mark its palette and iterations.
     BMenu *iter_menu_ = nullptr;
     BMenu *palette_menu_ = nullptr;
     BMenuItem *back_item_ = nullptr;

@@ -3,6 +3,9 @@
 // say where the image is (status_lines.cpp).
 #include "view/show_bit.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/string_view.h"
@@ -20,17 +23,40 @@ BStringView *label(BRect frame, const char *text) {
 // The bars' positions run over 200 steps.
 constexpr std::int32_t panel_slider_range = 200;
 
-std::string morph_number_text(float position) {
-    return morph_text(morph_at(position, panel_slider_range));
+// One slider of the panel: its label and name, the view's value it steers with the scale between
+// the two (slider_scale.h) and the text of that value, and the view's fields that hold the bar,
+// the number beside it and the position last applied.
+struct slider_descriptor {
+    const char *label;
+    const char *name;
+    double lyap_view::*value;
+    double (*value_at)(double position, std::int32_t range);
+    double (*position_of)(double value, std::int32_t range);
+    std::string (*text)(double value);
+    BScrollBar *TShowBit::*bar;
+    BStringView *TShowBit::*number;
+    std::int32_t TShowBit::*last;
+};
+
+// Top to bottom.
+constexpr slider_descriptor sliders[] = {
+    {"Morph", "scroll21", &lyap_view::morph, morph_at, morph_position, morph_text,
+     &TShowBit::morph_bar, &TShowBit::morph_number, &TShowBit::last_morph},
+    {"First X", "scroll22", &lyap_view::first_x, first_x_at, first_x_position, first_x_text,
+     &TShowBit::firstx_bar, &TShowBit::firstx_number, &TShowBit::last_firstx},
+    {"Contrast", "scroll23", &lyap_view::contrast, contrast_at, contrast_position, contrast_text,
+     &TShowBit::contrast_bar, &TShowBit::contrast_number, &TShowBit::last_contrast},
+};
+
+// What the number beside a slider shows for a position of its bar.
+template <std::size_t slider>
+std::string number_text(float position) {
+    const slider_descriptor &s = sliders[slider];
+    return s.text(s.value_at(position, panel_slider_range));
 }
 
-std::string firstx_number_text(float position) {
-    return first_x_text(first_x_at(position, panel_slider_range));
-}
-
-std::string contrast_number_text(float position) {
-    return contrast_text(contrast_at(position, panel_slider_range));
-}
+constexpr std::string (*number_texts[])(float) = {number_text<0>, number_text<1>, number_text<2>};
+static_assert(std::size(number_texts) == std::size(sliders));
 
 // The number's label, right of the bar on the bar's own rows.
 BStringView *number_beside(BRect bar) {
@@ -50,24 +76,16 @@ void TShowBit::docontrol() {
     control_window->SetSizeLimits(panel_frame.Width(), panel_frame.Width(), panel_frame.Height(),
                                   panel_frame.Height());
 
-    const BRect morph_frame(10, 50, 190, 64);
-    morph_number = number_beside(morph_frame);
-    morph_bar =
-        new numbered_bar(morph_frame, "scroll21", 0, range, morph_number, morph_number_text);
-    control_window->AddChild(morph_bar);
-    control_window->AddChild(label(BRect(10, 40, 190, 50), "Morph"));
-    const BRect firstx_frame(10, 80, 190, 94);
-    firstx_number = number_beside(firstx_frame);
-    firstx_bar =
-        new numbered_bar(firstx_frame, "scroll22", 0, range, firstx_number, firstx_number_text);
-    control_window->AddChild(firstx_bar);
-    control_window->AddChild(label(BRect(10, 70, 190, 80), "First X"));
-    const BRect contrast_frame(10, 110, 190, 124);
-    contrast_number = number_beside(contrast_frame);
-    contrast_bar = new numbered_bar(contrast_frame, "scroll23", 0, range, contrast_number,
-                                    contrast_number_text);
-    control_window->AddChild(contrast_bar);
-    control_window->AddChild(label(BRect(10, 100, 190, 110), "Contrast"));
+    // Each slider's label is the 10 pixels above its bar, and the next slider is 30 lower.
+    for (std::size_t i = 0; i < std::size(sliders); ++i) {
+        const slider_descriptor &s = sliders[i];
+        const float top = 50 + 30 * static_cast<float>(i);
+        const BRect frame(10, top, 190, top + 14);
+        this->*s.number = number_beside(frame);
+        this->*s.bar = new numbered_bar(frame, s.name, 0, range, this->*s.number, number_texts[i]);
+        control_window->AddChild(this->*s.bar);
+        control_window->AddChild(label(BRect(10, top - 10, 190, top), s.label));
+    }
     info_label = label(BRect(50, 10, 150, 40), "");
     control_window->AddChild(info_label);
     buffered_box = new BCheckBox(BRect(10, 140, 190, 150), "buffered", "Buffered update", nullptr,
@@ -75,8 +93,7 @@ void TShowBit::docontrol() {
     buffered_box->SetValue(B_CONTROL_OFF);
     control_window->AddChild(buffered_box);
     add_sequence_fields();
-    for (BStringView *number : {morph_number, firstx_number, contrast_number})
-        control_window->AddChild(number);
+    for (const slider_descriptor &s : sliders) control_window->AddChild(this->*s.number);
     add_status_lines();
 
     setcontrols();
@@ -87,7 +104,8 @@ void TShowBit::setcontrols() {
     // Once the panel is shown its own thread owns the bars; its lock holds that thread off.
     control_window->Lock();
     const auto centre = static_cast<float>(slider_range / 2);
-    for (BScrollBar *bar : {morph_bar, firstx_bar, contrast_bar}) {
+    for (const slider_descriptor &s : sliders) {
+        BScrollBar *bar = this->*s.bar;
         bar->SetProportion(0.1f);
         static_cast<numbered_bar *>(bar)->show_position(centre);
     }
@@ -98,45 +116,28 @@ void TShowBit::setcontrols() {
 }
 
 void TShowBit::set_controls_to(const lyap_view &view) {
-    const auto pm = static_cast<float>(morph_position(view.morph, slider_range));
-    const auto pf = static_cast<float>(first_x_position(view.first_x, slider_range));
-    const auto pc = static_cast<float>(contrast_position(view.contrast, slider_range));
     control_window->Lock();
-    static_cast<numbered_bar *>(morph_bar)->show_value(pm, morph_text(view.morph));
-    static_cast<numbered_bar *>(firstx_bar)->show_value(pf, first_x_text(view.first_x));
-    static_cast<numbered_bar *>(contrast_bar)->show_value(pc, contrast_text(view.contrast));
+    for (const slider_descriptor &s : sliders) {
+        const auto position = static_cast<float>(s.position_of(view.*s.value, slider_range));
+        static_cast<numbered_bar *>(this->*s.bar)->show_value(position, s.text(view.*s.value));
+        this->*s.last = static_cast<std::int32_t>(position);
+    }
     show_sequence(view);
     control_window->Unlock();
-    last_morph = static_cast<std::int32_t>(pm);
-    last_firstx = static_cast<std::int32_t>(pf);
-    last_contrast = static_cast<std::int32_t>(pc);
 }
 
 void TShowBit::shouldweredraw() {
     // Buffered mode holds moves back while a computation is under way.
     if (running && buffered_box->Value() == B_CONTROL_ON) return;
 
-    const double pm = morph_bar->Value();
-    const double pf = firstx_bar->Value();
-    const double pc = contrast_bar->Value();
-    const bool morph_moved = pm != last_morph;
-    const bool firstx_moved = pf != last_firstx;
-    const bool contrast_moved = pc != last_contrast;
-    if (!morph_moved && !firstx_moved && !contrast_moved) return;
-
-    // Worker 0 renders from the master itself, so no worker may run while it is written.
-    stop();
-    if (morph_moved) {
-        master->morph = morph_at(pm, slider_range);
-        last_morph = static_cast<std::int32_t>(pm);
+    lyap_view view = current_view();
+    bool moved = false;
+    for (const slider_descriptor &s : sliders) {
+        const double position = (this->*s.bar)->Value();
+        if (position == this->*s.last) continue;
+        view.*s.value = s.value_at(position, slider_range);
+        this->*s.last = static_cast<std::int32_t>(position);
+        moved = true;
     }
-    if (firstx_moved) {
-        master->first_x = first_x_at(pf, slider_range);
-        last_firstx = static_cast<std::int32_t>(pf);
-    }
-    if (contrast_moved) {
-        master->contrast = contrast_at(pc, slider_range);
-        last_contrast = static_cast<std::int32_t>(pc);
-    }
-    restart();
+    if (moved) show_view(view, view_source::panel);
 }

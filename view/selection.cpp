@@ -23,7 +23,7 @@ void TShowBit::MouseDown(BPoint where) {
     if (modifiers() & B_SHIFT_KEY) {
         const lyap_view before = current_view();
         master->zoom_out(px, py, 2.0);
-        redraw_fractal();
+        show_view(current_view());
         if (region_changed) region_changed(before);
         return;
     }
@@ -46,9 +46,8 @@ void TShowBit::MouseDown(BPoint where) {
     }
     MovePenTo(50, 50);
     draw_status();
-    // The zoom moved Morph and First X along their skew terms.
-    set_controls_to(current_view());
-    redraw_fractal();
+    // The zoom moved Morph and First X along their skew terms: the panel follows.
+    show_view(current_view());
     if (region_changed) region_changed(before);
 }
 

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/jfractal.h"
 #include "platform/controls/text_control.h"
@@ -81,24 +80,22 @@ void TShowBit::show_sequence(const lyap_view &view) {
     warm_up_field->SetText(std::to_string(view.warm_up).c_str());
 }
 
-void TShowBit::sequence_entered() {
-    // Read when the window gets to it: text edited since Enter was pressed counts only if good.
-    const std::string letters = rate_sequence(sequence_field->Text());
+void TShowBit::sequence_entered(const std::string &text) {
+    const std::string letters = rate_sequence(text);
     if (letters.empty()) return;
     sequence_field->SetText(letters.c_str());
-    if (letters == std::string_view(master->sequence, master->sequence_length)) return;
-    // Worker 0 renders from the master itself, so no worker may run while it is written.
-    stop();
-    master->set_sequence(letters);
-    restart();
+    lyap_view view = current_view();
+    if (letters == view.sequence) return;
+    view.sequence = letters;
+    show_view(view, view_source::panel);
 }
 
-void TShowBit::warm_up_entered() {
-    const std::optional<std::int32_t> steps = warm_up_steps(warm_up_field->Text());
+void TShowBit::warm_up_entered(const std::string &text) {
+    const std::optional<std::int32_t> steps = warm_up_steps(text);
     if (!steps) return;
     warm_up_field->SetText(std::to_string(*steps).c_str());
-    if (*steps == master->warm_up) return;
-    stop();
-    master->set_warm_up(*steps);
-    restart();
+    lyap_view view = current_view();
+    if (*steps == view.warm_up) return;
+    view.warm_up = *steps;
+    show_view(view, view_source::panel);
 }

@@ -30,6 +30,12 @@ inline constexpr std::uint32_t MSG_SEQUENCE_ENTERED = 12288;
 inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
 
 // `long` of the original interface is a 32-bit signed integer throughout.
+// Where a change of view comes from, for the one way in: the panel's own sliders and fields
+// already show it, and start a computation whatever the fractal type, as the pulse's poll
+// always has; anything else (a menu, Open, the history, a preset, a zoom) sets the panel to it
+// and drops the selection.
+enum class view_source { elsewhere, panel };
+
 class TShowBit : public BView {
   public:
     TShowBit(BRect frame, std::int32_t resizing_mode);
@@ -77,9 +83,14 @@ class TShowBit : public BView {
     // The view as a value, with the palette last set: what the master holds, or, while its
     // workers run (worker 0 works in the master itself), what it held when they started.
     lyap_view current_view() const;
-    // Shows another view: stops, loads it, rebuilds the palette, moves the sliders to match,
-    // drops the selection and starts its computation.
-    void show_view(const lyap_view &view);
+    // The one way in for every change of view: stops, rebuilds the palette, loads the view into
+    // the master, sets the panel (unless it comes from the panel), drops the selection (the same),
+    // starts its computation and tells view_shown.
+    void show_view(const lyap_view &view, view_source source = view_source::elsewhere);
+    // The Fractal type commands: Lyapunov Space brings back the start-up view, with the palette
+    // last set; no fractal stops and computes nothing from then on.
+    void select_lyapunov_space();
+    void select_no_fractal();
 
     // The rate sequence and warm-up fields of the panel, below its other controls.
     void add_sequence_fields();
@@ -89,9 +100,9 @@ class TShowBit : public BView {
     // Both fields show the view's sequence and warm-up, as the ones to edit from and go back to.
     // With the panel locked.
     void show_sequence(const lyap_view &view);
-    // Apply the field's text, if it is good and changes the master, and start again.
-    void sequence_entered();
-    void warm_up_entered();
+    // Apply the text a field sent, if it is good and changes the view, and start again.
+    void sequence_entered(const std::string &text);
+    void warm_up_entered(const std::string &text);
 
     // The lines below the panel's fields that say where the image is: its region, the zoom, the
     // rates under the pointer and the time the last image took.
@@ -145,6 +156,9 @@ class TShowBit : public BView {
     // Called on the window's thread after a zoom in or out has changed the region, with the view
     // as it was before; may be empty.
     std::function<void(const lyap_view &before)> region_changed;
+    // Called on the window's thread by show_view once the view's computation has started, with
+    // the view; may be empty.
+    std::function<void(const lyap_view &shown)> view_shown;
     // A zoom in was refused, since the pixels would no longer get rates of their own: the zoom
     // line says so until the next computation starts.
     bool zoom_stopped = false;

@@ -10,12 +10,34 @@ lyap_view TShowBit::current_view() const {
     return view;
 }
 
-void TShowBit::show_view(const lyap_view &view) {
+void TShowBit::show_view(const lyap_view &view, view_source source) {
+    // Worker 0 renders from the master itself, so no worker may run while it is written.
     stop();
     master->load_view(view);
     iter = view.iterations;
-    set_controls_to(view);
-    // set_palette starts the computation once the table is built; the selection goes first.
-    selection = no_selection;
-    set_palette(view.palette);
+    if (source == view_source::elsewhere) {
+        set_controls_to(view);
+        selection = no_selection;
+        // set_palette starts the computation once the table is built.
+        set_palette(view.palette);
+    } else {
+        set_palette(view.palette);
+        if (!running) restart();
+    }
+    if (view_shown) view_shown(current_view());
+}
+
+void TShowBit::select_lyapunov_space() {
+    stop();
+    master->fractal_type = lyapunov_space_type;
+    master->reset();
+    lyap_view start;
+    start.palette = palette_type;
+    show_view(start);
+}
+
+void TShowBit::select_no_fractal() {
+    stop();
+    master->fractal_type = no_fractal_type;
+    redraw_fractal();
 }

@@ -41,4 +41,5 @@ class BMessage {
     float wheel_delta_y = 0.0f;  // B_MOUSE_WHEEL_CHANGED: notches, positive towards the person
     bool active = false;         // for B_WINDOW_ACTIVATED: whether the window now has the focus
     std::string path;            // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
+    std::string text;            // what a BTextControl held when it sent its message
 };

@@ -187,12 +187,15 @@ void BTextControl::move_caret(std::int32_t to, bool extend) {
 
 void BTextControl::send() {
     if (!valid_ || message_ == nullptr) return;
+    // The text goes with the message, so that its receiver reads it on no other thread.
+    BMessage sent(*message_);
     {
         const std::lock_guard lock(mutex_);
         sent_ = text_;
+        sent.text = text_;
     }
     BLooper *target = target_ != nullptr ? target_ : Window();
-    if (target != nullptr) target->PostMessage(message_.get());
+    if (target != nullptr) target->PostMessage(&sent);
 }
 
 void BTextControl::Draw(BRect) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
@@ -98,6 +100,20 @@ class where_you_are_test : public running_program {
         hands.move(main_title, BPoint(in_view.x, in_view.y + view_top));
         ASSERT_TRUE(hands.wait_pulses(main_title, 2));
         ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    // Types text into the panel's field, all of its text replaced, and presses Enter.
+    void enter(const std::string &field, const std::string &text) {
+        const std::optional<text_field_facts> facts = text_field(hands, panel_title, field);
+        ASSERT_TRUE(facts.has_value()) << field;
+        const BRect r = facts->text_rect;
+        hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        hands.key(panel_title, 'a', B_CONTROL_KEY);
+        hands.key(panel_title, B_BACKSPACE);
+        hands.type(panel_title, text);
+        hands.key(panel_title, B_ENTER);
+        ASSERT_TRUE(hands.wait_idle(panel_title));
+        wait_done();
     }
 
     // Opens a 64 x 64 image of the view, as kestrova-render writes it.
@@ -254,7 +270,15 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
         const char *how;
         panel expected;
     };
+    const panel start_up{100, 100, 100, {"1.00", "0.500", "128"}, "AB", "0"};
     const road roads[] = {
+        // The moved slider applied at the pulse; Lyapunov Space then brings every bar back and
+        // the pulse after it finds nothing moved.
+        {"slider", {120, 100, 100, {"1.20", "0.500", "128"}, "AB", "0"}},
+        {"lyapunov space", start_up},
+        // Sent on Enter: the fields show the letters in capitals and the digits as a number.
+        {"sequence", {100, 100, 100, {"1.00", "0.500", "128"}, "BBA", "0"}},
+        {"warm-up", {100, 100, 100, {"1.00", "0.500", "128"}, "BBA", "7"}},
         {"open first", {75, 60, 124, {"0.75", "0.300", "300"}, "BBA", "7"}},
         {"open second", {123, 100, 1, {"1.234", "0.500", "0.00000128"}, "AB", "0"}},
         {"back", {75, 60, 124, {"0.75", "0.300", "300"}, "BBA", "7"}},
@@ -280,6 +304,21 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
         const std::string how = r.how;
         SCOPED_TRACE(how);
         const int started = computations_started.load();
+        if (how == "slider") {
+            // A click on the track, right of the knob: one page further, one move.
+            const std::optional<slider_facts> facts = slider(hands, panel_title, "scroll21");
+            ASSERT_TRUE(facts.has_value());
+            hands.click(panel_title,
+                        BPoint(facts->knob.right + 5, (facts->knob.top + facts->knob.bottom) / 2));
+            ASSERT_TRUE(hands.wait_idle(panel_title));
+            wait_done();
+        }
+        if (how == "lyapunov space") {
+            hands.post(main_title, MSG_TYPE_LYAPUNOV);
+            wait_done();
+        }
+        if (how == "sequence") enter("sequence", "bbA");
+        if (how == "warm-up") enter("warm_up", "007");
         if (how == "open first") open(first);
         if (how == "open second") open(second);
         if (how == "back") {

@@ -200,8 +200,9 @@ TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
     expect_image(options);
 }
 
-// As the "Lyapunov Space" command does: from the main window's thread, the bars go back to the
-// centre while the panel's own thread runs; the next poll finds them moved and applies them.
+// setcontrols from the main window's thread, while the panel's own thread runs: the bars go back
+// to the centre, the last-applied values stay, and the next poll finds the bars moved and applies
+// them.
 TEST_F(view_test, setcontrols_centres_the_bars_and_the_next_poll_applies_the_centre) {
     with_panel([](TShowBit &v) { v.morph_bar->SetValue(150); });
     ASSERT_TRUE(hands.wait_until([&] {

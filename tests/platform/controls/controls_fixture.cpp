@@ -11,7 +11,10 @@
 recording_window::recording_window(BRect frame, const char *title)
     : BWindow(frame, title, B_TITLED_WINDOW, 0) {}
 
-void recording_window::MessageReceived(BMessage *message) { received.push_back(message->what); }
+void recording_window::MessageReceived(BMessage *message) {
+    received.push_back(message->what);
+    texts.push_back(message->text);
+}
 
 void controls_test::start(std::function<void()> build) {
     hands.start([build = std::move(build)] {
@@ -27,6 +30,13 @@ std::vector<std::uint32_t> controls_test::received(const std::string &title) {
     hands.with_window(title,
                       [&](BWindow &w) { codes = dynamic_cast<recording_window &>(w).received; });
     return codes;
+}
+
+std::vector<std::string> controls_test::received_texts(const std::string &title) {
+    std::vector<std::string> texts;
+    hands.with_window(title,
+                      [&](BWindow &w) { texts = dynamic_cast<recording_window &>(w).texts; });
+    return texts;
 }
 
 BRect controls_test::screen() { return BScreen().Frame(); }

@@ -12,12 +12,14 @@
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 
-// A window that keeps the what-code of every message it receives, in order.
+// A window that keeps the what-code of every message it receives, and the text it carries, in
+// order.
 class recording_window : public BWindow {
   public:
     recording_window(BRect frame, const char *title);
     void MessageReceived(BMessage *message) override;
     std::vector<std::uint32_t> received;  // read under the window's lock
+    std::vector<std::string> texts;       // the same
 };
 
 // Each test starts its own application, whose main thread runs build (making and showing the
@@ -28,6 +30,8 @@ class controls_test : public ::testing::Test {
 
     // The what-codes the recording window titled title has received so far.
     std::vector<std::uint32_t> received(const std::string &title);
+    // The texts its messages carried.
+    std::vector<std::string> received_texts(const std::string &title);
     // The screen the program runs on.
     BRect screen();
 

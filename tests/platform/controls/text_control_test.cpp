@@ -202,6 +202,10 @@ TEST_F(text_control_test, EnterSendsAndEscapePutsBackWhatWasSent) {
     EXPECT_EQ(facts().text, "12");
     EXPECT_EQ(facts().caret, 2);
     EXPECT_EQ(received(title), std::vector<std::uint32_t>{rate_sent});
+    // The message carries the text as Enter found it, so that its receiver need not read the
+    // field from another thread.
+    run({typed("4"), pressed(B_ENTER)});
+    EXPECT_EQ(received_texts(title), (std::vector<std::string>{"12", "124"}));
 }
 
 TEST_F(text_control_test, TheOwnersCheckRefusesEditsAndMarksTextInvalid) {
