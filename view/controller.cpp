@@ -202,11 +202,10 @@ void TShowBit::redraw_fractal() {
 
 void TShowBit::set_iter(std::int32_t n) {
     if (n == iter) return;
-    stop();
-    iter = n;
+    lyap_view view = current_view();
+    view.iterations = n;
     selection = no_selection;
-    master->iterations = n;
-    fractal();
+    show_view(view, view_source::menu);
 }
 
 void TShowBit::FrameResized(float width, float height) {

@@ -4,17 +4,20 @@
 #include "view/show_bit.h"
 
 void TShowBit::set_palette(std::int32_t type) {
+    lyap_view view = current_view();
+    if (type >= 0 && type <= 3) view.palette = type;
+    show_view(view, view_source::menu);
+}
+
+void TShowBit::build_palette(std::int32_t type) {
     // The workers' marks of rows to compute are told from the table's colours, so it changes only
     // while no computation runs.
-    stop();
-    if (type >= 0 && type <= 3) {
-        palette_type = type;
-        rgb_color table[256];
-        for (int slot = 0; slot < 256; ++slot) {
-            const rgb_colour c = ramp_colour(type, slot);
-            table[slot] = {c.red, c.green, c.blue, 255};
-        }
-        bitmap->SetColorTable(table);
+    if (type < 0 || type > 3) return;
+    palette_type = type;
+    rgb_color table[256];
+    for (int slot = 0; slot < 256; ++slot) {
+        const rgb_colour c = ramp_colour(type, slot);
+        table[slot] = {c.red, c.green, c.blue, 255};
     }
-    fractal();
+    bitmap->SetColorTable(table);
 }

@@ -32,9 +32,11 @@ inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
 // `long` of the original interface is a 32-bit signed integer throughout.
 // Where a change of view comes from, for the one way in: the panel's own sliders and fields
 // already show it, and start a computation whatever the fractal type, as the pulse's poll
-// always has; anything else (a menu, Open, the history, a preset, a zoom) sets the panel to it
-// and drops the selection.
-enum class view_source { elsewhere, panel };
+// always has; the Iterations and Palette menus change what the panel does not show, so they
+// leave it as it is (a slider moved but not yet applied stays to be applied); anything else
+// (Open, the history, a preset, Lyapunov Space, a zoom) sets the panel to it and drops the
+// selection.
+enum class view_source { elsewhere, menu, panel };
 
 class TShowBit : public BView {
   public:
@@ -53,8 +55,13 @@ class TShowBit : public BView {
     void killthreads();
     void fractal();
     void redraw_fractal();
+    // The Iterations and Palette menus: the view shown with that one value changed, through
+    // show_view; set_iter drops the selection too.
     void set_iter(std::int32_t n);
     void set_palette(std::int32_t type);
+    // The bitmap's colour table from ramp type 0 to 3 (another type changes nothing), while no
+    // computation runs.
+    void build_palette(std::int32_t type);
 
     // Display.
     void drawit();
@@ -84,7 +91,7 @@ class TShowBit : public BView {
     // workers run (worker 0 works in the master itself), what it held when they started.
     lyap_view current_view() const;
     // The one way in for every change of view: stops, rebuilds the palette, loads the view into
-    // the master, sets the panel (unless it comes from the panel), drops the selection (the same),
+    // the master, sets the panel and drops the selection (only for a view from elsewhere),
     // starts its computation and tells view_shown.
     void show_view(const lyap_view &view, view_source source = view_source::elsewhere);
     // The Fractal type commands: Lyapunov Space brings back the start-up view, with the palette

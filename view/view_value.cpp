@@ -15,14 +15,15 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     stop();
     master->load_view(view);
     iter = view.iterations;
+    build_palette(view.palette);
     if (source == view_source::elsewhere) {
         set_controls_to(view);
         selection = no_selection;
-        // set_palette starts the computation once the table is built.
-        set_palette(view.palette);
+    }
+    if (source == view_source::panel) {
+        restart();
     } else {
-        set_palette(view.palette);
-        if (!running) restart();
+        fractal();
     }
     if (view_shown) view_shown(current_view());
 }

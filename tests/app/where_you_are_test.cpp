@@ -299,6 +299,21 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
           {"1.234", "0.625", "0.00000128"},
           preset.sequence,
           std::to_string(preset.warm_up)}},
+        // The menus change what the panel does not show: it stays as the zoom left it.
+        {"iterations",
+         {123,
+          125,
+          1,
+          {"1.234", "0.625", "0.00000128"},
+          preset.sequence,
+          std::to_string(preset.warm_up)}},
+        {"palette",
+         {123,
+          125,
+          1,
+          {"1.234", "0.625", "0.00000128"},
+          preset.sequence,
+          std::to_string(preset.warm_up)}},
     };
     for (const road &r : roads) {
         const std::string how = r.how;
@@ -337,11 +352,24 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
             hands.drag(main_title, BPoint(96, view_top + 192), BPoint(150, view_top + 288));
             wait_done();
         }
+        if (how == "iterations") {
+            hands.post(main_title, MSG_ITER_64);
+            wait_done();
+        }
+        if (how == "palette") {
+            hands.post(main_title, MSG_PALETTE_0 + 2);
+            wait_done();
+        }
         ASSERT_TRUE(hands.wait_pulses(main_title, 3));
         wait_done();
         EXPECT_EQ(shown_panel(), r.expected);
         EXPECT_EQ(computations_started.load(), started + 1);
     }
+    hands.with_window(main_title, [&](BWindow &) {
+        EXPECT_EQ(window->view->master->iterations, 64);
+        EXPECT_EQ(window->view->current_view().palette, 2);
+        EXPECT_EQ(window->view->master->first_x, 0.625);
+    });
 
     // A move of the slider from the zoom's value sets its step's value, not the start-up one's.
     ASSERT_EQ(drag_slider(hands, panel_title, "scroll22", 126), 126.0f);
