@@ -17,7 +17,6 @@
 #include "tools/film.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
-#include "tools/view_parameters.h"
 
 namespace {
 
@@ -548,10 +547,6 @@ const std::vector<render_option> &render_option_table() {
          flag([](render_options &o) { o.version = true; })},
     };
     return table;
-}
-
-parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads) {
-    return parse_render_options(args, default_threads, load_stored_view);
 }
 
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,

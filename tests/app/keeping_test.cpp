@@ -30,6 +30,7 @@
 #include "tools/render.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
+#include "tools/view_parameters.h"
 #include "view/relayed_label.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
