@@ -265,7 +265,7 @@ value_rule letters_a_and_b() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
     return {count + " letters A or B", count + " letters A and B",
             [](option_target &t, const std::string &value) {
-                std::string capitals = rate_sequence(value);
+                std::string capitals = sequence_in_capitals(value);
                 if (capitals.empty()) {
                     return false;
                 }

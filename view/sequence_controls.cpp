@@ -33,7 +33,7 @@ const auto warm_up_digits =
     static_cast<std::int32_t>(std::to_string(lyap_view::max_warm_up).size());
 
 edit_verdict check_sequence(const std::string &text) {
-    return rate_sequence(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
+    return sequence_in_capitals(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
 }
 
 edit_verdict check_warm_up(const std::string &text) {
@@ -83,7 +83,7 @@ void TShowBit::show_sequence(const lyap_view &view) {
 
 void TShowBit::sequence_entered() {
     // Read when the window gets to it: text edited since Enter was pressed counts only if good.
-    const std::string letters = rate_sequence(sequence_field->Text());
+    const std::string letters = sequence_in_capitals(sequence_field->Text());
     if (letters.empty()) return;
     sequence_field->SetText(letters.c_str());
     if (letters == std::string_view(master->sequence, master->sequence_length)) return;
