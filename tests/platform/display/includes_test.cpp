@@ -1,7 +1,7 @@
 // SDL2 is included only in platform/display/sdl, FreeType and fontconfig only in
 // platform/interface/font: everything else reaches them through the platform's interfaces. And
 // each folder includes only its own headers and those the table in docs/design.md allows it,
-// header-only ones too, which the link would let through.
+// header-only ones too, which the link would let through; the table allows nothing unused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,6 +107,7 @@ TEST(Includes, EachFolderIncludesOnlyWhatTheDesignTableAllows) {
     ASSERT_TRUE(table.contains("platform/interface/private")) << "no include table found";
     ASSERT_TRUE(table.contains("tools")) << "the include table has no rows for our own folders";
     int checked = 0;
+    std::map<std::string, std::set<std::string>> used;
     for (const char *top : {"app", "engine", "platform", "tools", "view", "bench"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto &entry : fs::recursive_directory_iterator(root / top)) {
@@ -135,12 +136,19 @@ TEST(Includes, EachFolderIncludesOnlyWhatTheDesignTableAllows) {
                     continue;
                 }
                 const std::string target = fs::path(header).parent_path().generic_string();
+                used[folder].insert(target);
                 EXPECT_TRUE(target == folder || row->second.contains(target))
                     << where << ":" << number << " includes " << header << " from " << target;
             }
         }
     }
     EXPECT_GT(checked, 300);
+    // A grant that no line uses only widens what a folder could come to depend on.
+    for (const auto &[folder, grants] : table)
+        for (const std::string &grant : grants)
+            EXPECT_TRUE(used[folder].contains(grant))
+                << "the include table lets " << folder << " include " << grant
+                << ", which none of its sources does";
 }
 
 }  // namespace
