@@ -25,6 +25,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
 #include "tools/render.h"
@@ -40,8 +41,6 @@ namespace {
 using namespace platform::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-const std::string alert_title = "Kestrova";
 
 std::string file_bytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
