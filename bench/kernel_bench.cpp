@@ -35,7 +35,7 @@ void run_pass(benchmark::State &state, int iterations, render_pass pass,
     view.a_max = r.a_max;
     view.b_min = r.b_min;
     view.b_max = r.b_max;
-    view.sequence = rate_sequence(sequence);
+    view.sequence = sequence_in_capitals(sequence);
     view.warm_up = warm_up;
     if (view.sequence.empty() || warm_up < 0 || warm_up > lyap_view::max_warm_up) {
         state.SkipWithError("not a valid sequence and warm-up");

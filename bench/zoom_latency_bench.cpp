@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "tests/model/window_names.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -29,7 +30,6 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 using platform::testing::picture;
 
-const std::string main_title = "Kestrova 0.10";
 // Rows of the view above this hold the status texts, which every drawing moves along.
 constexpr int first_compared_row = 64;
 

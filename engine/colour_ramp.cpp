@@ -7,11 +7,11 @@ namespace {
 
 std::uint8_t byte(int value) { return static_cast<std::uint8_t>(value & 0xff); }
 
-rgb_colour grey(int level) { return {byte(level), byte(level), byte(level)}; }
+rgb_triple grey(int level) { return {byte(level), byte(level), byte(level)}; }
 
 // Type 2's green rises by 4 per slot from slot 128 and passes 255 at slots 192 to 195, where
 // it keeps its low eight bits (0, 4, 8, 12) before the falling half starts at 255 on slot 196.
-rgb_colour red_green(int slot) {
+rgb_triple red_green(int slot) {
     if (slot < 64) {
         return {byte(4 * slot), 0, 0};
     }
@@ -26,7 +26,7 @@ rgb_colour red_green(int slot) {
 
 }  // namespace
 
-rgb_colour ramp_colour(int type, int slot) {
+rgb_triple ramp_colour(int type, int slot) {
     assert(slot >= 0 && slot <= 255 && "an exponent slot lies in 0..255");
     switch (type) {
         case 0:

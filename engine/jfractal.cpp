@@ -67,7 +67,7 @@ void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_by
 }
 
 bool JFRACTAL::set_sequence(std::string_view letters) {
-    const std::string capitals = rate_sequence(letters);
+    const std::string capitals = sequence_in_capitals(letters);
     if (capitals.empty()) {
         return false;
     }

@@ -42,7 +42,7 @@ struct lyap_view {
 
 // The rate sequence that `letters` spell, A and B in either case, in capitals; empty if they
 // spell none: no letters, more than lyap_view::max_sequence_length, or any other character.
-inline std::string rate_sequence(std::string_view letters) {
+inline std::string sequence_in_capitals(std::string_view letters) {
     if (letters.size() > static_cast<std::size_t>(lyap_view::max_sequence_length)) {
         return {};
     }

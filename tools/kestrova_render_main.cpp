@@ -23,6 +23,7 @@
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "tools/stitch.h"
+#include "tools/view_parameters.h"
 
 namespace {
 

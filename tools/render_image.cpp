@@ -30,7 +30,7 @@ class pixel_rows {
           sums_(k_ > 1 ? out_.size() : 0),
           lambda_(o.exponents.empty() ? 0 : width_) {
         for (int s = 0; s < 256; ++s) {
-            const rgb_colour c = ramp_colour(o.view.palette, s);
+            const rgb_triple c = ramp_colour(o.view.palette, s);
             colour_[s] = c;
             for (int channel = 0; channel < 3; ++channel) {
                 light_[s][channel] = linear_light(channel == 0   ? c.red
@@ -104,7 +104,7 @@ class pixel_rows {
     const int width_;
     const bool slots_;
     const int channels_;
-    rgb_colour colour_[256];
+    rgb_triple colour_[256];
     double light_[256][3];
     std::vector<unsigned char> out_;
     std::vector<double> sums_;
@@ -120,7 +120,7 @@ std::unique_ptr<rgb_palette> image_palette(const render_options &o) {
     }
     auto palette = std::make_unique<rgb_palette>();
     for (int s = 0; s < 256; ++s) {
-        const rgb_colour c = ramp_colour(o.view.palette, s);
+        const rgb_triple c = ramp_colour(o.view.palette, s);
         palette->push_back({c.red, c.green, c.blue});
     }
     return palette;

@@ -17,7 +17,6 @@
 #include "tools/film.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
-#include "tools/view_parameters.h"
 
 namespace {
 
@@ -266,7 +265,7 @@ value_rule letters_a_and_b() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
     return {count + " letters A or B", count + " letters A and B",
             [](option_target &t, const std::string &value) {
-                std::string capitals = rate_sequence(value);
+                std::string capitals = sequence_in_capitals(value);
                 if (capitals.empty()) {
                     return false;
                 }
@@ -548,10 +547,6 @@ const std::vector<render_option> &render_option_table() {
          flag([](render_options &o) { o.version = true; })},
     };
     return table;
-}
-
-parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads) {
-    return parse_render_options(args, default_threads, load_stored_view);
 }
 
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,

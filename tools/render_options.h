@@ -67,9 +67,8 @@ using view_loader = std::function<stored_view(const std::string &path)>;
 
 // Parses the arguments after the program name, in order: `--from IMAGE` applies every option
 // stored in IMAGE where it stands, so options before it are replaced and options after it
-// change what it stored. `default_threads` is used when no --threads is given or stored. The
-// two-argument form reads IMAGE as a PNG written by kestrova-render.
-parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads);
+// change what it stored, as `load` reads it. `default_threads` is used when no --threads is given
+// or stored.
 parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads,
                                    const view_loader &load);
 

@@ -165,3 +165,7 @@ stored_view load_stored_view(const std::string &path) {
 stored_view read_stored_view(std::FILE *in, const std::string &name) {
     return view_in_image(read_png_text(in, name), name);
 }
+
+parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads) {
+    return parse_render_options(args, default_threads, load_stored_view);
+}

@@ -32,3 +32,6 @@ stored_view load_stored_view(const std::string &path);
 
 // The same on a stream open for reading, from where it stands; messages call it `name`.
 stored_view read_stored_view(std::FILE *in, const std::string &name);
+
+// parse_render_options reading the image of --from as a PNG written by kestrova-render.
+parse_outcome parse_render_options(const std::vector<std::string> &args, int default_threads);

@@ -16,7 +16,7 @@ void TShowBit::build_palette(std::int32_t type) {
     palette_type = type;
     rgb_color table[256];
     for (int slot = 0; slot < 256; ++slot) {
-        const rgb_colour c = ramp_colour(type, slot);
+        const rgb_triple c = ramp_colour(type, slot);
         table[slot] = {c.red, c.green, c.blue, 255};
     }
     bitmap->SetColorTable(table);

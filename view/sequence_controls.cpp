@@ -32,7 +32,7 @@ const auto warm_up_digits =
     static_cast<std::int32_t>(std::to_string(lyap_view::max_warm_up).size());
 
 edit_verdict check_sequence(const std::string &text) {
-    return rate_sequence(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
+    return sequence_in_capitals(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
 }
 
 edit_verdict check_warm_up(const std::string &text) {
@@ -81,7 +81,7 @@ void TShowBit::show_sequence(const lyap_view &view) {
 }
 
 void TShowBit::sequence_entered(const std::string &text) {
-    const std::string letters = rate_sequence(text);
+    const std::string letters = sequence_in_capitals(text);
     if (letters.empty()) return;
     sequence_field->SetText(letters.c_str());
     lyap_view view = current_view();

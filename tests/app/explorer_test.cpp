@@ -22,6 +22,7 @@
 #include "platform/testing/field_driver.h"
 #include "tests/model/screen_colours.h"
 #include "tests/model/view_model.h"
+#include "tests/model/window_names.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -29,15 +30,6 @@ namespace {
 
 using namespace platform::testing;
 using namespace std::chrono_literals;
-
-const std::string main_title = "Kestrova 0.10";
-const std::string panel_title = "Lyap controls";
-const std::string about_title = "Info";
-
-// The three sliders of the control window, by view name.
-const std::string morph_bar = "scroll21";
-const std::string firstx_bar = "scroll22";
-const std::string contrast_bar = "scroll23";
 
 // A picture of the view's image: width x height pixels, 0x00RRGGBB, row after row.
 struct image {
@@ -292,7 +284,7 @@ TEST_F(explorer_test, presses_while_computing_do_nothing) {
 
 struct slider_case {
     const char *name;
-    const char *bar;
+    std::string bar;
     float position;
     double lyap_view::*parameter;
     double value;
@@ -314,14 +306,14 @@ TEST_P(slider_test, moving_a_slider_recomputes_with_its_parameter) {
 
 INSTANTIATE_TEST_SUITE_P(
     bars, slider_test,
-    ::testing::Values(slider_case{"morph_50", "scroll21", 50, &lyap_view::morph, 0.5},
-                      slider_case{"morph_200", "scroll21", 200, &lyap_view::morph, 2.0},
-                      slider_case{"first_x_20", "scroll22", 20, &lyap_view::first_x, 0.1},
-                      slider_case{"first_x_200", "scroll22", 200, &lyap_view::first_x, 1.0},
-                      slider_case{"contrast_0", "scroll23", 0, &lyap_view::contrast, 0.0},
-                      slider_case{"contrast_50", "scroll23", 50, &lyap_view::contrast, 8.0},
-                      slider_case{"contrast_150", "scroll23", 150, &lyap_view::contrast, 648.0},
-                      slider_case{"contrast_200", "scroll23", 200, &lyap_view::contrast, 2048.0}),
+    ::testing::Values(slider_case{"morph_50", morph_bar, 50, &lyap_view::morph, 0.5},
+                      slider_case{"morph_200", morph_bar, 200, &lyap_view::morph, 2.0},
+                      slider_case{"first_x_20", firstx_bar, 20, &lyap_view::first_x, 0.1},
+                      slider_case{"first_x_200", firstx_bar, 200, &lyap_view::first_x, 1.0},
+                      slider_case{"contrast_0", contrast_bar, 0, &lyap_view::contrast, 0.0},
+                      slider_case{"contrast_50", contrast_bar, 50, &lyap_view::contrast, 8.0},
+                      slider_case{"contrast_150", contrast_bar, 150, &lyap_view::contrast, 648.0},
+                      slider_case{"contrast_200", contrast_bar, 200, &lyap_view::contrast, 2048.0}),
     [](const ::testing::TestParamInfo<slider_case> &info) { return std::string(info.param.name); });
 
 TEST_F(explorer_test, buffered_update_shows_whole_images_and_holds_moves_back_until_the_end) {

@@ -25,11 +25,13 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
 #include "tools/render.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
+#include "tools/view_parameters.h"
 #include "view/relayed_label.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
@@ -39,8 +41,6 @@ namespace {
 using namespace platform::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-const std::string alert_title = "Kestrova";
 
 std::string file_bytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);

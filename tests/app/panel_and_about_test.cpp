@@ -13,6 +13,7 @@
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
+#include "tests/model/window_names.h"
 #include "view/show_bit.h"
 
 namespace {
@@ -20,10 +21,7 @@ namespace {
 using namespace platform::testing;
 using namespace std::chrono_literals;
 
-const std::string main_title = "Kestrova 0.10";
-const std::string panel_title = "Lyap controls";
-const std::string about_title = "Info";
-const std::string bars[] = {"scroll21", "scroll22", "scroll23"};
+const std::string bars[] = {morph_bar, firstx_bar, contrast_bar};
 
 // The region the view shows, and where its bars stand.
 struct view_facts {

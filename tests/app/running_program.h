@@ -15,10 +15,8 @@
 #include "platform/app/message.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "tests/model/window_names.h"
 #include "view/show_bit.h"
-
-inline const std::string main_title = "Kestrova 0.10";
-inline const std::string panel_title = "Lyap controls";
 
 class running_program : public ::testing::Test {
   protected:

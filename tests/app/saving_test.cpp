@@ -21,8 +21,6 @@ namespace {
 using namespace platform::testing;
 namespace fs = std::filesystem;
 
-const std::string alert_title = "Kestrova";
-
 // How many pixels of the picture are the accent colour, which the saving box's frame is in and
 // the start-up view's grey palette never shows.
 int accent_pixels(const picture &p) {

@@ -235,9 +235,9 @@ TEST_F(where_you_are_test, the_rates_follow_the_pointer_while_it_drags_a_band) {
 
 TEST_F(where_you_are_test, the_numbers_beside_the_sliders_follow_them) {
     EXPECT_EQ(numbers(), (std::vector<std::string>{"1.00", "0.500", "128"}));
-    ASSERT_EQ(drag_slider(hands, panel_title, "scroll21", 150), 150.0f);
-    ASSERT_EQ(drag_slider(hands, panel_title, "scroll22", 40), 40.0f);
-    ASSERT_EQ(drag_slider(hands, panel_title, "scroll23", 200), 200.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, morph_bar, 150), 150.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, firstx_bar, 40), 40.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, contrast_bar, 200), 200.0f);
     ASSERT_TRUE(hands.wait_idle(panel_title));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"1.50", "0.200", "2048"}));
 
@@ -321,7 +321,7 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
         const int started = computations_started.load();
         if (how == "slider") {
             // A click on the track, right of the knob: one page further, one move.
-            const std::optional<slider_facts> facts = slider(hands, panel_title, "scroll21");
+            const std::optional<slider_facts> facts = slider(hands, panel_title, morph_bar);
             ASSERT_TRUE(facts.has_value());
             hands.click(panel_title,
                         BPoint(facts->knob.right + 5, (facts->knob.top + facts->knob.bottom) / 2));
@@ -372,7 +372,7 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
     });
 
     // A move of the slider from the zoom's value sets its step's value, not the start-up one's.
-    ASSERT_EQ(drag_slider(hands, panel_title, "scroll22", 126), 126.0f);
+    ASSERT_EQ(drag_slider(hands, panel_title, firstx_bar, 126), 126.0f);
     wait_done();
     EXPECT_EQ(numbers()[1], "0.630");
     double first_x = 0;

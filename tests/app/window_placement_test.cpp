@@ -10,12 +10,10 @@
 #include "app/main_window.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
+#include "tests/model/window_names.h"
 #include "view/render_globals.h"
 
 namespace {
-
-const std::string main_title = "Kestrova 0.10";
-const std::string panel_title = "Lyap controls";
 
 // A content area with what the window manager adds around it.
 BRect outer(BRect content) {

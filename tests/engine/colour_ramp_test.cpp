@@ -8,7 +8,7 @@ namespace {
 TEST(ColourRamp, ColoursOfTheListedSlots) {
     struct row {
         int slot;
-        rgb_colour colour[4];
+        rgb_triple colour[4];
     };
     const row rows[] = {
         {0, {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}}},
@@ -27,7 +27,7 @@ TEST(ColourRamp, ColoursOfTheListedSlots) {
     };
     for (const row &r : rows) {
         for (int type = 0; type < 4; ++type) {
-            const rgb_colour c = ramp_colour(type, r.slot);
+            const rgb_triple c = ramp_colour(type, r.slot);
             EXPECT_EQ(c, r.colour[type])
                 << "type " << type << " slot " << r.slot << ": got (" << int(c.red) << ", "
                 << int(c.green) << ", " << int(c.blue) << ")";
@@ -39,8 +39,8 @@ TEST(ColourRamp, RampsChangeStepByStepBetweenTheListedSlots) {
     for (int slot = 1; slot < 256; ++slot) {
         EXPECT_EQ(ramp_colour(0, slot), ramp_colour(1, 255 - slot));
         EXPECT_EQ(ramp_colour(3, slot).blue + 1, ramp_colour(3, slot - 1).blue);
-        const rgb_colour now = ramp_colour(2, slot);
-        const rgb_colour before = ramp_colour(2, slot - 1);
+        const rgb_triple now = ramp_colour(2, slot);
+        const rgb_triple before = ramp_colour(2, slot - 1);
         EXPECT_EQ(now.blue, 0);
         if (slot < 64) {
             EXPECT_EQ(now.red, before.red + 4) << slot;

@@ -52,7 +52,7 @@ bool view_model::set_palette(int p) {
 }
 
 bool view_model::set_sequence(const std::string &letters) {
-    const std::string capitals = rate_sequence(letters);
+    const std::string capitals = sequence_in_capitals(letters);
     if (capitals.empty() || capitals == view_.sequence) return false;
     view_.sequence = capitals;
     return true;

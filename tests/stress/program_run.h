@@ -9,17 +9,10 @@
 
 #include "platform/testing/driver.h"
 #include "tests/model/view_model.h"
+#include "tests/model/window_names.h"
 #include "tools/render_options.h"
 
 class TShowBit;
-
-inline const std::string main_title = "Kestrova 0.10";
-inline const std::string panel_title = "Lyap controls";
-inline const std::string about_title = "Info";
-// The three sliders of the control window, by view name.
-inline const std::string morph_bar = "scroll21";
-inline const std::string firstx_bar = "scroll22";
-inline const std::string contrast_bar = "scroll23";
 
 // The view name of a slider of the control window.
 const std::string &bar_name(slider_bar bar);

@@ -10,6 +10,7 @@
 
 #include "tools/film.h"
 #include "tools/render_options.h"
+#include "tools/view_parameters.h"
 
 namespace {
 

@@ -313,7 +313,7 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
         ASSERT_EQ(image.width, 40) << c.args.back();
         ASSERT_EQ(image.height, 30) << c.args.back();
         for (std::size_t i = 0; i < slots.pixels.size(); ++i) {
-            const rgb_colour colour = ramp_colour(c.palette, slots.pixels[i]);
+            const rgb_triple colour = ramp_colour(c.palette, slots.pixels[i]);
             if (image.channels == 1) {
                 ASSERT_EQ(image.pixels[i], colour.red) << "palette " << c.palette;
             } else {

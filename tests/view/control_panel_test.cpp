@@ -11,6 +11,7 @@
 #include "platform/controls/string_view.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
+#include "tests/model/window_names.h"
 #include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
 
@@ -21,11 +22,11 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         const char *label;  // the text of a label or check box; none for a bar or a status line
     };
     const child children[] = {
-        {"scroll21", {10, 50, 190, 64}, nullptr},
+        {morph_bar.c_str(), {10, 50, 190, 64}, nullptr},
         {"hmm", {10, 40, 190, 50}, "Morph"},
-        {"scroll22", {10, 80, 190, 94}, nullptr},
+        {firstx_bar.c_str(), {10, 80, 190, 94}, nullptr},
         {"hmm", {10, 70, 190, 80}, "First X"},
-        {"scroll23", {10, 110, 190, 124}, nullptr},
+        {contrast_bar.c_str(), {10, 110, 190, 124}, nullptr},
         {"hmm", {10, 100, 190, 110}, "Contrast"},
         {"hmm", {50, 10, 150, 40}, ""},
         {"buffered", {10, 140, 190, 150}, "Buffered update"},

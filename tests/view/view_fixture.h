@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "platform/testing/driver.h"
+#include "tests/model/window_names.h"
 #include "tools/render_options.h"
 #include "view/show_bit.h"
 
 inline constexpr const char *view_title = "Kestrova view";
-inline constexpr const char *panel_title = "Lyap controls";
 
 // Iterations for which one block of 64 pixels, the work between two polls of a stop request,
 // takes about 100 ms in this build on this machine, measured by rendering one block in each of

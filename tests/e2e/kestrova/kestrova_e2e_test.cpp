@@ -22,6 +22,7 @@
 #include "tests/e2e/kestrova/screen_model.h"
 #include "tests/e2e/kestrova/window_reading.h"
 #include "tests/e2e/x_harness/x_display.h"
+#include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
 
 namespace kestrova_e2e {
@@ -42,9 +43,6 @@ constexpr auto exit_bound = 30s;
 constexpr int settled_shots = 3;
 constexpr auto settled_span = 300ms;
 constexpr auto poll_period = 20ms;
-
-const std::string main_title = "Kestrova 0.10";
-const std::string controls_title = "Lyap controls";
 
 // The processors the program and kestrova-render run on: the first four this test may use, so
 // that both split the image the same way on any machine.
@@ -83,9 +81,9 @@ class KestrovaE2E : public ::testing::Test {
         ASSERT_TRUE(app_->process().started());
         main_ = app_->wait_for_window(main_title, window_bound);
         ASSERT_FALSE(main_.empty()) << "the main window \"" << main_title << "\" did not appear";
-        controls_ = app_->wait_for_window(controls_title, window_bound);
+        controls_ = app_->wait_for_window(panel_title, window_bound);
         ASSERT_FALSE(controls_.empty())
-            << "the control window \"" << controls_title << "\" did not appear";
+            << "the control window \"" << panel_title << "\" did not appear";
         find_image();
         find_controls();
     }
@@ -368,7 +366,7 @@ class KestrovaE2E : public ::testing::Test {
             EXPECT_EQ(WEXITSTATUS(*status), 0);
         }
         EXPECT_FALSE(app_->window_exists(main_title));
-        EXPECT_FALSE(app_->window_exists(controls_title));
+        EXPECT_FALSE(app_->window_exists(panel_title));
         EXPECT_TRUE(app_->leftover_processes().empty());
     }
 
@@ -616,7 +614,7 @@ TEST(KestrovaE2EScreen, ALargeImageOpensInWindowsSideBySideOnASmallScreen) {
         kestrova_session app(display, KESTROVA_BINARY, chosen_cpus(), work_dir,
                              {"--size", "4096x4096"});
         const std::string main = app.wait_for_window(main_title, window_bound);
-        const std::string controls = app.wait_for_window(controls_title, window_bound);
+        const std::string controls = app.wait_for_window(panel_title, window_bound);
         ASSERT_FALSE(main.empty() || controls.empty());
         // The window manager may still move them once they are shown.
         std::optional<pixel_rect> a, b;

@@ -1,6 +1,7 @@
 // SDL2 is included only in platform/display/sdl, FreeType and fontconfig only in
 // platform/interface/font: everything else reaches them through the platform's interfaces. And
-// each folder includes from platform/ only what the table in docs/design.md allows it.
+// each folder includes only its own headers and those the table in docs/design.md allows it,
+// header-only ones too, which the link would let through; the table allows nothing unused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,20 +88,37 @@ std::map<std::string, std::set<std::string>> include_table(const fs::path &desig
     return table;
 }
 
-TEST(Includes, EachFolderIncludesFromPlatformOnlyWhatTheDesignTableAllows) {
+// The header of ours that an include line names, as written between its quotes or brackets, or
+// nothing for a system header or a macro.
+std::string ours(const std::string &header) {
+    if (header.empty() || (header[0] != '"' && header[0] != '<')) return {};
+    const std::size_t close = header.find(header[0] == '"' ? '"' : '>', 1);
+    const std::string name = header.substr(1, close == std::string::npos ? close : close - 1);
+    if (header[0] == '"') return name;
+    for (const char *top :
+         {"app/", "bench/", "engine/", "fuzz/", "platform/", "tests/", "tools/", "view/"})
+        if (name.starts_with(top)) return name;
+    return {};
+}
+
+TEST(Includes, EachFolderIncludesOnlyWhatTheDesignTableAllows) {
     const fs::path root = KESTROVA_SOURCE_DIR;
     const auto table = include_table(root / "docs" / "design.md");
     ASSERT_TRUE(table.contains("platform/interface/private")) << "no include table found";
+    ASSERT_TRUE(table.contains("tools")) << "the include table has no rows for our own folders";
     int checked = 0;
+    std::map<std::string, std::set<std::string>> used;
     for (const char *top : {"app", "engine", "platform", "tools", "view", "bench"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto &entry : fs::recursive_directory_iterator(root / top)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
             const std::string where = fs::relative(entry.path(), root).generic_string();
-            const std::string folder = fs::path(where).parent_path().generic_string();
             // Outside platform/ a whole top folder has one row.
-            const auto row = table.find(folder.starts_with("platform") ? folder : std::string(top));
+            const std::string folder = where.starts_with("platform/")
+                                           ? fs::path(where).parent_path().generic_string()
+                                           : std::string(top);
+            const auto row = table.find(folder);
             if (row == table.end()) {
                 ADD_FAILURE() << where << ": its folder has no row in the include table";
                 continue;
@@ -108,18 +126,29 @@ TEST(Includes, EachFolderIncludesFromPlatformOnlyWhatTheDesignTableAllows) {
             std::ifstream in(entry.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                const std::string header = included(line);
-                if (!header.starts_with("\"platform/")) continue;
+                const std::string header = ours(included(line));
+                if (header.empty()) continue;
                 ++checked;
-                const std::string target = fs::path(header.substr(1, header.find('"', 1) - 1))
-                                               .parent_path()
-                                               .generic_string();
+                // Named from the tree's top, so that the line itself says which folder it uses.
+                if (!fs::is_regular_file(root / header)) {
+                    ADD_FAILURE() << where << ":" << number << " includes \"" << header
+                                  << "\", which is not a file named from the tree's top";
+                    continue;
+                }
+                const std::string target = fs::path(header).parent_path().generic_string();
+                used[folder].insert(target);
                 EXPECT_TRUE(target == folder || row->second.contains(target))
                     << where << ":" << number << " includes " << header << " from " << target;
             }
         }
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 300);
+    // A grant that no line uses only widens what a folder could come to depend on.
+    for (const auto &[folder, grants] : table)
+        for (const std::string &grant : grants)
+            EXPECT_TRUE(used[folder].contains(grant))
+                << "the include table lets " << folder << " include " << grant
+                << ", which none of its sources does";
 }
 
 }  // namespace
