@@ -23,6 +23,7 @@
 #include "platform/interface/view.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"
+#include "tests/model/window_names.h"
 
 namespace {
 
@@ -103,21 +104,21 @@ class demo_window : public BWindow {
 
 // The control panel's window, laid out as the program lays it out.
 void control_panel() {
-    auto *w =
-        new BWindow(BRect(500, 100, 700, 270), "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE);
+    auto *w = new BWindow(BRect(500, 100, 700, 270), panel_title.c_str(), B_TITLED_WINDOW,
+                          B_NOT_CLOSABLE);
     const struct {
         BRect bar;
-        const char *name;
+        const std::string &name;
         BRect label;
         const char *text;
         float value;
     } rows[] = {
-        {BRect(10, 50, 190, 64), "scroll21", BRect(10, 40, 190, 50), "Morph", 100},
-        {BRect(10, 80, 190, 94), "scroll22", BRect(10, 70, 190, 80), "First X", 40},
-        {BRect(10, 110, 190, 124), "scroll23", BRect(10, 100, 190, 110), "Contrast", 170},
+        {BRect(10, 50, 190, 64), morph_bar, BRect(10, 40, 190, 50), "Morph", 100},
+        {BRect(10, 80, 190, 94), firstx_bar, BRect(10, 70, 190, 80), "First X", 40},
+        {BRect(10, 110, 190, 124), contrast_bar, BRect(10, 100, 190, 110), "Contrast", 170},
     };
     for (const auto &r : rows) {
-        auto *bar = new BScrollBar(r.bar, r.name, nullptr, 0, 200, B_HORIZONTAL);
+        auto *bar = new BScrollBar(r.bar, r.name.c_str(), nullptr, 0, 200, B_HORIZONTAL);
         bar->SetProportion(0.1f);
         bar->SetValue(r.value);
         w->AddChild(bar);
