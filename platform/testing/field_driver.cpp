@@ -72,6 +72,18 @@ std::optional<text_field_facts> text_field(driver &d, const std::string &window,
     return facts;
 }
 
+bool replace_text(driver &d, const std::string &window, const std::string &view_name,
+                  const std::string &text) {
+    const std::optional<text_field_facts> facts = text_field(d, window, view_name);
+    if (!facts) return false;
+    const BRect r = facts->text_rect;
+    d.click(window, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    d.key(window, 'a', B_CONTROL_KEY);
+    d.key(window, B_BACKSPACE);
+    d.type(window, text);
+    return d.wait_idle(window);
+}
+
 std::optional<BPoint> text_point(driver &d, const std::string &window, const std::string &view_name,
                                  std::int32_t offset) {
     std::optional<BPoint> at;

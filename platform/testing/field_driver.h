@@ -29,6 +29,11 @@ struct text_field_facts {
 std::optional<text_field_facts> text_field(driver &d, const std::string &window,
                                            const std::string &view_name);
 
+// Clicks into the text field named view_name, deletes all of its text, types text as keys and
+// waits until its window has handled them. False when the window has no such field.
+bool replace_text(driver &d, const std::string &window, const std::string &view_name,
+                  const std::string &text);
+
 // Where the boundary before the character at offset is, in window coordinates, halfway down
 // the text.
 std::optional<BPoint> text_point(driver &d, const std::string &window, const std::string &view_name,

@@ -594,14 +594,7 @@ class sequence_field_test : public explorer_test {
   protected:
     // Clicks into the field, deletes all of its text and types text.
     void type_into(const std::string &field, const std::string &text) {
-        const std::optional<text_field_facts> facts = text_field(hands, panel_title, field);
-        ASSERT_TRUE(facts.has_value()) << field;
-        const BRect r = facts->text_rect;
-        hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        hands.key(panel_title, 'a', B_CONTROL_KEY);
-        hands.key(panel_title, B_BACKSPACE);
-        hands.type(panel_title, text);
-        ASSERT_TRUE(hands.wait_idle(panel_title));
+        ASSERT_TRUE(replace_text(hands, panel_title, field, text)) << field;
     }
 
     void enter() {

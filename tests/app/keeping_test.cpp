@@ -47,6 +47,16 @@ std::string file_bytes(const fs::path &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// An opened view with the skew terms of saved: an image keeps no skew terms, so an opened one
+// equals the saved view in all but those.
+lyap_view with_skews_of(lyap_view opened, const lyap_view &saved) {
+    opened.morph_skew_x = saved.morph_skew_x;
+    opened.morph_skew_y = saved.morph_skew_y;
+    opened.first_x_skew_x = saved.first_x_skew_x;
+    opened.first_x_skew_y = saved.first_x_skew_y;
+    return opened;
+}
+
 // Runs kestrova-render itself with the arguments; empty when it succeeded, else what it said.
 std::string kestrova_render(std::vector<std::string> args) {
     kestrova_test::launch_options render;
@@ -126,13 +136,7 @@ TEST_F(keeping_test, a_saved_image_is_kestrova_renders_and_opens_to_the_same_vie
     ASSERT_NE(shown(), saved);
     send_path(B_REFS_RECEIVED, folder / "view.png");
     wait_done();
-    lyap_view opened = shown();
-    // An image keeps no skew terms; the rest is the view as saved.
-    opened.morph_skew_x = saved.morph_skew_x;
-    opened.morph_skew_y = saved.morph_skew_y;
-    opened.first_x_skew_x = saved.first_x_skew_x;
-    opened.first_x_skew_y = saved.first_x_skew_y;
-    EXPECT_EQ(opened, saved);
+    EXPECT_EQ(with_skews_of(shown(), saved), saved);
     EXPECT_EQ(image_rows(), saved_pixels);
     hands.with_window(main_title, [&](BWindow &w) {
         auto *bar = static_cast<BMenu *>(w.FindView("MB"));
@@ -163,12 +167,7 @@ TEST_F(keeping_test, an_image_opens_to_its_view_without_reading_its_pixels) {
     ASSERT_NE(shown(), saved);
     send_path(B_REFS_RECEIVED, folder / "cut.png");
     wait_done();
-    lyap_view opened = shown();
-    opened.morph_skew_x = saved.morph_skew_x;
-    opened.morph_skew_y = saved.morph_skew_y;
-    opened.first_x_skew_x = saved.first_x_skew_x;
-    opened.first_x_skew_y = saved.first_x_skew_y;
-    EXPECT_EQ(opened, saved);
+    EXPECT_EQ(with_skews_of(shown(), saved), saved);
 }
 
 // Files that hold no view of ours: each gets an alert, and the view stays as it was.

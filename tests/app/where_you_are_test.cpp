@@ -104,13 +104,7 @@ class where_you_are_test : public running_program {
 
     // Types text into the panel's field, all of its text replaced, and presses Enter.
     void enter(const std::string &field, const std::string &text) {
-        const std::optional<text_field_facts> facts = text_field(hands, panel_title, field);
-        ASSERT_TRUE(facts.has_value()) << field;
-        const BRect r = facts->text_rect;
-        hands.click(panel_title, BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        hands.key(panel_title, 'a', B_CONTROL_KEY);
-        hands.key(panel_title, B_BACKSPACE);
-        hands.type(panel_title, text);
+        ASSERT_TRUE(replace_text(hands, panel_title, field, text)) << field;
         hands.key(panel_title, B_ENTER);
         ASSERT_TRUE(hands.wait_idle(panel_title));
         wait_done();
