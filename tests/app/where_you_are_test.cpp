@@ -265,6 +265,14 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
         panel expected;
     };
     const panel start_up{100, 100, 100, {"1.00", "0.500", "128"}, "AB", "0"};
+    // The band over a quarter to a half across and a half to three quarters down: First X
+    // moves by 0.25 x 0.1 + 0.5 x 0.2 along the skew terms an image starts with.
+    const panel zoomed{123,
+                       125,
+                       1,
+                       {"1.234", "0.625", "0.00000128"},
+                       preset.sequence,
+                       std::to_string(preset.warm_up)};
     const road roads[] = {
         // The moved slider applied at the pulse; Lyapunov Space then brings every bar back and
         // the pulse after it finds nothing moved.
@@ -284,30 +292,10 @@ TEST_F(where_you_are_test, every_road_to_a_view_sets_the_panel_to_the_values_in_
           {"1.234", "0.500", "0.00000128"},
           preset.sequence,
           std::to_string(preset.warm_up)}},
-        // The band over a quarter to a half across and a half to three quarters down: First X
-        // moves by 0.25 x 0.1 + 0.5 x 0.2 along the skew terms an image starts with.
-        {"zoom",
-         {123,
-          125,
-          1,
-          {"1.234", "0.625", "0.00000128"},
-          preset.sequence,
-          std::to_string(preset.warm_up)}},
+        {"zoom", zoomed},
         // The menus change what the panel does not show: it stays as the zoom left it.
-        {"iterations",
-         {123,
-          125,
-          1,
-          {"1.234", "0.625", "0.00000128"},
-          preset.sequence,
-          std::to_string(preset.warm_up)}},
-        {"palette",
-         {123,
-          125,
-          1,
-          {"1.234", "0.625", "0.00000128"},
-          preset.sequence,
-          std::to_string(preset.warm_up)}},
+        {"iterations", zoomed},
+        {"palette", zoomed},
     };
     for (const road &r : roads) {
         const std::string how = r.how;
