@@ -102,6 +102,7 @@ image_row_writer::image_row_writer(std::FILE *out, bool png, pixel_layout layout
         return;
     }
     data_ = std::make_unique<png_image_data>(out, width, bytes_per_pixel_, palette, threads);
+    palette_ = palette;
 }
 
 image_row_writer::~image_row_writer() {
@@ -127,6 +128,20 @@ bool image_row_writer::write_row(const unsigned char *row) {
             fail_pgm();
         }
     } else if (!data_->add_row(row)) {
+        error_ = data_->error();
+    }
+    return error_.empty();
+}
+
+bool image_row_writer::write_segment(const unsigned char *deflated, std::size_t size,
+                                     unsigned long adler, std::size_t filtered_bytes,
+                                     const unsigned char *last_row) {
+    if (!error_.empty()) {
+        return false;
+    }
+    if (png_ == nullptr) {
+        error_ = "PGM: a PNG segment given";
+    } else if (!data_->add_segment(deflated, size, adler, filtered_bytes, last_row)) {
         error_ = data_->error();
     }
     return error_.empty();

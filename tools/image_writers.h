@@ -34,7 +34,12 @@ class image_row_writer {
 
     // Each returns false once writing has failed; error() then says what went wrong.
     bool write_row(const unsigned char *row);
+    // A PNG's whole segment compressed elsewhere, as png_image_data::add_segment takes it.
+    bool write_segment(const unsigned char *deflated, std::size_t size, unsigned long adler,
+                       std::size_t filtered_bytes, const unsigned char *last_row);
     bool finish();
+    // The palette a PNG is written with, or null if its pixels are written as they are given.
+    const rgb_palette *palette() const { return palette_; }
     const std::string &error() const { return error_; }
 
   private:
@@ -48,6 +53,7 @@ class image_row_writer {
     png_infop info_ = nullptr;
     png_failure failure_;
     std::unique_ptr<png_image_data> data_;
+    const rgb_palette *palette_ = nullptr;
     std::string error_;
 };
 

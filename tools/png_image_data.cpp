@@ -30,9 +30,6 @@ constexpr unsigned char up_filter = 2;
 constexpr int strategy = Z_RLE;
 constexpr unsigned char zlib_header[2] = {0x78, 0x01};
 
-// The rows of a segment of an image `width` pixels wide.
-int segment_rows(int width) { return std::max(1, segment_pixels / std::max(1, width)); }
-
 std::size_t slot_of(std::uint32_t colour) { return (colour * 0x9e3779b1u) >> 22; }
 
 std::uint32_t colour_at(const unsigned char *pixel) {
@@ -48,6 +45,8 @@ void put_u32(unsigned char *to, std::uint32_t value) {
 }
 
 }  // namespace
+
+int png_segment_rows(int width) { return std::max(1, segment_pixels / std::max(1, width)); }
 
 struct png_image_data::segment {
     // The row before the segment's first, if there is one, then its rows, as they were given.
@@ -187,7 +186,7 @@ png_image_data::png_image_data(std::FILE *out, int width, int bytes_per_pixel,
     : out_(out),
       width_(width),
       in_row_bytes_(static_cast<std::size_t>(width) * bytes_per_pixel),
-      rows_per_segment_(segment_rows(width)),
+      rows_per_segment_(png_segment_rows(width)),
       indexed_(palette != nullptr) {
     if (indexed_) {
         index_keys_.assign(index_slots, 0);
@@ -380,6 +379,38 @@ bool png_image_data::add_row(const unsigned char *row) {
     filling_->input.insert(filling_->input.end(), row, row + in_row_bytes_);
     ++filling_->rows;
     return true;
+}
+
+bool png_image_data::add_segment(const unsigned char *deflated, std::size_t size,
+                                 unsigned long adler, std::size_t filtered_bytes,
+                                 const unsigned char *last_row) {
+    if (!error_.empty()) {
+        return false;
+    }
+    if (filling_->rows == rows_per_segment_) {
+        submit(false);
+        if (!write_ready(false)) {
+            return false;
+        }
+    }
+    if (filling_->rows != 0) {
+        error_ = "PNG: a segment given where a segment does not start";
+        return false;
+    }
+    std::unique_ptr<segment> next = fresh_segment();
+    next->has_previous = true;
+    next->input.assign(last_row, last_row + in_row_bytes_);
+    filling_->output.assign(deflated, deflated + size);
+    filling_->adler = adler;
+    filling_->filtered_bytes = filtered_bytes;
+    filling_->rows = rows_per_segment_;
+    filling_->done = true;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        in_flight_.push_back(std::move(filling_));
+    }
+    filling_ = std::move(next);
+    return write_ready(false);
 }
 
 bool png_image_data::finish() {

@@ -17,6 +17,9 @@
 
 using rgb_palette = std::vector<std::array<unsigned char, 3>>;
 
+// The rows of a segment of an image `width` pixels wide.
+int png_segment_rows(int width);
+
 class png_image_data {
   public:
     // Rows of `width` pixels of `bytes_per_pixel` bytes each go to `out`. With a palette (of at
@@ -31,6 +34,12 @@ class png_image_data {
 
     // Each returns false once writing has failed; error() then says what went wrong.
     bool add_row(const unsigned char *row);
+    // A whole segment, not the image's last, compressed as this encoder compresses it, added
+    // where the rows given so far fill whole segments: `deflated` its raw deflate data, ended by
+    // a sync flush, `adler` and `filtered_bytes` those of its filtered rows, and `last_row` its
+    // last row as add_row takes it, which the next segment's first row is filtered against.
+    bool add_segment(const unsigned char *deflated, std::size_t size, unsigned long adler,
+                     std::size_t filtered_bytes, const unsigned char *last_row);
     // Writes what is left and the checksum; the chunk after the data is the caller's.
     bool finish();
     const std::string &error() const { return error_; }

@@ -225,6 +225,15 @@ TEST(LargeRender, BandsStitchToTheOneRunImage) {
         {{"--size", "37x23", "--threads", "5"}, 23},
         {{"--size", "40x30", "--threads", "7", "--slots", "--a", "3:4"}, 4},
         {{"--size", "21x16", "--threads", "3", "--supersample", "2", "--palette", "3"}, 5},
+        // Segments of 8 rows, 4 a band: the middle two of each band are copied, in palette,
+        // grey and RGB images.
+        {{"--size", "4096x128", "--threads", "3"}, 4},
+        {{"--size", "4096x128", "--threads", "3", "--slots", "--a", "3:4"}, 4},
+        {{"--size", "3000x100", "--threads", "3", "--supersample", "2", "--palette", "3"}, 2},
+        // Bands that start inside a segment, and a band of one segment, a short one: compressed
+        // again.
+        {{"--size", "4096x60", "--threads", "3"}, 3},
+        {{"--size", "4096x40", "--threads", "3"}, 5},
     };
     for (const stitch_case &c : cases) {
         scratch_directory dir;

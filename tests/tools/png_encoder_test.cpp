@@ -230,54 +230,156 @@ TEST(PngEncoder, ImagesWrittenByPlainLibpngStitchAndRenderAgain) {
     EXPECT_TRUE(read_file(dir.path() / "again.png") == whole);
 }
 
+// The chunk of the `index`th segment of a PNG kestrova-render wrote: where its type starts and
+// its data's length.
+struct segment_chunk {
+    std::size_t type = std::string::npos;
+    std::size_t length = 0;
+};
+
+segment_chunk find_segment(const std::string &png, int index) {
+    segment_chunk found;
+    for (int i = 0; i <= index; ++i) {
+        found.type = png.find("IDAT", found.type == std::string::npos ? 0 : found.type + 4);
+        if (found.type == std::string::npos) {
+            return found;
+        }
+    }
+    found.length = 0;
+    for (int i = 4; i > 0; --i) {
+        found.length = found.length << 8 | static_cast<unsigned char>(png[found.type - i]);
+    }
+    return found;
+}
+
+// Sets the CRC of the chunk whose type starts at `type` to match its bytes.
+void mend_crc(std::string &png, std::size_t type, std::size_t length) {
+    const auto *from = reinterpret_cast<const Bytef *>(png.data() + type);
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, from, static_cast<uInt>(length + 4)));
+    for (int i = 0; i < 4; ++i) {
+        png[type + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    }
+}
+
+void write_file(const fs::path &path, const std::string &bytes) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
 // A band whose image data is damaged in one of its segments, the chunk's CRC made to match or
 // not, is refused with one line, and nothing is written: neither libpng's CRC nor zlib's
-// checksum lets it pass.
+// checksum lets it pass. The segment is the band's last, which is compressed again, or one in
+// its middle, which the stitcher copies as it is when its band starts where a segment does.
 TEST(PngEncoder, ABandWithADamagedSegmentIsRefusedByTheStitcher) {
+    struct damage_case {
+        std::vector<std::string> view;
+        int segment;
+    };
+    const damage_case cases[] = {
+        // 200 rows of 300 pixels are two segments.
+        {{"--size", "300x600", "--threads", "2"}, 1},
+        // Segments of 8 rows, 4 a band, band 1 starting at the fifth.
+        {{"--size", "4096x96", "--threads", "2"}, 1},
+    };
+    for (const damage_case &c : cases) {
+        scratch_directory dir;
+        for (int band = 0; band < 3; ++band) {
+            std::vector<std::string> args = c.view;
+            args.insert(args.end(), {"--band", std::to_string(band) + "/3",
+                                     "band-" + std::to_string(band) + ".png"});
+            ASSERT_EQ(run_render(args, dir.path()).status, 0);
+        }
+        const std::string sound = read_file(dir.path() / "band-1.png");
+        const segment_chunk chunk = find_segment(sound, c.segment);
+        ASSERT_NE(chunk.type, std::string::npos) << "the band holds one segment";
+        const std::size_t length = chunk.length;
+        ASSERT_GT(length, 40u);
+        for (const bool crc_made_to_match : {false, true}) {
+            for (const std::size_t at : {std::size_t{3}, length / 2, length - 6, length - 2}) {
+                std::string damaged = sound;
+                damaged[chunk.type + 4 + at] ^= 0x5a;
+                if (crc_made_to_match) {
+                    mend_crc(damaged, chunk.type, length);
+                }
+                write_file(dir.path() / "damaged.png", damaged);
+                const kestrova_test::run_result r = run_render(
+                    {"--stitch", "out.png", "band-0.png", "damaged.png", "band-2.png"}, dir.path());
+                const std::string line = c.view[1] + ", byte " + std::to_string(at) +
+                                         (crc_made_to_match ? ", its CRC made to match" : "");
+                EXPECT_EQ(r.status, 2) << line << ": " << r.err;
+                EXPECT_NE(r.err.find("'damaged.png' is a damaged PNG image"), std::string::npos)
+                    << line << ": " << r.err;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << line << ": " << r.err;
+                EXPECT_FALSE(fs::exists(dir.path() / "out.png")) << line;
+            }
+        }
+    }
+}
+
+// The segments in the middle of a band go into the stitched image as they are: one compressed
+// otherwise (stored, as zlib's level 0 gives it) decodes to the same rows, and so it is copied,
+// where compressing its rows again would give the one-run image's bytes.
+TEST(PngEncoder, TheStitcherCopiesTheSegmentsInTheMiddleOfABand) {
     scratch_directory dir;
-    const std::vector<std::string> view = {"--size", "300x600", "--threads", "2"};
+    const std::vector<std::string> view = {"--size", "4096x96", "--threads", "2"};
+    std::vector<std::string> whole_args = view;
+    whole_args.push_back("whole.png");
+    ASSERT_EQ(run_render(whole_args, dir.path()).status, 0);
     for (int band = 0; band < 3; ++band) {
         std::vector<std::string> args = view;
         args.insert(args.end(), {"--band", std::to_string(band) + "/3",
                                  "band-" + std::to_string(band) + ".png"});
         ASSERT_EQ(run_render(args, dir.path()).status, 0);
     }
+    const std::string whole = read_file(dir.path() / "whole.png");
     const std::string sound = read_file(dir.path() / "band-1.png");
-    // The second segment's chunk, the last, which ends in the stream's Adler-32: 200 rows of
-    // 300 pixels are two segments.
-    const std::size_t first = sound.find("IDAT");
-    const std::size_t second = sound.find("IDAT", first + 4);
-    ASSERT_NE(second, std::string::npos) << "the band holds one segment";
-    const std::size_t length = static_cast<unsigned char>(sound[second - 2]) << 8 |
-                               static_cast<unsigned char>(sound[second - 1]);
-    ASSERT_GT(length, 40u);
-    for (const bool crc_made_to_match : {false, true}) {
-        for (const std::size_t at : {std::size_t{3}, length / 2, length - 6, length - 2}) {
-            std::string damaged = sound;
-            damaged[second + 4 + at] ^= 0x5a;
-            if (crc_made_to_match) {
-                const auto *type = reinterpret_cast<const Bytef *>(damaged.data() + second);
-                const std::uint32_t crc =
-                    static_cast<std::uint32_t>(crc32(0, type, static_cast<uInt>(length + 4)));
-                for (int i = 0; i < 4; ++i) {
-                    damaged[second + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
-                }
-            }
-            std::FILE *file = std::fopen((dir.path() / "damaged.png").c_str(), "wb");
-            ASSERT_NE(file, nullptr);
-            std::fwrite(damaged.data(), 1, damaged.size(), file);
-            std::fclose(file);
-            const kestrova_test::run_result r = run_render(
-                {"--stitch", "out.png", "band-0.png", "damaged.png", "band-2.png"}, dir.path());
-            const std::string line =
-                "byte " + std::to_string(at) + (crc_made_to_match ? ", its CRC made to match" : "");
-            EXPECT_EQ(r.status, 2) << line << ": " << r.err;
-            EXPECT_NE(r.err.find("'damaged.png' is a damaged PNG image"), std::string::npos)
-                << line << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << line << ": " << r.err;
-            EXPECT_FALSE(fs::exists(dir.path() / "out.png")) << line;
-        }
+    const segment_chunk chunk = find_segment(sound, 1);
+    ASSERT_NE(chunk.type, std::string::npos);
+
+    std::vector<unsigned char> rows(1 << 20);
+    z_stream in{};
+    ASSERT_EQ(inflateInit2(&in, -15), Z_OK);
+    in.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(sound.data() + chunk.type + 4));
+    in.avail_in = static_cast<uInt>(chunk.length);
+    in.next_out = rows.data();
+    in.avail_out = static_cast<uInt>(rows.size());
+    ASSERT_EQ(inflate(&in, Z_SYNC_FLUSH), Z_OK);
+    rows.resize(in.total_out);
+    inflateEnd(&in);
+    ASSERT_EQ(rows.size(), 8u * 4097u);
+
+    std::string stored(rows.size() + 1024, '\0');
+    z_stream out{};
+    ASSERT_EQ(deflateInit2(&out, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    out.next_in = rows.data();
+    out.avail_in = static_cast<uInt>(rows.size());
+    out.next_out = reinterpret_cast<Bytef *>(stored.data());
+    out.avail_out = static_cast<uInt>(stored.size());
+    ASSERT_EQ(deflate(&out, Z_SYNC_FLUSH), Z_OK);
+    stored.resize(out.total_out);
+    deflateEnd(&out);
+
+    std::string restored = sound.substr(0, chunk.type - 4);
+    for (int i = 3; i >= 0; --i) {
+        restored.push_back(static_cast<char>(stored.size() >> (8 * i)));
     }
+    restored += "IDAT" + stored + "CRC!";
+    mend_crc(restored, chunk.type, stored.size());
+    restored += sound.substr(chunk.type + 4 + chunk.length + 4);
+    write_file(dir.path() / "restored.png", restored);
+
+    const kestrova_test::run_result r = run_render(
+        {"--stitch", "stitched.png", "band-2.png", "restored.png", "band-0.png"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string stitched = read_file(dir.path() / "stitched.png");
+    EXPECT_NE(stitched.find(stored), std::string::npos) << "the segment was compressed again";
+    int colour_type = 0;
+    const std::vector<unsigned char> pixels = decode(whole, true, colour_type);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(decode(stitched, true, colour_type) == pixels);
 }
 
 }  // namespace
