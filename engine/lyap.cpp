@@ -49,46 +49,54 @@ bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 }  // namespace
 
-// Each row is computed a block of pixels at a time, its slots in vectors, then the block's pixels
-// are stored and the stop is polled once: a stop ends the pass within one block's work, as the
-// block's products, computed before any of its pixels is stored, already took.
+void lyap_pass::set_column_rates(const JFRACTAL &f, const steps &s, column_rates &columns) {
+    const int count = std::max(f.width, 0);
+    // By the same repeated addition as the columns' rates. A reversed or clamped region can run
+    // below 0.
+    columns.largest = 0.0;
+    columns.in_range = true;
+    double a = f.a_min;
+    for (int c = 0; c < count; ++c) {
+        columns.largest = std::max(columns.largest, a);
+        columns.in_range = columns.in_range && rate_in_range(a);
+        a += s.dx;
+    }
+    columns.cached = std::min(count, column_rates::cached_columns);
+    double after_cached = f.a_min;
+    for (int c = 0; c < columns.cached; ++c) {
+        columns.a[c] = after_cached;
+        after_cached += s.dx;
+    }
+    columns.a[columns.cached] = after_cached;
+}
+
+// Everything the pass needs lives on the stack: a worker may be killed at any instruction, so
+// the pass allocates nothing and owns nothing that would need releasing.
 void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const unsigned char *palette,
                                 int first_row, int end_row, int stride,
                                 const std::atomic<std::int32_t> &stop) {
+    column_rates columns;
+    set_column_rates(f, s, columns);
+    vectorised_rows(f, s, columns, palette, first_row, end_row, stride, stop);
+}
+
+// Each row is computed a block of pixels at a time, its slots in vectors, then the block's pixels
+// are stored and the stop is polled once: a stop ends the pass within one block's work, as the
+// block's products, computed before any of its pixels is stored, already took.
+void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates &columns,
+                                const unsigned char *palette, int first_row, int end_row,
+                                int stride, const std::atomic<std::int32_t> &stop) {
     constexpr int block = lyap_products::block_pixels;
     const lyap_products::kernel kernel = lyap_products::selected();
-    // Everything the pass needs lives on the stack: a worker may be killed at any instruction,
-    // so the pass allocates nothing and owns nothing that would need releasing.
-    // The columns' rates a are the same in every row: the first cached_columns of them are added
-    // up once a pass, any beyond again in each row.
-    constexpr int cached_columns = 1024;
-    double column_a[cached_columns + 1];
     double block_a[block + 1];
     lyap_products::result products;
     double logarithm[block];
     std::int32_t slot[block];
     lyap_products::sequence_codes codes;
-    const int columns = std::max(f.width, 0);
-    // The largest rate a of the row, and whether every one is in range, by the same repeated
-    // addition as the columns' rates. A reversed or clamped region can run below 0.
-    double largest_a = 0.0;
-    bool a_in_range = true;
-    {
-        double a = f.a_min;
-        for (int c = 0; c < columns; ++c) {
-            largest_a = std::max(largest_a, a);
-            a_in_range = a_in_range && rate_in_range(a);
-            a += s.dx;
-        }
-    }
-
-    const int cached = std::min(columns, cached_columns);
-    double after_cached = f.a_min;
-    for (int c = 0; c < cached; ++c) {
-        column_a[c] = after_cached;
-        after_cached += s.dx;
-    }
-    column_a[cached] = after_cached;
+    const int columns_count = std::max(f.width, 0);
+    const double *column_a = columns.a;
+    const int cached = columns.cached;
+    const double after_cached = columns.a[cached];
 
     lyap_products::request rq{};
     rq.h = f.half_morph;
@@ -103,15 +111,16 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const unsigned char
         f.row_log_b = correct_log(f.row_b) * s.b_steps;
         f.pixel_a = f.a_min;
         rq.b = f.row_b;
-        choose_cadence(rq, a_in_range && rate_in_range(f.row_b), std::max(largest_a, f.row_b));
+        choose_cadence(rq, columns.in_range && rate_in_range(f.row_b),
+                       std::max(columns.largest, f.row_b));
         const lyap_products::slot_request srq{
             f.log_offset, f.row_log_b, static_cast<double>(f.iterations), f.contrast, f.sign_mask};
         char *pixel = row_start(f, row);
         // A block's rates: entry count is the rate after its last column, and a short last
         // block is padded. Columns past the cached ones continue the chain of additions.
         double a = after_cached;
-        for (int first = 0; first < columns && !stopped; first += block) {
-            const int count = std::min(block, columns - first);
+        for (int first = 0; first < columns_count && !stopped; first += block) {
+            const int count = std::min(block, columns_count - first);
             if (count == block && first + block <= cached) {
                 rq.a = column_a + first;
             } else {

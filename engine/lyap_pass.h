@@ -28,6 +28,21 @@ steps begin(JFRACTAL &record, int first_row);
 // over and run_state is cleared.
 bool should_start_over(JFRACTAL &record);
 
+// The columns' rates a, the same in every row of a view at a size: the first cached of them
+// added up from a_min, dx at a time, and the rate after them, from which any further columns
+// continue the chain of additions; the largest rate a of a row, and whether every one lies where
+// the lazy checks' bound holds.
+struct column_rates {
+    static constexpr int cached_columns = 1024;
+    double a[cached_columns + 1];
+    int cached;
+    double largest;
+    bool in_range;
+};
+
+// The column rates of a record that begin has set up.
+void set_column_rates(const JFRACTAL &record, const steps &s, column_rates &columns);
+
 // One pass over rows first_row, first_row + stride, ... below end_row of a record that begin has
 // set up, the first of them at rate b row_b, each next one stride x dy further: every pixel's
 // slot through palette, stored in the record's image. A non-zero stop ends it within a block of
@@ -35,6 +50,10 @@ bool should_start_over(JFRACTAL &record);
 // left as the pass leaves them. Neither allocates, so that a worker may be killed anywhere in them.
 void vectorised_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
                      int end_row, int stride, const std::atomic<std::int32_t> &stop);
+// The vectorised pass with the column rates already set, as a job sets them once for all its rows.
+void vectorised_rows(JFRACTAL &record, const steps &s, const column_rates &columns,
+                     const unsigned char *palette, int first_row, int end_row, int stride,
+                     const std::atomic<std::int32_t> &stop);
 void plain_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
                 int end_row, int stride, const std::atomic<std::int32_t> &stop);
 

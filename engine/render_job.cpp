@@ -34,6 +34,7 @@ render_job::render_job(const lyap_view &view, int width, int height) {
     const lyap_pass::steps s = lyap_pass::begin(prepared_, 0);
     rates_ = {width, height, prepared_.a_min, prepared_.a_max, prepared_.b_min, prepared_.b_max,
               s.dx,  s.dy,   s.b_steps};
+    lyap_pass::set_column_rates(prepared_, s, columns_);
 }
 
 void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
@@ -58,7 +59,7 @@ void render_job::render_row(double b, unsigned char *row,
     if (f.iterations <= 0) {
         lyap_pass::plain_rows(f, s, identity.slot, 0, 1, 1, stop);
     } else {
-        lyap_pass::vectorised_rows(f, s, identity.slot, 0, 1, 1, stop);
+        lyap_pass::vectorised_rows(f, s, columns_, identity.slot, 0, 1, 1, stop);
     }
 }
 

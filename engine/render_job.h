@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/jfractal.h"
+#include "engine/lyap_pass.h"
 #include "engine/lyap_view.h"
 
 // Where the pixels of a view at a size stand among the rates, as every pass sets them up.
@@ -61,6 +62,8 @@ class render_job {
     // A record of the view, its size set and its region clamped; each render works on a copy.
     JFRACTAL prepared_;
     view_rates rates_;
+    // The columns' rates, the same for every row, set up once for the rows rendered one by one.
+    lyap_pass::column_rates columns_;
 };
 
 // The rates of a view at a size: render_job(view, width, height).rates().
