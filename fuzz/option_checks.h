@@ -29,11 +29,12 @@ inline void check_outcome(const parse_outcome &parsed) {
     const render_options &o = parsed.options;
     if (o.help || o.version) return;
     require(o.width >= 1 && o.width <= 65536 && o.height >= 1 && o.height <= 65536, "a bad size");
+    // Equal ends are taken: older versions saved such a region on zooming too deep.
     require(
-        std::isfinite(o.view.a_min) && std::isfinite(o.view.a_max) && o.view.a_min < o.view.a_max,
+        std::isfinite(o.view.a_min) && std::isfinite(o.view.a_max) && o.view.a_min <= o.view.a_max,
         "a bad a range");
     require(
-        std::isfinite(o.view.b_min) && std::isfinite(o.view.b_max) && o.view.b_min < o.view.b_max,
+        std::isfinite(o.view.b_min) && std::isfinite(o.view.b_max) && o.view.b_min <= o.view.b_max,
         "a bad b range");
     require(o.view.iterations >= 0 && o.view.iterations <= 65536 && o.view.iterations % 2 == 0,
             "a bad iteration count");
