@@ -366,15 +366,20 @@ bool png_image_data::write_segment(const segment &done) {
     return true;
 }
 
-bool png_image_data::add_row(const unsigned char *row) {
+bool png_image_data::submit_if_full() {
     if (!error_.empty()) {
         return false;
     }
     if (filling_->rows == rows_per_segment_) {
         submit(false);
-        if (!write_ready(false)) {
-            return false;
-        }
+        return write_ready(false);
+    }
+    return true;
+}
+
+bool png_image_data::add_row(const unsigned char *row) {
+    if (!submit_if_full()) {
+        return false;
     }
     filling_->input.insert(filling_->input.end(), row, row + in_row_bytes_);
     ++filling_->rows;
@@ -384,14 +389,8 @@ bool png_image_data::add_row(const unsigned char *row) {
 bool png_image_data::add_segment(const unsigned char *deflated, std::size_t size,
                                  unsigned long adler, std::size_t filtered_bytes,
                                  const unsigned char *last_row) {
-    if (!error_.empty()) {
+    if (!submit_if_full()) {
         return false;
-    }
-    if (filling_->rows == rows_per_segment_) {
-        submit(false);
-        if (!write_ready(false)) {
-            return false;
-        }
     }
     if (filling_->rows != 0) {
         error_ = "PNG: a segment given where a segment does not start";

@@ -50,6 +50,8 @@ class png_image_data {
   private:
     std::unique_ptr<segment> fresh_segment();
     void submit(bool last);
+    // Hands on the segment being filled if it holds all its rows; false once an error is set.
+    bool submit_if_full();
     void work();
     bool write_ready(bool wait_for_front);
     bool write_segment(const segment &done);

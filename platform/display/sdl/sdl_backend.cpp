@@ -617,19 +617,27 @@ class sdl_backend final : public backend {
         sink.deliver(out);
     }
 
-    // A drop names no place; the pointer, which let the file go, is there.
-    void deliver_wheel(const SDL_MouseWheelEvent &wheel, input_sink &sink) {
-        const std::optional<window_id> id = from_sdl(wheel.windowID);
-        if (!id || wheel.y == 0) return;
+    // An event of that kind for the window, where the pointer is now, in its coordinates, with
+    // the modifiers held.
+    input_event at_pointer(window_id id, input_event::type kind) {
         int global_x = 0, global_y = 0, left = 0, top = 0;
         SDL_GetGlobalMouseState(&global_x, &global_y);
-        SDL_GetWindowPosition(windows_.at(*id).window, &left, &top);
+        SDL_GetWindowPosition(windows_.at(id).window, &left, &top);
         input_event out;
-        out.kind = input_event::type::wheel;
-        out.window = *id;
+        out.kind = kind;
+        out.window = id;
         out.x = static_cast<float>(global_x - left);
         out.y = static_cast<float>(global_y - top);
         out.modifiers = modifiers_;
+        return out;
+    }
+
+    // A wheel's notches and a drop name no place; the pointer, which turned the wheel or let the
+    // file go, is there.
+    void deliver_wheel(const SDL_MouseWheelEvent &wheel, input_sink &sink) {
+        const std::optional<window_id> id = from_sdl(wheel.windowID);
+        if (!id || wheel.y == 0) return;
+        input_event out = at_pointer(*id, input_event::type::wheel);
         // SDL counts notches away from the person as positive, unless the system flips them.
         const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
         out.wheel = static_cast<float>(-away);
@@ -639,15 +647,7 @@ class sdl_backend final : public backend {
     void deliver_drop(Uint32 sdl_window, const char *path, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(sdl_window);
         if (!id || path == nullptr) return;
-        int global_x = 0, global_y = 0, left = 0, top = 0;
-        SDL_GetGlobalMouseState(&global_x, &global_y);
-        SDL_GetWindowPosition(windows_.at(*id).window, &left, &top);
-        input_event out;
-        out.kind = input_event::type::file_dropped;
-        out.window = *id;
-        out.x = static_cast<float>(global_x - left);
-        out.y = static_cast<float>(global_y - top);
-        out.modifiers = modifiers_;
+        input_event out = at_pointer(*id, input_event::type::file_dropped);
         out.text = path;
         sink.deliver(out);
     }
