@@ -194,8 +194,9 @@ TEST_F(RenderDistributed, TheStitchWritesTheFormatAndTheOutputAsked) {
 }
 
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
-    // An ssh that runs the command here, in a home folder of its own, as ssh to this very
-    // machine by its name does; and a host that cannot be reached.
+    // An ssh that runs the command here, in a home folder of its own and with the login's
+    // shell in SHELL (which parallel's worker on the host runs the band with), as ssh to this
+    // very machine by its name does; and a host that cannot be reached.
     const fs::path home = programs.path() / "home";
     fs::create_directory(home);
     const fs::path ssh = programs.path() / "ssh";
@@ -206,6 +207,7 @@ TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
                  "    echo \"ssh: connect to host down port 22: Connection refused\" >&2\n"
                  "    exit 255\n"
                  "fi\n"
+                 "export SHELL=/bin/bash\n"
                  "cd '" +
                      home.string() + "' && exec bash -c \"$*\"\n");
     const std::vector<std::string> view = {"--size", "45x31", "--threads", "3", "--palette", "2"};
