@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/colouring.h"
+
 // A plain value: the region of rates, the sequence length, the rate sequence and its warm-up,
-// Morph, First X, Contrast, the palette and the terms a zoom moves Morph and First X along.
-// JFRACTAL is loaded from it and read back into it; kestrova-render's options and an image's text
-// chunks hold one.
+// Morph, First X, Contrast, the palette, the colouring and the terms a zoom moves Morph and First X
+// along. JFRACTAL is loaded from it and read back into it; kestrova-render's options and an image's
+// text chunks hold one.
 struct lyap_view {
     double a_min = 2.0;
     double a_max = 4.0;
@@ -26,6 +28,9 @@ struct lyap_view {
     double contrast = 128.0;
     // One of the four colour ramps, 0 to 3.
     std::int32_t palette = 0;
+    // How the exponents are coloured; the default is the palette's slots. Like the palette, no
+    // exponent depends on it: a change of colouring alone recolours what is computed.
+    colouring colours{};
     // How Morph and First X change across the region, per whole width and height. No pixel
     // depends on them, only the next zoom's Morph and First X, so kestrova-render, which never
     // zooms, neither takes nor stores them: a view it renders always has these.
