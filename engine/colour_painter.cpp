@@ -117,7 +117,7 @@ exponent_distribution sample_distribution(const lyap_view &view) {
         if (l > 0.0) {
             d.chaos.push_back(l);
         } else if (l <= 0.0) {
-            d.order.push_back(-l);
+            d.order.push_back(std::fabs(l));
         }
     }
     std::sort(d.order.begin(), d.order.end());
