@@ -319,6 +319,10 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     band("1/3", "other-region.png", {"--a", "2:3", "--b", "2:3.5"});
     band("1/3", "slots.png", {"--slots"});
     band("1/2", "of-two.png");
+    const std::vector<std::string> gradients = {"--order-colours", "#000000,#ffffff",
+                                                "--chaos-colours", "#000080,#ffff00"};
+    band("1/3", "coloured.png", gradients);
+    band("0/1", "coloured-whole.png", gradients);
     render({"--size", "12x9", "--threads", "2", "whole.png"}, dir.path());
     {
         std::FILE *damaged = std::fopen((dir.path() / "damaged.png").c_str(), "wb");
@@ -344,6 +348,9 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
         {{"a0.png", "other-region.png", "a2.png"},
          ": its --a is '2:3', not '2:4', and its --b is '2:3.5', not '2:4'"},
         {{"a0.png", "slots.png", "a2.png"}, ": it has --slots, not --colours"},
+        {{"a0.png", "coloured.png", "a2.png"},
+         ": its --order-colours is '#000000,#ffffff', not 'none', and its --chaos-colours is "
+         "'#000080,#ffff00', not 'none'"},
         {{"a0.png", "a1.png", "of-two.png"}, "is a band of 2 bands"},
         {{"a0.png", "damaged.png", "a2.png"}, "damaged"},
         {{"a0.png", "text.png", "a2.png"}, "is not a PNG image"},
@@ -364,6 +371,7 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
         {"--stitch", "out.png"},
         {"--size", "12x9", "--stitch", "out.png", "a0.png"},
         {"--stitch", "out.pgm", "--format", "pgm", "--band", "0/1", "a0.png"},
+        {"--stitch", "out.pgm", "coloured-whole.png"},
         {"--size", "12x9", "--band", "3/3", "out.png"},
         {"--size", "12x9", "--band", "0/10", "out.png"},
         {"--size", "12x9", "--band", "0/2", "out.pgm"},
