@@ -1,0 +1,262 @@
+// The Colours window: the colouring of the view, edited with a preset menu, the gradients of order
+// and chaos, a colour picker for a stop, the mapping, cycles, the colour of NaN and relief.
+#include "view/colours_window.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/app/message.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/menu_bar.h"
+#include "platform/controls/menu_item.h"
+#include "platform/controls/string_view.h"
+#include "platform/controls/text_control.h"
+#include "view/numbered_bar.h"
+
+namespace {
+
+// The window's own messages, from its menus and controls to itself.
+constexpr std::uint32_t msg_mapping_0 = 0x4b4d0000;  // + the mapping's number
+constexpr std::uint32_t msg_cycles = 0x4b437963;     // 'KCyc'
+constexpr std::uint32_t msg_nan = 0x4b4e614e;        // 'KNaN'
+constexpr std::uint32_t msg_relief = 0x4b526c66;     // 'KRlf'
+
+constexpr const char *mapping_labels[] = {"Linear", "Exp", "Equalise"};
+
+// The sliders' ranges: a degree a step for the azimuth and the altitude, a hundredth for the
+// strength.
+constexpr float azimuth_range = 360;
+constexpr float altitude_range = 90;
+constexpr float strength_range = 100;
+
+std::string degrees_text(float position) {
+    return std::to_string(static_cast<int>(position)) + "\u00b0";
+}
+std::string strength_text(float position) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", position / strength_range);
+    return text;
+}
+std::string degrees_value_text(double degrees) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%g\u00b0", degrees);
+    return text;
+}
+
+std::string hex_text(rgb_triple c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
+
+std::optional<rgb_triple> hex_colour(const std::string &text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, value, 16);
+    if (error != std::errc() || end != text.data() + 7) return std::nullopt;
+    return rgb_triple{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                      static_cast<std::uint8_t>(value)};
+}
+
+std::optional<std::int32_t> cycles_count(const std::string &text) {
+    std::int32_t cycles = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, cycles);
+    if (text.empty() || error != std::errc() || ptr != end || cycles < 0 ||
+        cycles > colouring::max_cycles)
+        return std::nullopt;
+    return cycles;
+}
+
+// The window's background view, which has it pulse so that the sliders are polled.
+class slider_poll : public BView {
+  public:
+    slider_poll(BRect frame, colours_window *window)
+        : BView(frame, "colours", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
+          window_(window) {}
+    void Pulse() override { window_->poll_sliders(); }
+
+  private:
+    colours_window *window_;
+};
+
+BStringView *label(BRect frame, const char *text) {
+    return new BStringView(frame, "label", text, B_FOLLOW_LEFT, B_WILL_DRAW);
+}
+
+}  // namespace
+
+colours_window::colours_window()
+    : BWindow(BRect(830, 100, 1190, 420), title, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
+    const BRect frame = Bounds();
+    SetSizeLimits(frame.Width(), frame.Width(), frame.Height(), frame.Height());
+    AddChild(new slider_poll(frame, this));
+
+    auto *bar = new BMenuBar(BRect(0, 0, frame.Width(), 15), "colours menus");
+    mapping_menu_ = new BMenu("Mapping", B_ITEMS_IN_COLUMN);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        mapping_menu_->AddItem(new BMenuItem(mapping_labels[i], new BMessage(msg_mapping_0 + i)));
+    bar->AddItem(mapping_menu_);
+    mapping_menu_->SetRadioMode(true);
+    AddChild(bar);
+
+    float top = 200;
+    cycles_field_ = new BTextControl(BRect(10, top, 170, top + 20), "cycles", "Cycles", "0",
+                                     new BMessage(msg_cycles));
+    cycles_field_->SetDivider(70);
+    cycles_field_->SetAllowedCharacters("0123456789");
+    cycles_field_->SetMaxBytes(
+        static_cast<std::int32_t>(std::to_string(colouring::max_cycles).size()));
+    cycles_field_->SetModificationCheck([](const std::string &text) {
+        return cycles_count(text) ? edit_verdict::accept : edit_verdict::invalid;
+    });
+    cycles_field_->SetTarget(this);
+    AddChild(cycles_field_);
+    nan_field_ = new BTextControl(BRect(190, top, 350, top + 20), "nan colour", "NaN", "#000000",
+                                  new BMessage(msg_nan));
+    nan_field_->SetDivider(50);
+    nan_field_->SetAllowedCharacters("#0123456789abcdefABCDEF");
+    nan_field_->SetMaxBytes(7);
+    nan_field_->SetModificationCheck([](const std::string &text) {
+        return hex_colour(text) ? edit_verdict::accept : edit_verdict::invalid;
+    });
+    nan_field_->SetTarget(this);
+    AddChild(nan_field_);
+
+    top += 30;
+    relief_box_ =
+        new BCheckBox(BRect(10, top, 170, top + 12), "relief", "Relief", new BMessage(msg_relief));
+    AddChild(relief_box_);
+    struct bar_row {
+        const char *label;
+        const char *name;
+        float range;
+        std::string (*text)(float);
+        numbered_bar *colours_window::*bar;
+    };
+    const bar_row rows[] = {
+        {"Azimuth", "azimuth", azimuth_range, degrees_text, &colours_window::azimuth_bar_},
+        {"Altitude", "altitude", altitude_range, degrees_text, &colours_window::altitude_bar_},
+        {"Strength", "strength", strength_range, strength_text, &colours_window::strength_bar_},
+    };
+    top += 18;
+    for (const bar_row &row : rows) {
+        AddChild(label(BRect(10, top, 80, top + 14), row.label));
+        const BRect bar_frame(80, top, 280, top + 14);
+        auto *number = new BStringView(BRect(288, top, 350, top + 14), "number", "");
+        this->*row.bar = new numbered_bar(bar_frame, row.name, 0, row.range, number, row.text);
+        (this->*row.bar)->SetProportion(0.1f);
+        AddChild(this->*row.bar);
+        AddChild(number);
+        top += 20;
+    }
+    SetPulseRate(100000);
+    show_edited();
+}
+
+void colours_window::set_target(BLooper *target) {
+    Lock();
+    target_ = target;
+    Unlock();
+}
+
+void colours_window::show_colouring(const colouring &colours) {
+    Lock();
+    edited_ = colours;
+    if (colours.relief.strength > 0) strength_when_on_ = colours.relief.strength;
+    show_edited();
+    Unlock();
+}
+
+colouring colours_window::edited() {
+    Lock();
+    colouring colours = edited_;
+    Unlock();
+    return colours;
+}
+
+bool colours_window::QuitRequested() {
+    Hide();
+    return false;
+}
+
+void colours_window::MessageReceived(BMessage *message) {
+    const std::uint32_t what = message->what;
+    if (what - msg_mapping_0 < 3) {
+        edited_.mapping = static_cast<colour_mapping>(what - msg_mapping_0);
+        changed(true);
+        return;
+    }
+    switch (what) {
+        case msg_cycles:
+            if (const std::optional<std::int32_t> cycles = cycles_count(message->text)) {
+                edited_.cycles = *cycles;
+                changed(true);
+            }
+            break;
+        case msg_nan:
+            if (const std::optional<rgb_triple> colour = hex_colour(message->text)) {
+                edited_.nan_colour = *colour;
+                changed(true);
+            }
+            break;
+        case msg_relief:
+            edited_.relief.strength = relief_box_->Value() == B_CONTROL_ON ? strength_when_on_ : 0;
+            changed(true);
+            break;
+        default:
+            BWindow::MessageReceived(message);
+            break;
+    }
+}
+
+void colours_window::poll_sliders() {
+    bool moved = false;
+    if (azimuth_bar_->Value() != last_azimuth_) {
+        last_azimuth_ = azimuth_bar_->Value();
+        edited_.relief.azimuth = last_azimuth_;
+        moved = true;
+    }
+    if (altitude_bar_->Value() != last_altitude_) {
+        last_altitude_ = altitude_bar_->Value();
+        edited_.relief.altitude = last_altitude_;
+        moved = true;
+    }
+    if (strength_bar_->Value() != last_strength_) {
+        last_strength_ = strength_bar_->Value();
+        strength_when_on_ = last_strength_ / strength_range;
+        // Moving the strength turns relief on, or off at 0.
+        edited_.relief.strength = strength_when_on_;
+        moved = true;
+    }
+    if (moved) changed(true);
+}
+
+void colours_window::changed(bool done) {
+    show_edited();
+    if (target_ != nullptr) target_->PostMessage(done ? MSG_COLOURING_SET : MSG_COLOURING_EDITED);
+}
+
+void colours_window::show_edited() {
+    mark_mapping();
+    cycles_field_->SetText(std::to_string(edited_.cycles).c_str());
+    nan_field_->SetText(hex_text(edited_.nan_colour).c_str());
+    const relief_light &light = edited_.relief;
+    relief_box_->SetValue(light.strength > 0 ? B_CONTROL_ON : B_CONTROL_OFF);
+    azimuth_bar_->show_value(static_cast<float>(light.azimuth), degrees_value_text(light.azimuth));
+    altitude_bar_->show_value(static_cast<float>(light.altitude),
+                              degrees_value_text(light.altitude));
+    const double strength = light.strength > 0 ? light.strength : strength_when_on_;
+    strength_bar_->show_value(static_cast<float>(strength * strength_range),
+                              strength_text(static_cast<float>(strength * strength_range)));
+    last_azimuth_ = azimuth_bar_->Value();
+    last_altitude_ = altitude_bar_->Value();
+    last_strength_ = strength_bar_->Value();
+}
+
+void colours_window::mark_mapping() {
+    mapping_menu_->ItemAt(static_cast<std::int32_t>(edited_.mapping))->SetMarked(true);
+}

@@ -1,0 +1,64 @@
+// The Colours window: the colouring of the view, edited with a preset menu, the gradients of order
+// and chaos, a colour picker for a stop, the mapping, cycles, the colour of NaN and relief.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/colouring.h"
+#include "platform/interface/window.h"
+
+class BCheckBox;
+class BLooper;
+class BMenu;
+class BTextControl;
+class numbered_bar;
+
+// What the window sends its target when the person changes the colouring: MSG_COLOURING_EDITED
+// while a drag is under way, MSG_COLOURING_SET for a change that is done (a release, a menu item,
+// Enter in a field). The target reads the colouring with edited().
+inline constexpr std::uint32_t MSG_COLOURING_EDITED = 12290;
+inline constexpr std::uint32_t MSG_COLOURING_SET = 12291;
+
+class colours_window : public BWindow {
+  public:
+    static constexpr const char *title = "Colours";
+
+    // Made hidden; Show() brings it up. Closing it hides it again.
+    colours_window();
+
+    // Where the person's changes go; null for nowhere. From any thread.
+    void set_target(BLooper *target);
+    // Every control shows the colouring, the one edited from now on; sends nothing. From any
+    // thread.
+    void show_colouring(const colouring &colours);
+    // The colouring as the person has set it. From any thread.
+    colouring edited();
+
+    bool QuitRequested() override;
+    void MessageReceived(BMessage *message) override;
+    // The sliders' moves, seen at each pulse of the window: a drag of a knob holds the window's
+    // thread until its release, so each move seen is a change that is done.
+    void poll_sliders();
+
+  private:
+    // The colouring edited changed: the controls follow it and the target hears of it.
+    void changed(bool done);
+    // The controls show edited_; the sliders' positions are taken as the last seen.
+    void show_edited();
+    void mark_mapping();
+
+    BLooper *target_ = nullptr;
+    colouring edited_;
+    BMenu *mapping_menu_ = nullptr;
+    BTextControl *cycles_field_ = nullptr;
+    BTextControl *nan_field_ = nullptr;
+    BCheckBox *relief_box_ = nullptr;
+    numbered_bar *azimuth_bar_ = nullptr;
+    numbered_bar *altitude_bar_ = nullptr;
+    numbered_bar *strength_bar_ = nullptr;
+    float last_azimuth_ = 0;
+    float last_altitude_ = 0;
+    float last_strength_ = 0;
+    // The strength relief takes when it is turned on: the last one it had.
+    double strength_when_on_ = 0.5;
+};
