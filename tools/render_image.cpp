@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/colour_ramp.h"
+#include "engine/srgb.h"
 #include "tools/image_writers.h"
 #include "tools/npy_writer.h"
 #include "tools/row_stream.h"
-#include "tools/srgb.h"
 #include "tools/view_parameters.h"
 
 namespace {
