@@ -9,6 +9,7 @@
 
 #include "platform/app/message.h"
 #include "platform/controls/check_box.h"
+#include "platform/controls/colour_picker.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
@@ -23,6 +24,19 @@ constexpr std::uint32_t msg_mapping_0 = 0x4b4d0000;  // + the mapping's number
 constexpr std::uint32_t msg_cycles = 0x4b437963;     // 'KCyc'
 constexpr std::uint32_t msg_nan = 0x4b4e614e;        // 'KNaN'
 constexpr std::uint32_t msg_relief = 0x4b526c66;     // 'KRlf'
+constexpr std::uint32_t msg_picked = 0x4b50636b;     // 'KPck'
+
+// The window's layout, top to bottom: the menus, the two gradients, the picker of the selected
+// stop, the cycles and NaN fields, relief.
+constexpr float window_width = 380;
+constexpr float margin = 10;
+constexpr float strip_height = 34;
+constexpr float order_top = 36;
+constexpr float chaos_top = order_top + strip_height + 18;
+constexpr float picker_top = chaos_top + strip_height + 18;
+constexpr float fields_top = picker_top + BColourPicker::preferred_height + 10;
+constexpr float relief_top = fields_top + 30;
+constexpr float window_height = relief_top + 18 + 3 * 20 + 6;
 
 constexpr const char *mapping_labels[] = {"Linear", "Exp", "Equalise"};
 
@@ -90,7 +104,8 @@ BStringView *label(BRect frame, const char *text) {
 }  // namespace
 
 colours_window::colours_window()
-    : BWindow(BRect(830, 100, 1190, 420), title, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
+    : BWindow(BRect(830, 100, 830 + window_width, 100 + window_height), title, B_TITLED_WINDOW, 0,
+              B_CURRENT_WORKSPACE) {
     const BRect frame = Bounds();
     SetSizeLimits(frame.Width(), frame.Width(), frame.Height(), frame.Height());
     AddChild(new slider_poll(frame, this));
@@ -103,7 +118,13 @@ colours_window::colours_window()
     mapping_menu_->SetRadioMode(true);
     AddChild(bar);
 
-    float top = 200;
+    AddChild(label(BRect(margin, picker_top - 14, 200, picker_top - 2), "Stop colour"));
+    picker_ = new BColourPicker(BRect(margin, picker_top, window_width - margin,
+                                      picker_top + BColourPicker::preferred_height),
+                                "stop colour", new BMessage(msg_picked));
+    AddChild(picker_);
+
+    float top = fields_top;
     cycles_field_ = new BTextControl(BRect(10, top, 170, top + 20), "cycles", "Cycles", "0",
                                      new BMessage(msg_cycles));
     cycles_field_->SetDivider(70);
@@ -115,9 +136,9 @@ colours_window::colours_window()
     });
     cycles_field_->SetTarget(this);
     AddChild(cycles_field_);
-    nan_field_ = new BTextControl(BRect(190, top, 350, top + 20), "nan colour", "NaN", "#000000",
-                                  new BMessage(msg_nan));
-    nan_field_->SetDivider(50);
+    nan_field_ = new BTextControl(BRect(200, top, window_width - margin, top + 20), "nan colour",
+                                  "NaN colour", "#000000", new BMessage(msg_nan));
+    nan_field_->SetDivider(80);
     nan_field_->SetAllowedCharacters("#0123456789abcdefABCDEF");
     nan_field_->SetMaxBytes(7);
     nan_field_->SetModificationCheck([](const std::string &text) {
@@ -126,7 +147,7 @@ colours_window::colours_window()
     nan_field_->SetTarget(this);
     AddChild(nan_field_);
 
-    top += 30;
+    top = relief_top;
     relief_box_ =
         new BCheckBox(BRect(10, top, 170, top + 12), "relief", "Relief", new BMessage(msg_relief));
     AddChild(relief_box_);
@@ -144,9 +165,10 @@ colours_window::colours_window()
     };
     top += 18;
     for (const bar_row &row : rows) {
-        AddChild(label(BRect(10, top, 80, top + 14), row.label));
-        const BRect bar_frame(80, top, 280, top + 14);
-        auto *number = new BStringView(BRect(288, top, 350, top + 14), "number", "");
+        AddChild(label(BRect(margin, top, 80, top + 14), row.label));
+        const BRect bar_frame(80, top, window_width - 80, top + 14);
+        auto *number = new BStringView(
+            BRect(window_width - 72, top, window_width - margin, top + 14), "number", "");
         this->*row.bar = new numbered_bar(bar_frame, row.name, 0, row.range, number, row.text);
         (this->*row.bar)->SetProportion(0.1f);
         AddChild(this->*row.bar);
@@ -203,6 +225,9 @@ void colours_window::MessageReceived(BMessage *message) {
                 changed(true);
             }
             break;
+        case msg_picked:
+            picked(*message);
+            break;
         case msg_relief:
             edited_.relief.strength = relief_box_->Value() == B_CONTROL_ON ? strength_when_on_ : 0;
             changed(true);
@@ -211,6 +236,20 @@ void colours_window::MessageReceived(BMessage *message) {
             BWindow::MessageReceived(message);
             break;
     }
+}
+
+std::vector<colour_stop> &colours_window::selected_side() {
+    return chaos_selected_ ? edited_.chaos : edited_.order;
+}
+
+void colours_window::picked(const BMessage &message) {
+    const std::optional<rgb_color> colour = message.FindColor(BColourPicker::colour_field);
+    if (!colour) return;
+    start_gradients();
+    std::vector<colour_stop> &stops = selected_side();
+    if (selected_stop_ >= stops.size()) return;
+    stops[selected_stop_].colour = {colour->red, colour->green, colour->blue};
+    changed(message.FindBool(BColourPicker::final_field).value_or(true));
 }
 
 void colours_window::poll_sliders() {
@@ -235,6 +274,8 @@ void colours_window::poll_sliders() {
     if (moved) changed(true);
 }
 
+void colours_window::start_gradients() {}
+
 void colours_window::changed(bool done) {
     show_edited();
     if (target_ != nullptr) target_->PostMessage(done ? MSG_COLOURING_SET : MSG_COLOURING_EDITED);
@@ -242,6 +283,14 @@ void colours_window::changed(bool done) {
 
 void colours_window::show_edited() {
     mark_mapping();
+    const std::vector<colour_stop> &stops = selected_side();
+    if (selected_stop_ < stops.size()) {
+        // The picker's own changes are shown already; set again, a grey would lose its hue.
+        const rgb_triple c = stops[selected_stop_].colour;
+        const rgb_color shown = picker_->Value();
+        if (shown.red != c.red || shown.green != c.green || shown.blue != c.blue)
+            picker_->SetValue(rgb_color{c.red, c.green, c.blue, 255});
+    }
     cycles_field_->SetText(std::to_string(edited_.cycles).c_str());
     nan_field_->SetText(hex_text(edited_.nan_colour).c_str());
     const relief_light &light = edited_.relief;

@@ -2,12 +2,15 @@
 // and chaos, a colour picker for a stop, the mapping, cycles, the colour of NaN and relief.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/colouring.h"
 #include "platform/interface/window.h"
 
 class BCheckBox;
+class BColourPicker;
 class BLooper;
 class BMenu;
 class BTextControl;
@@ -46,10 +49,19 @@ class colours_window : public BWindow {
     // The controls show edited_; the sliders' positions are taken as the last seen.
     void show_edited();
     void mark_mapping();
+    // The gradient edited: order or chaos, as the person last chose.
+    std::vector<colour_stop> &selected_side();
+    // A gradient's change on the default colouring starts from the window's first gradients.
+    void start_gradients();
+    void picked(const BMessage &message);
 
     BLooper *target_ = nullptr;
     colouring edited_;
     BMenu *mapping_menu_ = nullptr;
+    BColourPicker *picker_ = nullptr;
+    // The stop the picker edits: a stop of the chaos side or of the order side.
+    bool chaos_selected_ = false;
+    std::size_t selected_stop_ = 0;
     BTextControl *cycles_field_ = nullptr;
     BTextControl *nan_field_ = nullptr;
     BCheckBox *relief_box_ = nullptr;
