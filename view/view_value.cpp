@@ -32,8 +32,9 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     colours_stale = true;
     if (source != view_source::colours) colour_window->show_colouring(view.colours);
     if (recolour) {
-        // The workers, if any still run, go on: only the colours of what they store change.
-        Invalidate();
+        // The workers, if any still run, go on: only the colours of what they store change. The
+        // image is drawn as the pulse draws it.
+        drawit();
         if (view_shown) view_shown(current_view());
         return;
     }

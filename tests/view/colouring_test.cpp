@@ -39,6 +39,17 @@ class colouring_test : public view_test {
     };
     counts now() const { return {computations_started.load(), workers_killed.load()}; }
 
+    // The first row of the image that the status text, drawn along the view's top edge, leaves.
+    int first_image_row() {
+        int first_row = 0;
+        with_view([&](TShowBit &v) {
+            font_height font;
+            v.GetFontHeight(&font);
+            first_row = static_cast<int>(std::ceil(font.descent)) + 1;
+        });
+        return first_row;
+    }
+
     // The window shows the image of the view's colouring at the size computed, below the status
     // text; empty, or where it does not.
     std::string shown_difference(const lyap_view &view) {
@@ -48,13 +59,7 @@ class colouring_test : public view_test {
         options.height = size_y;
         const std::vector<std::uint32_t> expected = test_model::gradient_image(options, cpucount);
         const platform::testing::picture shown = hands.screenshot(view_title);
-        int first_row = 0;
-        with_view([&](TShowBit &v) {
-            font_height font;
-            v.GetFontHeight(&font);
-            first_row = static_cast<int>(std::ceil(font.descent)) + 1;
-        });
-        for (int row = first_row; row < options.height; ++row)
+        for (int row = first_image_row(); row < options.height; ++row)
             for (int column = 0; column < options.width; ++column)
                 if (shown.at(column, row) != expected[std::size_t(row) * options.width + column])
                     return "first wrong pixel at (" + std::to_string(column) + ", " +
@@ -62,7 +67,12 @@ class colouring_test : public view_test {
         return {};
     }
 
-    std::vector<std::uint32_t> screen() { return hands.screenshot(view_title).pixels; }
+    // The image as the window shows it, below the status text.
+    std::vector<std::uint32_t> screen() {
+        const platform::testing::picture shown = hands.screenshot(view_title);
+        const int first = first_image_row();
+        return {shown.pixels.begin() + std::ptrdiff_t(first) * shown.width, shown.pixels.end()};
+    }
 
     void show(const lyap_view &view) {
         with_view([&](TShowBit &v) { v.show_view(view); });
