@@ -60,8 +60,8 @@ std::optional<rgb_color> parse_hex_colour(std::string_view text);
 // Each change of the colour by the person posts one copy of the picker's message to its target,
 // with colour_field (the new colour) and final_field (a bool) added. A slider dragged sends at
 // each move that changes the colour, with final false, and once more at the release, with final
-// true, if the drag changed the colour at all: an owner that keeps one step of history per change
-// makes it on final. A key or the hex field's Enter sends once, final. A change that leaves the
+// true, if it sent anything before: an owner that keeps one step of history per change makes it
+// on final. A key or the hex field's Enter sends once, final. A change that leaves the
 // colour as it was sends nothing, and neither does SetValue.
 class BColourPicker : public BView {
   public:
@@ -121,5 +121,5 @@ class BColourPicker : public BView {
     mutable std::mutex mutex_;  // guards colour_ and hsv_, which SetValue sets from any thread
     rgb_color colour_{0, 0, 0, 255};
     platform::hsv_color hsv_;
-    bool dragged_ = false;  // a drag under way has changed the colour
+    bool dragged_ = false;  // a drag under way has sent a message
 };

@@ -68,4 +68,45 @@ bool drag_track(driver &d, const std::string &window, const std::string &view_na
     return d.wait_idle(window);
 }
 
+std::optional<gradient_strip_facts> gradient_strip(driver &d, const std::string &window,
+                                                   const std::string &view_name) {
+    std::optional<gradient_strip_facts> facts;
+    d.with_window(window, [&](BWindow &w) {
+        auto *strip = dynamic_cast<BGradientStrip *>(w.FindView(view_name.c_str()));
+        if (strip == nullptr) return;
+        gradient_strip_facts f;
+        f.stops = strip->Stops();
+        f.selected = strip->Selected();
+        f.focused = strip->IsFocus();
+        f.row = to_window(*strip, strip->RowFrame());
+        for (std::size_t i = 0; i < f.stops.size(); ++i)
+            f.handles.push_back(
+                to_window(*strip, strip->HandleFrame(static_cast<std::int32_t>(i))));
+        facts = f;
+    });
+    return facts;
+}
+
+std::optional<BPoint> stop_handle(driver &d, const std::string &window,
+                                  const std::string &view_name, std::int32_t index) {
+    const std::optional<gradient_strip_facts> facts = gradient_strip(d, window, view_name);
+    if (!facts || index < 0 || index >= static_cast<std::int32_t>(facts->handles.size()))
+        return std::nullopt;
+    const BRect h = facts->handles[static_cast<std::size_t>(index)];
+    return BPoint(std::floor((h.left + h.right) / 2.0f), std::floor((h.top + h.bottom) / 2.0f));
+}
+
+std::optional<BPoint> strip_point(driver &d, const std::string &window,
+                                  const std::string &view_name, double position) {
+    std::optional<BPoint> at;
+    d.with_window(window, [&](BWindow &w) {
+        auto *strip = dynamic_cast<BGradientStrip *>(w.FindView(view_name.c_str()));
+        if (strip == nullptr) return;
+        const BRect row = strip->RowFrame();
+        at = strip->ConvertToWindow(
+            BPoint(strip->ColumnOf(position), std::floor((row.top + row.bottom) / 2.0f)));
+    });
+    return at;
+}
+
 }  // namespace platform::testing

@@ -1,6 +1,5 @@
 // The test driver's hands on the colour controls: the picker's sliders and the gradient strip's
-// handles, found by the controls' view names, and pointers pressed, moved and let go at points
-// inside a view.
+// handles and row, found by the controls' view names, and points inside a view.
 #pragma once
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/controls/colour_picker.h"
+#include "platform/controls/gradient_strip.h"
 #include "platform/interface/geometry.h"
 #include "platform/testing/driver.h"
 
@@ -40,5 +40,24 @@ std::optional<BPoint> track_point(driver &d, const std::string &window,
 // and waits until the window has handled it. False when there is no such picker.
 bool drag_track(driver &d, const std::string &window, const std::string &view_name,
                 BColourPicker::channel c, double from, double to, int steps = 8);
+
+// The strip named view_name, read under its window's lock; frames in window coordinates.
+struct gradient_strip_facts {
+    std::vector<gradient_stop> stops;
+    std::int32_t selected = -1;
+    bool focused = false;
+    BRect row;                   // where its colours are
+    std::vector<BRect> handles;  // one per stop
+};
+std::optional<gradient_strip_facts> gradient_strip(driver &d, const std::string &window,
+                                                   const std::string &view_name);
+
+// The middle of the handle of stop index, in window coordinates: where a press takes it.
+std::optional<BPoint> stop_handle(driver &d, const std::string &window,
+                                  const std::string &view_name, std::int32_t index);
+
+// The column of position on the strip's row, halfway down the row, in window coordinates.
+std::optional<BPoint> strip_point(driver &d, const std::string &window,
+                                  const std::string &view_name, double position);
 
 }  // namespace platform::testing
