@@ -510,6 +510,27 @@ std::string exponents_error(const render_options &o) {
     return {};
 }
 
+// What --colour-from cannot go with; an error or an empty string.
+std::string colour_from_error(const render_options &o) {
+    if (o.colour_from.empty()) {
+        return {};
+    }
+    if (o.supersample > 1) {
+        return "--colour-from: FILE holds the means of each pixel's samples, which cannot be "
+               "coloured as the samples are: use --supersample 1";
+    }
+    if (o.frames > 0) {
+        return "--colour-from colours one image: it cannot go with --frames";
+    }
+    if (!o.exponents.empty()) {
+        return "--colour-from reads the exponents: --exponents cannot go with it";
+    }
+    if (o.colour_from == o.output || same_output(o.colour_from, o.output)) {
+        return "--colour-from: FILE must not be OUTPUT";
+    }
+    return {};
+}
+
 // The checks of a colouring against the other options; an error or an empty string. The parts
 // that only a gradient uses are refused when given without one, which would change nothing; from
 // an image they are taken as they are.
@@ -521,14 +542,26 @@ std::string colouring_error(const option_target &target) {
                " goes with " + (c.order.empty() ? "--order-colours" : "--chaos-colours") +
                ": a colouring has a gradient on each side, or none";
     }
+    if (c.is_default() && !o.colour_from.empty()) {
+        return "--colour-from colours with gradients: give --order-colours and --chaos-colours "
+               "with it";
+    }
     if (c.is_default()) {
-        // Only what is given after the last --from stands: what came before it is replaced.
+        // Only what is given after the last --from stands: what came before it is replaced. A
+        // value at its default changes nothing, as in the options of a band's stored view.
+        const colouring plain;
+        const std::pair<const char *, bool> parts[] = {
+            {"--mapping", c.mapping != plain.mapping},
+            {"--cycles", c.cycles != plain.cycles},
+            {"--relief", c.relief != plain.relief},
+            {"--nan-colour", c.nan_colour != plain.nan_colour}};
         std::string named;
         for (auto name = target.given.rbegin(); name != target.given.rend() && *name != "--from";
              ++name) {
-            if (*name == "--mapping" || *name == "--cycles" || *name == "--relief" ||
-                *name == "--nan-colour") {
-                named = *name;
+            for (const auto &[part, changed] : parts) {
+                if (changed && *name == part) {
+                    named = *name;
+                }
             }
         }
         if (!named.empty()) {
@@ -537,6 +570,10 @@ std::string colouring_error(const option_target &target) {
         }
         return {};
     }
+    // The engine's one check of a whole colouring, which the options' own limits keep to.
+    if (const std::string error = colouring_error(c); !error.empty()) {
+        return "the colouring: " + error;
+    }
     if (o.slots) {
         return "--slots writes the slots, which a colouring does not colour: give --order-colours "
                "none --chaos-colours none with it";
@@ -544,7 +581,7 @@ std::string colouring_error(const option_target &target) {
     if (o.format == image_format::pgm) {
         return "--format pgm writes grey images, and a colouring is in colour: use --format png";
     }
-    return {};
+    return colour_from_error(o);
 }
 
 // The checks between options, once all are read; an error or an empty string.
@@ -672,6 +709,12 @@ const std::vector<render_option> &render_option_table() {
          "of rows, NaN where the exponent is not a number; the mean of the K x K\n"
          "pixels with --supersample; with --frames, FILE holds the frame number too",
          nullptr, file_name(&render_options::exponents)},
+        {"--colour-from", "FILE",
+         "colour the exponents in FILE, a .npy array that --exponents wrote for\n"
+         "this view at this size, instead of rendering them: the same image, with\n"
+         "--band the band's rows of it; needs a gradient, and --supersample 1\n"
+         "(equalise still renders its small lattice of samples)",
+         nullptr, file_name(&render_options::colour_from)},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -795,9 +838,10 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
-failed write, a closed pipe among them; not enough memory), 2 bad arguments, an
---exponents FILE that is OUTPUT's file, a bad IMAGE or bands that do not make one image,
-129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
+end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
+IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape or bands
+that do not make one image, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
 their rate and the time left are shown while a render runs.
 )";
 }

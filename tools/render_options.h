@@ -37,6 +37,9 @@ struct render_options {
     int frame = -1;
     // Where the pixels' exponents go as a NumPy array, or empty.
     std::string exponents;
+    // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
+    // instead of rendering them, or empty.
+    std::string colour_from;
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;

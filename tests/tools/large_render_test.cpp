@@ -239,6 +239,35 @@ TEST(LargeRender, BandsStitchToTheOneRunImage) {
         scratch_directory dir;
         expect_stitched_like_one_run(c.view, c.bands, dir.path());
     }
+    // A colouring whose relief reads each band's rows beyond it, and whose equalise reads a
+    // lattice of its own: one row a band, bands of one and two rows, and the supersampled rows.
+    const std::vector<std::string> colouring = {"--a",
+                                                "3.4:4",
+                                                "--b",
+                                                "2.5:3.4",
+                                                "--iterations",
+                                                "64",
+                                                "--contrast",
+                                                "300",
+                                                "--order-colours",
+                                                "#ffff00@0,#804000@0.3,#000000@1",
+                                                "--chaos-colours",
+                                                "#000020,#2040ff,#ffffff",
+                                                "--relief",
+                                                "300,35,0.8"};
+    const stitch_case coloured[] = {
+        {{"--size", "31x9", "--threads", "2"}, 9},
+        {{"--size", "31x9", "--threads", "3", "--mapping", "equalise"}, 5},
+        {{"--size", "17x12", "--threads", "2", "--mapping", "exp", "--cycles", "3", "--supersample",
+          "2"},
+         4},
+    };
+    for (const stitch_case &c : coloured) {
+        scratch_directory dir;
+        std::vector<std::string> view = colouring;
+        view.insert(view.end(), c.view.begin(), c.view.end());
+        expect_stitched_like_one_run(view, c.bands, dir.path());
+    }
 }
 
 TEST(LargeRender, BandsKeepTheirPlaceAndRenderAgainFromIt) {
