@@ -13,6 +13,7 @@
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
 #include "app/window_placement.h"
+#include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
@@ -268,6 +269,18 @@ void TMainWindow::MessageReceived(BMessage *message) {
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);
             break;
+        case MSG_COLOUR_PRESET: {
+            const std::span<const colour_preset> presets = colour_presets();
+            const std::size_t index =
+                static_cast<std::size_t>(message->FindInt32(preset_field).value_or(-1));
+            if (index >= presets.size()) break;
+            const lyap_view before = view->current_view();
+            lyap_view shown = before;
+            apply_colour_preset(presets[index], shown);
+            view->show_view(shown, view_source::menu);
+            colouring_changed(before);
+            break;
+        }
         default:
             // Codes below the first preset's wrap round to numbers far beyond the last.
             if (what - MSG_SEQUENCE_PRESET_0 < sequence_presets().size()) {

@@ -4,12 +4,18 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "engine/colour_painter.h"
+#include "engine/colour_presets.h"
 
 #include "platform/app/message.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/colour_picker.h"
+#include "platform/controls/gradient_strip.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
@@ -25,6 +31,9 @@ constexpr std::uint32_t msg_cycles = 0x4b437963;     // 'KCyc'
 constexpr std::uint32_t msg_nan = 0x4b4e614e;        // 'KNaN'
 constexpr std::uint32_t msg_relief = 0x4b526c66;     // 'KRlf'
 constexpr std::uint32_t msg_picked = 0x4b50636b;     // 'KPck'
+constexpr std::uint32_t msg_order = 0x4b4f7264;      // 'KOrd'
+constexpr std::uint32_t msg_chaos = 0x4b436873;      // 'KChs'
+constexpr std::uint32_t msg_preset_0 = 0x4b500000;   // + the preset's place
 
 // The window's layout, top to bottom: the menus, the two gradients, the picker of the selected
 // stop, the cycles and NaN fields, relief.
@@ -85,6 +94,55 @@ std::optional<std::int32_t> cycles_count(const std::string &text) {
     return cycles;
 }
 
+// The colours a gradient's table holds, entry k at position k / 4095, as the painter has them:
+// painted, with a linear mapping that puts |λ| = k / 4095 on entry k, from a row of such
+// exponents on the gradient's side.
+std::vector<rgb_color> gradient_colours(const std::vector<colour_stop> &stops, bool chaos) {
+    constexpr int entries = 4096;
+    lyap_view view;
+    // The linear mapping's t is |λ| x Contrast / 256: |λ| itself.
+    view.contrast = 256;
+    view.colours.order = stops;
+    view.colours.chaos = stops;
+    std::vector<double> row(entries);
+    for (int k = 0; k < entries; ++k) row[k] = static_cast<double>(k) / (entries - 1);
+    // 0 is order's, and chaos begins just above it.
+    if (chaos) {
+        row[0] = std::numeric_limits<double>::denorm_min();
+    } else {
+        for (double &lambda : row) lambda = -lambda;
+    }
+    std::vector<unsigned char> rgb(3 * entries);
+    colour_painter(view, exponent_distribution{})
+        .paint_row(nullptr, row.data(), nullptr, entries, rgb.data());
+    std::vector<rgb_color> colours(entries);
+    for (int k = 0; k < entries; ++k)
+        colours[k] = {rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2], 255};
+    return colours;
+}
+
+std::vector<platform::gradient_stop> strip_stops(const std::vector<colour_stop> &stops) {
+    std::vector<platform::gradient_stop> shown;
+    for (const colour_stop &s : stops)
+        shown.push_back({s.position, {s.colour.red, s.colour.green, s.colour.blue, 255}});
+    return shown;
+}
+
+std::vector<colour_stop> colouring_stops(const std::vector<platform::gradient_stop> &stops) {
+    std::vector<colour_stop> taken;
+    for (const platform::gradient_stop &s : stops)
+        taken.push_back({s.position, {s.colour.red, s.colour.green, s.colour.blue}});
+    return taken;
+}
+
+// The first gradient preset, where the default colouring's edits start.
+const colouring &first_gradients() {
+    for (const colour_preset &preset : colour_presets())
+        if (preset.palette < 0) return preset.colours;
+    static const colouring none;
+    return none;
+}
+
 // The window's background view, which has it pulse so that the sliders are polled.
 class slider_poll : public BView {
   public:
@@ -111,6 +169,13 @@ colours_window::colours_window()
     AddChild(new slider_poll(frame, this));
 
     auto *bar = new BMenuBar(BRect(0, 0, frame.Width(), 15), "colours menus");
+    preset_menu_ = new BMenu("Preset", B_ITEMS_IN_COLUMN);
+    const std::span<const colour_preset> presets = colour_presets();
+    for (std::uint32_t i = 0; i < presets.size(); ++i)
+        preset_menu_->AddItem(
+            new BMenuItem(std::string(presets[i].name).c_str(), new BMessage(msg_preset_0 + i)));
+    bar->AddItem(preset_menu_);
+    preset_menu_->SetRadioMode(true);
     mapping_menu_ = new BMenu("Mapping", B_ITEMS_IN_COLUMN);
     for (std::uint32_t i = 0; i < 3; ++i)
         mapping_menu_->AddItem(new BMenuItem(mapping_labels[i], new BMessage(msg_mapping_0 + i)));
@@ -118,6 +183,25 @@ colours_window::colours_window()
     mapping_menu_->SetRadioMode(true);
     AddChild(bar);
 
+    const struct {
+        const char *label;
+        const char *name;
+        float top;
+        std::uint32_t what;
+        BGradientStrip *colours_window::*strip;
+    } strips[] = {
+        {"Order: exponents up to 0", "order", order_top, msg_order, &colours_window::order_strip_},
+        {"Chaos: exponents above 0", "chaos", chaos_top, msg_chaos, &colours_window::chaos_strip_},
+    };
+    for (const auto &s : strips) {
+        AddChild(label(BRect(margin, s.top - 14, window_width - margin, s.top - 2), s.label));
+        this->*s.strip =
+            new BGradientStrip(BRect(margin, s.top, window_width - margin, s.top + strip_height),
+                               s.name, new BMessage(s.what));
+        (this->*s.strip)->SetLimits(colouring::min_stops, colouring::max_stops);
+        AddChild(this->*s.strip);
+    }
+    order_strip_->Select(0);
     AddChild(label(BRect(margin, picker_top - 14, 200, picker_top - 2), "Stop colour"));
     picker_ = new BColourPicker(BRect(margin, picker_top, window_width - margin,
                                       picker_top + BColourPicker::preferred_height),
@@ -185,8 +269,10 @@ void colours_window::set_target(BLooper *target) {
     Unlock();
 }
 
-void colours_window::show_colouring(const colouring &colours) {
+void colours_window::show_colouring(const lyap_view &view) {
+    const colouring &colours = view.colours;
     Lock();
+    palette_ = view.palette;
     edited_ = colours;
     if (colours.relief.strength > 0) strength_when_on_ = colours.relief.strength;
     show_edited();
@@ -207,6 +293,13 @@ bool colours_window::QuitRequested() {
 
 void colours_window::MessageReceived(BMessage *message) {
     const std::uint32_t what = message->what;
+    if (what - msg_preset_0 < colour_presets().size()) {
+        // The target applies it, palette and all, and shows the view here again.
+        BMessage preset(MSG_COLOUR_PRESET);
+        preset.AddInt32(preset_field, static_cast<std::int32_t>(what - msg_preset_0));
+        if (target_ != nullptr) target_->PostMessage(&preset);
+        return;
+    }
     if (what - msg_mapping_0 < 3) {
         edited_.mapping = static_cast<colour_mapping>(what - msg_mapping_0);
         changed(true);
@@ -227,6 +320,10 @@ void colours_window::MessageReceived(BMessage *message) {
             break;
         case msg_picked:
             picked(*message);
+            break;
+        case msg_order:
+        case msg_chaos:
+            strip_changed(*message, what == msg_chaos);
             break;
         case msg_relief:
             edited_.relief.strength = relief_box_->Value() == B_CONTROL_ON ? strength_when_on_ : 0;
@@ -274,7 +371,36 @@ void colours_window::poll_sliders() {
     if (moved) changed(true);
 }
 
-void colours_window::start_gradients() {}
+void colours_window::start_gradients() {
+    if (!edited_.is_default()) return;
+    edited_.order = first_gradients().order;
+    edited_.chaos = first_gradients().chaos;
+}
+
+void colours_window::strip_changed(const BMessage &message, bool chaos) {
+    const std::optional<std::vector<platform::gradient_stop>> stops =
+        BGradientStrip::StopsIn(message);
+    if (!stops) return;
+    const std::int32_t selected = message.FindInt32(BGradientStrip::selected_field).value_or(-1);
+    // One stop at a time is the picker's, on either strip.
+    chaos_selected_ = chaos;
+    selected_stop_ = selected >= 0 ? static_cast<std::size_t>(selected) : no_stop;
+    (chaos ? order_strip_ : chaos_strip_)->Select(-1);
+    const auto change = static_cast<BGradientStrip::change>(
+        message.FindInt32(BGradientStrip::change_field).value_or(0));
+    const bool done = message.FindBool(BGradientStrip::final_field).value_or(true);
+    start_gradients();
+    std::vector<colour_stop> taken = colouring_stops(*stops);
+    if (change == BGradientStrip::change::selected || taken == selected_side()) {
+        show_edited();
+        // A drag that ends where it began still ends the drag.
+        if (done && change != BGradientStrip::change::selected && target_ != nullptr)
+            target_->PostMessage(MSG_COLOURING_SET);
+        return;
+    }
+    selected_side() = std::move(taken);
+    changed(done);
+}
 
 void colours_window::changed(bool done) {
     show_edited();
@@ -283,7 +409,21 @@ void colours_window::changed(bool done) {
 
 void colours_window::show_edited() {
     mark_mapping();
-    const std::vector<colour_stop> &stops = selected_side();
+    // The marked preset is the one the view shows, if any.
+    const std::span<const colour_preset> presets = colour_presets();
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        const colour_preset &p = presets[i];
+        const bool shown =
+            p.palette < 0 ? p.colours == edited_ : edited_.is_default() && p.palette == palette_;
+        BMenuItem *item = preset_menu_->ItemAt(static_cast<std::int32_t>(i));
+        if (shown != item->IsMarked()) item->SetMarked(shown);
+    }
+    const colouring &gradients = edited_.is_default() ? first_gradients() : edited_;
+    order_strip_->SetStops(strip_stops(gradients.order));
+    order_strip_->SetColours(gradient_colours(gradients.order, false));
+    chaos_strip_->SetStops(strip_stops(gradients.chaos));
+    chaos_strip_->SetColours(gradient_colours(gradients.chaos, true));
+    const std::vector<colour_stop> &stops = chaos_selected_ ? gradients.chaos : gradients.order;
     if (selected_stop_ < stops.size()) {
         // The picker's own changes are shown already; set again, a grey would lose its hue.
         const rgb_triple c = stops[selected_stop_].colour;

@@ -30,7 +30,7 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     shown_colouring = view.colours;
     coloured->set_view(view);
     colours_stale = true;
-    if (source != view_source::colours) colour_window->show_colouring(view.colours);
+    if (source != view_source::colours) colour_window->show_colouring(view);
     if (recolour) {
         // The workers, if any still run, go on: only the colours of what they store change. The
         // image is drawn as the pulse draws it.

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,16 @@ class colours_test : public running_program {
     }
     colouring in_window() {
         colouring c;
-        hands.with_window(main_title, [&](BWindow &) { c = window->view->colour_window->edited(); });
+        hands.with_window(main_title,
+                          [&](BWindow &) { c = window->view->colour_window->edited(); });
         return c;
     }
-    std::vector<std::uint32_t> screen() { return hands.screenshot(main_title).pixels; }
+    // The image's pixels as the window shows them, below the rows of the status text.
+    std::vector<std::uint32_t> screen() {
+        const picture p = hands.screenshot(main_title);
+        const int first = static_cast<int>(view_top) + 16;
+        return {p.pixels.begin() + std::ptrdiff_t(first) * p.width, p.pixels.end()};
+    }
 
     void open_colours() {
         hands.key(main_title, 'k', B_CONTROL_KEY);
@@ -150,23 +155,9 @@ TEST_F(colours_test, APaletteIsTheDefaultColouringAgainAndAGradientMarksNone) {
     EXPECT_EQ(marked_palette(), "Palette3");
 }
 
-// Runs kestrova-render itself with the arguments; empty when it succeeded, else what it said.
-std::string kestrova_render(std::vector<std::string> args) {
-    kestrova_test::launch_options render;
-    args.insert(args.begin(), KESTROVA_RENDER);
-    render.args = std::move(args);
-    const kestrova_test::run_result done = kestrova_test::run(render, std::chrono::seconds(120));
-    return done.ok ? std::string() : "kestrova-render failed: " + done.err;
-}
-
 std::string file_bytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> words(const std::string &line) {
-    std::istringstream in(line);
-    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 TEST_F(colours_test, ACopiedCommandAndASavedImageCarryTheColouringAndOpenToIt) {
@@ -179,16 +170,19 @@ TEST_F(colours_test, ACopiedCommandAndASavedImageCarryTheColouringAndOpenToIt) {
     settle();
     const std::vector<std::uint32_t> coloured_screen = screen();
 
+    // The copied command, run by a shell as a person pastes it, writes kestrova.png.
     hands.post(main_title, MSG_COPY_COMMAND);
     ASSERT_TRUE(hands.wait_until([&] { return !hands.clipboard().empty(); }));
-    std::vector<std::string> command = words(hands.clipboard());
-    ASSERT_GT(command.size(), 2u);
-    command.erase(command.begin());
-    command.back() = (folder / "expected.png").string();
-    ASSERT_EQ(kestrova_render(command), "");
+    const std::string command = hands.clipboard();
+    ASSERT_TRUE(command.starts_with("kestrova-render ")) << command;
+    kestrova_test::launch_options shell;
+    shell.args = {"/bin/sh", "-c", fs::path(KESTROVA_RENDER).string() + command.substr(15)};
+    shell.directory = folder.string();
+    const kestrova_test::run_result ran = kestrova_test::run(shell, std::chrono::seconds(120));
+    ASSERT_TRUE(ran.ok) << command << ": " << ran.err;
     send_path(B_SAVE_REQUESTED, folder / "saved.png");
     ASSERT_TRUE(hands.wait_idle(main_title));
-    EXPECT_EQ(file_bytes(folder / "saved.png"), file_bytes(folder / "expected.png"))
+    EXPECT_EQ(file_bytes(folder / "saved.png"), file_bytes(folder / "kestrova.png"))
         << "Save writes what the copied command renders";
 
     hands.post(main_title, MSG_PALETTE_1);
