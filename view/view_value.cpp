@@ -25,7 +25,9 @@ lyap_view TShowBit::current_view() const {
 
 void TShowBit::show_view(const lyap_view &view, view_source source) {
     const lyap_view shown = current_view();
-    const bool recolour = view.colours != shown.colours && same_computation(view, shown) &&
+    // The Colours window changes the colouring alone, even when it sends the colouring shown.
+    const bool recolour = (view.colours != shown.colours || source == view_source::colours) &&
+                          same_computation(view, shown) &&
                           master->fractal_type == lyapunov_space_type;
     shown_colouring = view.colours;
     coloured->set_view(view);

@@ -6,16 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "engine/colour_presets.h"
+#include "platform/controls/colour_picker.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
+#include "platform/testing/colour_driver.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
 #include "tests/app/running_program.h"
@@ -109,6 +112,23 @@ TEST_F(colours_test, EachChangeInTheColoursWindowRecoloursAndIsAStepOfBack) {
     settle();
     steps.push_back(steps.back());
     steps.back().relief.strength = 0.5;
+    screens.push_back(screen());
+    // A stop dragged along its strip, and its colour dragged in the picker: one step each.
+    const std::optional<BPoint> handle = stop_handle(hands, colours_title, "order", 1);
+    const std::optional<BPoint> place = strip_point(hands, colours_title, "order", 0.4);
+    ASSERT_TRUE(handle && place);
+    hands.drag(colours_title, *handle, BPoint(place->x, handle->y));
+    settle();
+    steps.push_back(steps.back());
+    steps.back().order[1].position = in_window().order[1].position;
+    EXPECT_NEAR(steps.back().order[1].position, 0.4, 0.01);
+    screens.push_back(screen());
+    ASSERT_TRUE(
+        drag_track(hands, colours_title, "stop colour", BColourPicker::channel::red, 0.9, 0.1));
+    settle();
+    steps.push_back(steps.back());
+    steps.back().order[1].colour = in_window().order[1].colour;
+    EXPECT_NE(steps.back().order[1].colour, steps[steps.size() - 2].order[1].colour);
     screens.push_back(screen());
 
     EXPECT_EQ(shown().colours, steps.back());
