@@ -261,6 +261,15 @@ void TMainWindow::MessageReceived(BMessage *message) {
             break;
         case MSG_SHOW_COLOURS:
             view->colour_window->Lock();
+            if (!colours_placed_) {
+                view->control_window->Lock();
+                const BRect panel = view->control_window->Frame();
+                view->control_window->Unlock();
+                view->colour_window->MoveTo(
+                    place_colours_window(BScreen(this).Frame(), panel, view->colour_window->Frame())
+                        .LeftTop());
+                colours_placed_ = true;
+            }
             if (view->colour_window->IsHidden()) view->colour_window->Show();
             view->colour_window->Activate();
             view->colour_window->Unlock();

@@ -69,4 +69,7 @@ class TMainWindow : public BWindow {
     std::unique_ptr<BFilePanel> open_panel_;
     // The view shown when a drag in the Colours window began, until its release.
     std::optional<lyap_view> colour_drag_before_;
+    // The Colours window is placed beside the panel when it is first shown, and stays where the
+    // person puts it from then on.
+    bool colours_placed_ = false;
 };
