@@ -654,9 +654,9 @@ TEST(KestrovaE2EColours, AGradientColouringOnScreenIsKestrovaRendersPng) {
     kestrova_test::launch_options render;
     render.args = {KESTROVA_RENDER_BINARY,
                    "--order-colours",
-                   "#fff4a0,#e0a000@0.3,#402000",
+                   "#fff4a0@0,#e0a000@0.3,#402000@1",
                    "--chaos-colours",
-                   "#000018,#2050c0@0.6,#e0f0ff",
+                   "#000018@0,#2050c0@0.6,#e0f0ff@1",
                    "--mapping",
                    "exp",
                    "--cycles",
