@@ -28,8 +28,8 @@ class colour_image {
     // Whether the colouring has gradients, so that this image is the one shown.
     bool shows_gradients() const { return painter_.has_value(); }
     // Paints the width x height corner from exponents, stride doubles a row, which the workers
-    // may be storing meanwhile (each is read as a relaxed atomic).
-    void paint(const double *exponents, int stride, int width, int height);
+    // may be storing meanwhile (each is read as a relaxed atomic), with up to `threads` threads.
+    void paint(const double *exponents, int stride, int width, int height, int threads);
     BBitmap *bitmap() const { return bitmap_.get(); }
 
   private:
@@ -38,8 +38,8 @@ class colour_image {
     std::optional<lyap_view> sampled_for_;
     exponent_distribution distribution_;
     std::optional<colour_painter> painter_;
-    // Three rows of exponents read from the workers' field, the row painted in the middle, and
-    // its colours as bytes.
-    std::vector<double> rows_;
-    std::vector<unsigned char> rgb_;
+
+    // Paints rows first to end - 1 of the image, each with the rows next to it.
+    void paint_rows(const double *exponents, int stride, int width, int height, int first,
+                    int end) const;
 };

@@ -22,7 +22,7 @@ bool TShowBit::shows_gradients() const { return coloured->shows_gradients(); }
 const BBitmap *TShowBit::painted_colours() {
     // While the workers run, each drawing paints what they have stored so far.
     if (running || colours_stale) {
-        coloured->paint(exponents.data(), image_width, size_x, size_y);
+        coloured->paint(exponents.data(), image_width, size_x, size_y, cpucount);
         colours_stale = running;
     }
     return coloured->bitmap();
