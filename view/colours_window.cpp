@@ -403,6 +403,7 @@ void colours_window::strip_changed(const BMessage &message, bool chaos) {
 }
 
 void colours_window::changed(bool done) {
+    start_gradients();
     show_edited();
     if (target_ != nullptr) target_->PostMessage(done ? MSG_COLOURING_SET : MSG_COLOURING_EDITED);
 }

@@ -21,6 +21,7 @@
 #include "platform/testing/colour_driver.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
 #include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
@@ -151,6 +152,36 @@ TEST_F(colours_test, EachChangeInTheColoursWindowRecoloursAndIsAStepOfBack) {
         EXPECT_EQ(screen(), screens[i]);
     }
     EXPECT_EQ(computations_started.load(), computations) << "no step computed anything";
+}
+
+// The default colouring has no gradients: any change in the window starts from the first
+// gradient preset's, which the strips show meanwhile.
+TEST_F(colours_test, TheFieldsTakeGoodTextOnEnterAndAChangeOfTheDefaultStartsFromMarkus) {
+    open_colours();
+    ASSERT_TRUE(replace_text(hands, colours_title, "cycles", "3"));
+    hands.key(colours_title, B_ENTER);
+    settle();
+    colouring expected = preset("Markus");
+    expected.cycles = 3;
+    EXPECT_EQ(shown().colours, expected);
+    ASSERT_TRUE(replace_text(hands, colours_title, "nan colour", "#FF00aa"));
+    hands.key(colours_title, B_ENTER);
+    settle();
+    expected.nan_colour = {255, 0, 170};
+    EXPECT_EQ(shown().colours, expected);
+    // Text that is no value is marked and changes nothing.
+    const std::int32_t computations = computations_started.load();
+    for (const auto &[field, text] : {std::pair{"cycles", "1025"}, {"nan colour", "#12345"}}) {
+        SCOPED_TRACE(field);
+        ASSERT_TRUE(replace_text(hands, colours_title, field, text));
+        hands.key(colours_title, B_ENTER);
+        settle();
+        const std::optional<text_field_facts> facts = text_field(hands, colours_title, field);
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_FALSE(facts->valid);
+        EXPECT_EQ(shown().colours, expected);
+    }
+    EXPECT_EQ(computations_started.load(), computations);
 }
 
 TEST_F(colours_test, APaletteIsTheDefaultColouringAgainAndAGradientMarksNone) {
