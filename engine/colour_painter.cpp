@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -19,33 +20,41 @@ namespace {
 
 constexpr int last_entry = 4095;
 
-// srgb_value(l), found from a table of where each 4096th of the light lies among the midpoints
-// and at most a few comparisons more: the same byte by the same comparisons with midpoint_light.
+// srgb_value(l), from a table of how many midpoints lie at or below the start of each 4096th of
+// the light and one comparison more: no 4096th holds more than one midpoint (the constructor,
+// run by the compiler, checks it), so it is the same byte by the same comparisons.
 class srgb_lookup {
   public:
     static constexpr int buckets = 4096;
 
-    constexpr srgb_lookup() : first_() {
+    constexpr srgb_lookup() : first_(), midpoint_() {
+        for (int n = 0; n < 255; ++n) midpoint_[n] = srgb_tables::midpoint_light[n];
+        midpoint_[255] = 2.0;  // above any light: no 256th value
         int n = 0;
         for (int b = 0; b < buckets; ++b) {
             const double start = static_cast<double>(b) / buckets;
-            while (n < 255 && srgb_tables::midpoint_light[n] <= start) ++n;
+            while (n < 255 && midpoint_[n] <= start) ++n;
             first_[b] = static_cast<unsigned char>(n);
+            const double end = static_cast<double>(b + 1) / buckets;
+            if (n + 1 < 255 && midpoint_[n + 1] < end) {
+                more_than_one_midpoint_in_a_bucket();
+            }
         }
     }
 
+    // For l from 0 to 1 and beyond, as light times a factor from 0 to 1 gives it.
     unsigned char operator()(double l) const {
-        if (!(l > 0.0)) {
-            return srgb_value(l);
-        }
-        const int b = l < 1.0 ? static_cast<int>(l * buckets) : buckets - 1;
-        int n = first_[b];
-        while (n < 255 && srgb_tables::midpoint_light[n] <= l) ++n;
-        return static_cast<unsigned char>(n);
+        const int b = l > 0.0 ? (l < 1.0 ? static_cast<int>(l * buckets) : buckets - 1) : 0;
+        const int n = first_[b];
+        return static_cast<unsigned char>(n + (midpoint_[n] <= l ? 1 : 0));
     }
 
   private:
+    // Not constexpr: reaching it stops the compiler.
+    static void more_than_one_midpoint_in_a_bucket() {}
+
     unsigned char first_[buckets];
+    double midpoint_[256];
 };
 
 constexpr srgb_lookup to_srgb;
@@ -146,13 +155,7 @@ colour_painter::colour_painter(const lyap_view &view, const exponent_distributio
         s.bytes.resize(s.light.size());
         for (std::size_t i = 0; i < s.light.size(); ++i) s.bytes[i] = srgb_value(s.light[i]);
         if (mapping_ == colour_mapping::equalise && !samples.empty()) {
-            s.samples = samples;
-            const double count = static_cast<double>(samples.size());
-            s.entry_of_count.resize(samples.size() + 1);
-            for (std::size_t n = 0; n <= samples.size(); ++n) {
-                s.entry_of_count[n] = static_cast<std::uint16_t>(
-                    entry_of_position(static_cast<double>(n) / count, cycles_));
-            }
+            prepare_equalise(s, samples);
         }
     };
     prepare(order_, view.colours.order, distribution.order);
@@ -164,6 +167,46 @@ colour_painter::colour_painter(const lyap_view &view, const exponent_distributio
     light_z_ = sin_degrees(r.altitude);
 }
 
+// The buckets split the samples where a bucket function, monotone in |λ|, changes: a sample of an
+// earlier bucket is below every |λ| of a later one, so a pixel's count is its bucket's start plus
+// the samples of its own bucket at most its |λ|.
+void colour_painter::prepare_equalise(side &s, const std::vector<double> &samples) const {
+    s.samples = samples;
+    const double count = static_cast<double>(samples.size());
+    s.entry_of_count.resize(samples.size() + 1);
+    for (std::size_t n = 0; n <= samples.size(); ++n) {
+        s.entry_of_count[n] =
+            static_cast<std::uint16_t>(entry_of_position(static_cast<double>(n) / count, cycles_));
+    }
+    // The buckets spread over the samples up to the last 1/256 of them, which can reach far out
+    // (points that are almost superstable); those beyond share the last bucket.
+    double reach = samples[samples.size() - 1 - samples.size() / 256];
+    if (!(reach > 0.0 && std::isfinite(reach))) {
+        reach = 0.0;
+        for (const double m : samples) {
+            if (std::isfinite(m)) reach = std::max(reach, m);
+        }
+    }
+    s.bucket_scale = reach > 0.0 ? (buckets - 1) / reach : 1.0;
+    s.bucket_start.assign(buckets + 1, 0);
+    for (const double m : samples) ++s.bucket_start[bucket_of(s, m) + 1];
+    for (int b = 0; b < buckets; ++b) s.bucket_start[b + 1] += s.bucket_start[b];
+    s.bucket_entry.resize(buckets);
+    for (int b = 0; b < buckets; ++b) {
+        const std::uint16_t first = s.entry_of_count[s.bucket_start[b]];
+        bool shared = true;
+        for (std::uint32_t n = s.bucket_start[b] + 1; n <= s.bucket_start[b + 1] && shared; ++n) {
+            shared = s.entry_of_count[n] == first;
+        }
+        s.bucket_entry[b] = static_cast<std::int16_t>(shared ? first : -1);
+    }
+}
+
+int colour_painter::bucket_of(const side &s, double m) {
+    const double scaled = m * s.bucket_scale;
+    return scaled < buckets - 1 ? static_cast<int>(scaled) : buckets - 1;
+}
+
 bool colour_painter::reads_neighbours() const { return strength_ > 0.0; }
 
 // Linear: t = min(1, |λ| x Contrast / 256); exp: t = 1 - e^(-|λ| x Contrast / 128); a t that is
@@ -173,8 +216,19 @@ template <colour_mapping mapping>
 int colour_painter::entry_of(const side &s, double m) const {
     if constexpr (mapping == colour_mapping::equalise) {
         if (!s.samples.empty()) {
-            const std::size_t n =
-                std::upper_bound(s.samples.begin(), s.samples.end(), m) - s.samples.begin();
+            const int b = bucket_of(s, m);
+            if (s.bucket_entry[b] >= 0) {
+                return s.bucket_entry[b];
+            }
+            // The samples of the bucket at most m, halving the range by selects, not branches.
+            const double *at = s.samples.data() + s.bucket_start[b];
+            std::uint32_t left = s.bucket_start[b + 1] - s.bucket_start[b];
+            while (left > 1) {
+                const std::uint32_t half = left / 2;
+                at = at[half] <= m ? at + half : at;
+                left -= half;
+            }
+            const std::size_t n = (at - s.samples.data()) + (left == 1 && at[0] <= m ? 1 : 0);
             return s.entry_of_count[n];
         }
     }
@@ -194,49 +248,66 @@ int colour_painter::entry_of(const side &s, double m) const {
 // the next is a slope of 1 in 256. Its gradient is taken by central differences, each missing
 // or not finite neighbour standing in with the pixel itself, and a pixel that is not finite is
 // flat. The shade is max(0, n . l) for the unit normal n of (-dz/dx, -dz/dy, 1) and the unit
-// vector l towards the light.
-double colour_painter::relief_factor(const double *above, const double *row, const double *below,
-                                     int width, int column) const {
-    const double centre = row[column];
-    double gx = 0.0;
-    double gy = 0.0;
-    if (std::isfinite(centre)) {
-        const auto near = [centre](const double *r, int c) {
-            return r != nullptr && std::isfinite(r[c]) ? r[c] : centre;
-        };
-        const double left = column > 0 ? near(row, column - 1) : centre;
-        const double right = column + 1 < width ? near(row, column + 1) : centre;
-        gx = ((right - left) * contrast_) / 2.0;
-        gy = ((near(below, column) - near(above, column)) * contrast_) / 2.0;
+// vector l towards the light; `up` and `down` are the rows next to this one, or this one at an
+// edge of the image.
+void colour_painter::relief_factors(const double *up, const double *row, const double *down,
+                                    int width, int first, int count, double *factor) const {
+    const auto finite_or = [](double x, double otherwise) {
+        return std::isfinite(x) ? x : otherwise;
+    };
+    for (int i = 0; i < count; ++i) {
+        const int c = first + i;
+        const double centre = row[c];
+        const double left = finite_or(row[c > 0 ? c - 1 : c], centre);
+        const double right = finite_or(row[c + 1 < width ? c + 1 : c], centre);
+        const double above = finite_or(up[c], centre);
+        const double below = finite_or(down[c], centre);
+        const bool flat = !std::isfinite(centre);
+        const double gx = flat ? 0.0 : ((right - left) * contrast_) / 2.0;
+        const double gy = flat ? 0.0 : ((below - above) * contrast_) / 2.0;
+        const double shade =
+            ((light_z_ - gx * light_x_) - gy * light_y_) / std::sqrt(gx * gx + gy * gy + 1.0);
+        // max(0, shade), and 0 for a shade that is not a number (slopes beyond the doubles), by
+        // the bits: its sign changes from pixel to pixel, too often for a branch.
+        const double lit = std::bit_cast<double>(std::bit_cast<std::uint64_t>(shade) &
+                                                 -static_cast<std::uint64_t>(shade > 0.0));
+        factor[i] = (1.0 - strength_) + strength_ * lit;
     }
-    const double shade =
-        ((light_z_ - gx * light_x_) - gy * light_y_) / std::sqrt(gx * gx + gy * gy + 1.0);
-    return (1.0 - strength_) + strength_ * (shade > 0.0 ? shade : 0.0);
 }
 
 template <colour_mapping mapping, bool relief>
 void colour_painter::paint_gradient_row(const double *above, const double *row, const double *below,
                                         int width, unsigned char *rgb) const {
-    for (int c = 0; c < width; ++c) {
-        const double lambda = row[c];
-        unsigned char *out = rgb + 3 * static_cast<std::ptrdiff_t>(c);
-        if (std::isnan(lambda)) {
-            out[0] = nan_bytes_[0];
-            out[1] = nan_bytes_[1];
-            out[2] = nan_bytes_[2];
-            continue;
-        }
-        const side &s = lambda > 0.0 ? chaos_ : order_;
-        const std::size_t e = 3 * static_cast<std::size_t>(entry_of<mapping>(s, std::fabs(lambda)));
+    constexpr int chunk = 256;
+    double factor[chunk];
+    for (int first = 0; first < width; first += chunk) {
+        const int count = std::min(chunk, width - first);
         if constexpr (relief) {
-            const double f = relief_factor(above, row, below, width, c);
-            out[0] = to_srgb(s.light[e] * f);
-            out[1] = to_srgb(s.light[e + 1] * f);
-            out[2] = to_srgb(s.light[e + 2] * f);
-        } else {
-            out[0] = s.bytes[e];
-            out[1] = s.bytes[e + 1];
-            out[2] = s.bytes[e + 2];
+            relief_factors(above != nullptr ? above : row, row, below != nullptr ? below : row,
+                           width, first, count, factor);
+        }
+        for (int i = 0; i < count; ++i) {
+            const double lambda = row[first + i];
+            unsigned char *out = rgb + 3 * static_cast<std::ptrdiff_t>(first + i);
+            if (std::isnan(lambda)) {
+                out[0] = nan_bytes_[0];
+                out[1] = nan_bytes_[1];
+                out[2] = nan_bytes_[2];
+                continue;
+            }
+            const side &s = lambda > 0.0 ? chaos_ : order_;
+            const std::size_t e =
+                3 * static_cast<std::size_t>(entry_of<mapping>(s, std::fabs(lambda)));
+            if constexpr (relief) {
+                const double f = factor[i];
+                out[0] = to_srgb(s.light[e] * f);
+                out[1] = to_srgb(s.light[e + 1] * f);
+                out[2] = to_srgb(s.light[e + 2] * f);
+            } else {
+                out[0] = s.bytes[e];
+                out[1] = s.bytes[e + 1];
+                out[2] = s.bytes[e + 2];
+            }
         }
     }
 }

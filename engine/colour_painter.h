@@ -44,6 +44,7 @@ class colour_painter {
   private:
     // Where a gradient's position t falls: entry floor(t x 4095 + 0.5) of its side's tables.
     static constexpr int entries = 4096;
+    static constexpr int buckets = 65536;
     struct side {
         // Each entry's colour in linear light (red, green, blue), and those back in sRGB bytes.
         std::vector<double> light;
@@ -52,17 +53,25 @@ class colour_painter {
         // them (0 to their number) at most a pixel's |λ|. Empty: the side maps linearly.
         std::vector<double> samples;
         std::vector<std::uint16_t> entry_of_count;
+        // An index into the samples: |λ| x bucket_scale truncated, the last bucket taking all
+        // from buckets - 1 up, picks a bucket; bucket_start[b] samples lie in buckets before b.
+        // bucket_entry[b] is the entry of every |λ| of bucket b where they all share one, else -1.
+        double bucket_scale = 1.0;
+        std::vector<std::uint32_t> bucket_start;
+        std::vector<std::int16_t> bucket_entry;
     };
 
+    void prepare_equalise(side &s, const std::vector<double> &samples) const;
+    static int bucket_of(const side &s, double m);
     template <colour_mapping mapping, bool relief>
     void paint_gradient_row(const double *above, const double *row, const double *below, int width,
                             unsigned char *rgb) const;
     // The entry of a pixel of side `s` whose |λ| is m, by the colouring's mapping and cycles.
     template <colour_mapping mapping>
     int entry_of(const side &s, double m) const;
-    // The shading factor (1 - strength) + strength x shade of the pixel at `column`.
-    double relief_factor(const double *above, const double *row, const double *below, int width,
-                         int column) const;
+    // The shading factors (1 - strength) + strength x shade of `count` pixels from `first`.
+    void relief_factors(const double *up, const double *row, const double *down, int width,
+                        int first, int count, double *factor) const;
 
     bool default_colouring_;
     // The default colouring: the palette's colour of each slot, and what makes a slot.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "engine/colour_ramp.h"
 #include "engine/colouring.h"
+#include "engine/degree_trig.h"
 #include "engine/lyap_view.h"
 #include "engine/portable_exp.h"
 #include "engine/render_job.h"
@@ -49,12 +51,11 @@ std::vector<colour_stop> evenly(std::initializer_list<rgb_triple> colours) {
 const rgb_triple black{0, 0, 0}, white{255, 255, 255}, yellow{255, 220, 0}, navy{0, 20, 120},
     red{200, 30, 10}, teal{0, 160, 150}, grey{200, 200, 200};
 
-// The colour the formulas give exponent lambda, stated without the painter: t from |λ| by the
-// mapping, the cycles, the entry k = floor(t x 4095 + 0.5) at position k / 4095, the stops
-// around that position interpolated in linear light, and the sRGB byte of that light.
-colour expected_colour(const colouring &c, double contrast, const exponent_distribution &d,
-                       double lambda) {
-    if (std::isnan(lambda)) return bytes_of(c.nan_colour);
+// The linear light the formulas give a channel of exponent lambda (not NaN), stated without the
+// painter: t from |λ| by the mapping, the cycles, the entry k = floor(t x 4095 + 0.5) at
+// position k / 4095, and the stops around that position interpolated in linear light.
+double expected_light(const colouring &c, double contrast, const exponent_distribution &d,
+                      double lambda, int channel) {
     const bool chaos = lambda > 0.0;
     const std::vector<colour_stop> &stops = chaos ? c.chaos : c.order;
     const std::vector<double> &samples = chaos ? d.chaos : d.order;
@@ -77,27 +78,62 @@ colour expected_colour(const colouring &c, double contrast, const exponent_distr
         t = f == 0.0 && u > 0.0 ? 1.0 : f;
     }
     const double p = std::floor(t * 4095.0 + 0.5) / 4095.0;
+    const auto light = [channel](const colour_stop &s) {
+        return linear_light(channel == 0   ? s.colour.red
+                            : channel == 1 ? s.colour.green
+                                           : s.colour.blue);
+    };
+    if (p < stops.front().position) return light(stops.front());
+    if (p >= stops.back().position) return light(stops.back());
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < stops.size(); ++j) {
+        if (stops[j].position <= p) i = j;
+    }
+    const colour_stop &from = stops[i];
+    const colour_stop &to = stops[i + 1];
+    return light(from) +
+           (light(to) - light(from)) * ((p - from.position) / (to.position - from.position));
+}
+
+// Its colour without relief: the NaN colour, or the sRGB bytes of that light.
+colour expected_colour(const colouring &c, double contrast, const exponent_distribution &d,
+                       double lambda) {
+    if (std::isnan(lambda)) return bytes_of(c.nan_colour);
     colour out{};
     for (int channel = 0; channel < 3; ++channel) {
-        const auto light = [channel](const colour_stop &s) {
-            return linear_light(channel == 0   ? s.colour.red
-                                : channel == 1 ? s.colour.green
-                                               : s.colour.blue);
-        };
-        double l = light(stops.back());
-        if (p < stops.front().position) {
-            l = light(stops.front());
-        } else if (p < stops.back().position) {
-            std::size_t i = 0;
-            for (std::size_t j = 0; j < stops.size(); ++j) {
-                if (stops[j].position <= p) i = j;
-            }
-            const colour_stop &from = stops[i];
-            const colour_stop &to = stops[i + 1];
-            l = light(from) +
-                (light(to) - light(from)) * ((p - from.position) / (to.position - from.position));
-        }
-        out[channel] = srgb_value(l);
+        out[channel] = srgb_value(expected_light(c, contrast, d, lambda, channel));
+    }
+    return out;
+}
+
+// The colour of pixel (x, y) of a field with relief: the light above times
+// (1 - s) + s x max(0, n . l), n the unit normal of (-gx, -gy, 1) for the central differences of
+// the heights λ x Contrast (a neighbour outside the field or not finite taken as the pixel
+// itself, a pixel not finite flat), l towards the light from the azimuth, clockwise from the
+// image's top, and the altitude.
+colour expected_relief_colour(const colouring &c, double contrast, const exponent_distribution &d,
+                              const std::vector<double> &field, int width, int height, int x,
+                              int y) {
+    const double centre = field[y * width + x];
+    if (std::isnan(centre)) return bytes_of(c.nan_colour);
+    const auto at = [&](int col, int row) {
+        if (col < 0 || col >= width || row < 0 || row >= height) return centre;
+        const double v = field[row * width + col];
+        return std::isfinite(v) ? v : centre;
+    };
+    double gx = ((at(x + 1, y) - at(x - 1, y)) * contrast) / 2.0;
+    double gy = ((at(x, y + 1) - at(x, y - 1)) * contrast) / 2.0;
+    if (!std::isfinite(centre)) gx = gy = 0.0;
+    const double across = cos_degrees(c.relief.altitude);
+    const double lx = sin_degrees(c.relief.azimuth) * across;
+    const double ly = -(cos_degrees(c.relief.azimuth) * across);
+    const double lz = sin_degrees(c.relief.altitude);
+    double shade = ((lz - gx * lx) - gy * ly) / std::sqrt(gx * gx + gy * gy + 1.0);
+    if (!(shade > 0.0)) shade = 0.0;
+    const double factor = (1.0 - c.relief.strength) + c.relief.strength * shade;
+    colour out{};
+    for (int channel = 0; channel < 3; ++channel) {
+        out[channel] = srgb_value(expected_light(c, contrast, d, centre, channel) * factor);
     }
     return out;
 }
@@ -117,6 +153,28 @@ lyap_view view_with(const colouring &c, double contrast = 128.0) {
 
 // A distribution of a few samples a side, with a tie.
 const exponent_distribution small_distribution{{0.1, 0.2, 0.2, 0.5, 1.5}, {0.05, 0.3, 0.9}};
+
+// The exponents of a view at a size, row after row, by the render job.
+std::vector<double> field_of(const lyap_view &view, int width, int height) {
+    const render_job job(view, width, height);
+    std::vector<unsigned char> slots(static_cast<std::size_t>(width) * height);
+    std::vector<double> lambda(slots.size());
+    const std::atomic<std::int32_t> never{0};
+    job.render(0, 1, slots.data(), width, lambda.data(), width, never);
+    return lambda;
+}
+
+std::vector<unsigned char> painted_image(const colour_painter &painter,
+                                         const std::vector<double> &field, int width, int height) {
+    std::vector<unsigned char> rgb(field.size() * 3);
+    for (int r = 0; r < height; ++r) {
+        const double *row = field.data() + static_cast<std::size_t>(r) * width;
+        painter.paint_row(r > 0 ? row - width : nullptr, row,
+                          r + 1 < height ? row + width : nullptr, width,
+                          rgb.data() + static_cast<std::size_t>(r) * width * 3);
+    }
+    return rgb;
+}
 
 TEST(ColourPainter, ColoursFollowTheFormulas) {
     colouring two = gradients(evenly({black, white}), evenly({navy, yellow}));
@@ -162,6 +220,35 @@ TEST(ColourPainter, ColoursFollowTheFormulas) {
             EXPECT_EQ(painted(painter, lambda),
                       expected_colour(k.c, k.contrast, small_distribution, lambda))
                 << k.name << ", lambda " << lambda;
+        }
+    }
+    // With relief, over a field of varied exponents with NaN and infinite ones among them, on
+    // both sides and every mapping, in several lights.
+    const int width = 11;
+    const int height = 7;
+    std::vector<double> field(width * height);
+    for (int i = 0; i < width * height; ++i) {
+        field[i] = exponents[(i * 7) % std::size(exponents)] * (1.0 + 0.01 * (i % 5));
+    }
+    field[20] = inf;
+    field[35] = -inf;
+    field[50] = nan;
+    const relief_light lights[] = {{315.0, 45.0, 1.0}, {90.0, 10.0, 0.6}, {-200.0, 80.0, 0.25}};
+    for (const auto &k : cases) {
+        for (const relief_light &light : lights) {
+            colouring c = k.c;
+            c.relief = light;
+            const colour_painter painter(view_with(c, k.contrast), small_distribution);
+            const std::vector<unsigned char> rgb = painted_image(painter, field, width, height);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char *p = rgb.data() + 3 * (y * width + x);
+                    ASSERT_EQ((colour{p[0], p[1], p[2]}),
+                              expected_relief_colour(c, k.contrast, small_distribution, field,
+                                                     width, height, x, y))
+                        << k.name << ", light from " << light.azimuth << " at " << x << "," << y;
+                }
+            }
         }
     }
     // The statement above at a point worked by hand: black to white, t = 0.5 x 128 / 256 = 0.25,
@@ -224,28 +311,6 @@ TEST(ColourPainter, EachMappingAtItsEdges) {
               painted(colour_painter(view_with(linear), no_chaos), 0.5));
     EXPECT_EQ(painted(colour_painter(view_with(c), no_chaos), 0.15),
               expected_colour(c, 128.0, no_chaos, 0.15));
-}
-
-// The exponents of a view at a size, row after row, by the render job.
-std::vector<double> field_of(const lyap_view &view, int width, int height) {
-    const render_job job(view, width, height);
-    std::vector<unsigned char> slots(static_cast<std::size_t>(width) * height);
-    std::vector<double> lambda(slots.size());
-    const std::atomic<std::int32_t> never{0};
-    job.render(0, 1, slots.data(), width, lambda.data(), width, never);
-    return lambda;
-}
-
-std::vector<unsigned char> painted_image(const colour_painter &painter,
-                                         const std::vector<double> &field, int width, int height) {
-    std::vector<unsigned char> rgb(field.size() * 3);
-    for (int r = 0; r < height; ++r) {
-        const double *row = field.data() + static_cast<std::size_t>(r) * width;
-        painter.paint_row(r > 0 ? row - width : nullptr, row,
-                          r + 1 < height ? row + width : nullptr, width,
-                          rgb.data() + static_cast<std::size_t>(r) * width * 3);
-    }
-    return rgb;
 }
 
 // Equalise maps by the view's 256 x 256 lattice, whatever the image: the distribution of a view
