@@ -310,7 +310,10 @@ BColourPicker::~BColourPicker() = default;
 void BColourPicker::SetValue(rgb_color colour) {
     colour.alpha = 255;
     {
+        // The colour shown already keeps its components: an owner that sets what it was just
+        // told of does not move the sliders under the person's hand.
         const std::lock_guard lock(mutex_);
+        if (colour == colour_) return;
         hsv_ = components(colour, hsv_);
         colour_ = colour;
     }

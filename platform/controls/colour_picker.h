@@ -79,7 +79,8 @@ class BColourPicker : public BView {
                   std::uint32_t flags = B_WILL_DRAW);
     ~BColourPicker() override;
 
-    // From any thread. Sets the colour (alpha is always 255) without sending anything.
+    // From any thread. Sets the colour (alpha is always 255) without sending anything; the colour
+    // it holds already changes nothing, not even the hue, saturation and value the sliders show.
     void SetValue(rgb_color colour);
     rgb_color Value() const;
     // The hue, saturation and value the sliders show: the colour's, but for the components it

@@ -18,15 +18,6 @@ BRect to_window(const BView &view, BRect r) {
 
 }  // namespace
 
-std::optional<BPoint> point_in_view(driver &d, const std::string &window,
-                                    const std::string &view_name, BPoint where) {
-    std::optional<BPoint> at;
-    d.with_window(window, [&](BWindow &w) {
-        if (BView *view = w.FindView(view_name.c_str())) at = view->ConvertToWindow(where);
-    });
-    return at;
-}
-
 std::optional<colour_picker_facts> colour_picker(driver &d, const std::string &window,
                                                  const std::string &view_name) {
     std::optional<colour_picker_facts> facts;

@@ -1,5 +1,5 @@
 // The test driver's hands on the colour controls: the picker's sliders and the gradient strip's
-// handles and row, found by the controls' view names, and points inside a view.
+// handles and row, found by the controls' view names.
 #pragma once
 
 #include <array>
@@ -14,10 +14,6 @@
 #include "platform/testing/driver.h"
 
 namespace platform::testing {
-
-// A point of the view named view_name, given in the view's coordinates, in the window's.
-std::optional<BPoint> point_in_view(driver &d, const std::string &window,
-                                    const std::string &view_name, BPoint where);
 
 // The picker named view_name, read under its window's lock; frames in window coordinates.
 struct colour_picker_facts {

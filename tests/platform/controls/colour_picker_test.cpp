@@ -201,6 +201,9 @@ TEST_F(colour_picker_test, HueSlidersKeepTheOtherComponentsAndTheHueOutlivesBlac
     EXPECT_EQ(now.value, before.value);
     EXPECT_EQ(facts().colour, platform::rgb_from_hsv(now));
     const double hue = now.hue;
+    // The owner setting the colour it was told of leaves the sliders where the person put them.
+    set_value(facts().colour);
+    EXPECT_EQ(facts().hsv, now);
     // Down to black and back: the hue and saturation black cannot hold stay.
     ASSERT_TRUE(drag_track(hands, title, "picker", channel::value, before.value, 0.0));
     EXPECT_EQ(facts().colour, (rgb_color{0, 0, 0, 255}));
