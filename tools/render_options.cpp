@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/colour_presets.h"
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
 #include "tools/colour_text.h"
@@ -274,6 +275,32 @@ value_rule letters_a_and_b() {
                 return true;
             },
             [](const render_options &o) { return o.view.sequence; }};
+}
+
+// A preset of the engine's table, by name.
+value_rule colouring_preset() {
+    std::vector<std::string> names;
+    for (const colour_preset &preset : colour_presets()) {
+        names.emplace_back(preset.name);
+    }
+    // The palettes' names on a line of their own, the gradients' on the next.
+    std::string palettes;
+    std::string gradients;
+    for (const colour_preset &preset : colour_presets()) {
+        std::string &line = preset.palette >= 0 ? palettes : gradients;
+        line += (line.empty() ? "" : ", ") + std::string(preset.name);
+    }
+    const std::string listed = palettes + " (--palette 0 to 3, no gradient),\n" + gradients;
+    return {one_of(names), listed,
+            [](option_target &t, const std::string &value) {
+                const colour_preset *preset = find_colour_preset(value);
+                if (preset == nullptr) {
+                    return false;
+                }
+                apply_colour_preset(*preset, t.options.view);
+                return true;
+            },
+            nullptr};
 }
 
 // A gradient's stops, on the order or the chaos side of the view's colouring.
@@ -575,8 +602,8 @@ std::string colouring_error(const option_target &target) {
         return "the colouring: " + error;
     }
     if (o.slots) {
-        return "--slots writes the slots, which a colouring does not colour: give --order-colours "
-               "none --chaos-colours none with it";
+        return "--slots writes the slots, which a colouring does not colour: give --colouring "
+               "with a palette's name (Palette1 to Palette4) with it";
     }
     if (o.format == image_format::pgm) {
         return "--format pgm writes grey images, and a colouring is in colour: use --format png";
@@ -652,6 +679,10 @@ const std::vector<render_option> &render_option_table() {
          "colour ramp {limits} (default {default}): 0 white to black, 1 black to white,\n"
          "2 red then green, 3 blue to black",
          "Kestrova palette", numbered_choice(ramp_count, &lyap_view::palette)},
+        {"--colouring", "NAME",
+         "a named colouring, which sets all that the options below set (they\n"
+         "change it after it):\n{limits}",
+         nullptr, colouring_preset()},
         {"--order-colours", "S",
          "the gradient of order, exponents up to 0: {limits}, as #rrggbb evenly\n"
          "spaced, or each as #rrggbb@POSITION, 0 to 1, none below the one before;\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/colour_presets.h"
 #include "tools/colour_text.h"
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
@@ -162,6 +163,47 @@ TEST(ColouringOptions, EachOptionSetsItsPartOfTheColouring) {
     EXPECT_EQ(low.options.view.colours.relief, (relief_light{0.0, 0.0, 0.0}));
 }
 
+// A preset sets the whole colouring (and a classic palette its palette too), and the options
+// after it change it; every preset of the table is one the options take and keep.
+TEST(ColouringOptions, APresetSetsTheWholeColouring) {
+    const parse_outcome markus = parse_render_options(
+        {"--palette", "2", "--cycles", "9", "--order-colours", "#000000,#ffffff", "--colouring",
+         "Markus", "--relief", "10,20,0.5", "out.png"},
+        1);
+    ASSERT_EQ(markus.error, "");
+    colouring expected = find_colour_preset("Markus")->colours;
+    ASSERT_FALSE(expected.is_default());
+    expected.relief = {10.0, 20.0, 0.5};
+    EXPECT_EQ(markus.options.view.colours, expected);
+    EXPECT_EQ(markus.options.view.palette, 2) << "a gradient keeps the palette";
+
+    const parse_outcome classic =
+        parse_render_options({"--colouring", "Markus", "--colouring", "Palette4", "out.png"}, 1);
+    ASSERT_EQ(classic.error, "");
+    EXPECT_EQ(classic.options.view.colours, colouring{});
+    EXPECT_EQ(classic.options.view.palette, 3);
+
+    for (const std::string name : {"markus", "Palette5", "", "Markus "}) {
+        EXPECT_EQ(parse_render_options({"--colouring", name, "out.png"}, 1).error,
+                  "--colouring: expected Palette1, Palette2, Palette3, Palette4, Markus, Ember, "
+                  "Glacier, Verdigris, Sepia, Aurora or Opal, got '" +
+                      name + "'");
+    }
+    for (const colour_preset &preset : colour_presets()) {
+        const std::string name(preset.name);
+        const parse_outcome p = parse_render_options({"--colouring", name, "out.png"}, 1);
+        ASSERT_EQ(p.error, "") << name;
+        const std::vector<png_text_entry> text = view_text(p.options, "1.0");
+        const view_loader from_text = [&](const std::string &path) {
+            return view_from_text(text, path);
+        };
+        const parse_outcome read =
+            parse_render_options({"--from", "x.png", "out.png"}, 1, from_text);
+        ASSERT_EQ(read.error, "") << name;
+        EXPECT_EQ(read.options.view, p.options.view) << name;
+    }
+}
+
 // What a colouring cannot go with is one line naming both sides.
 TEST(ColouringOptions, ConflictsWithOtherOptionsAreOneLine) {
     const std::vector<std::string> gradients{"--order-colours", "#000000,#ffffff",
@@ -193,8 +235,8 @@ TEST(ColouringOptions, ConflictsWithOtherOptionsAreOneLine) {
         {{"--nan-colour", "#ffffff", "out.png"},
          "--nan-colour colours with gradients: give --order-colours and --chaos-colours with it"},
         {with_gradients({"--slots", "out.png"}),
-         "--slots writes the slots, which a colouring does not colour: give --order-colours none "
-         "--chaos-colours none with it"},
+         "--slots writes the slots, which a colouring does not colour: give --colouring with a "
+         "palette's name (Palette1 to Palette4) with it"},
         {with_gradients({"out.pgm"}),
          "--format pgm writes grey images, and a colouring is in colour: use --format png"},
         {with_gradients({"--palette", "3", "--format", "pgm", "-"}),
