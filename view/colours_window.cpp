@@ -425,6 +425,8 @@ void colours_window::show_edited() {
     chaos_strip_->SetStops(strip_stops(gradients.chaos));
     chaos_strip_->SetColours(gradient_colours(gradients.chaos, true));
     const std::vector<colour_stop> &stops = chaos_selected_ ? gradients.chaos : gradients.order;
+    // A colouring with fewer stops (Back, a preset) leaves the picker no stop to edit.
+    if (selected_stop_ >= stops.size()) selected_stop_ = no_stop;
     if (selected_stop_ < stops.size()) {
         // The picker's own changes are shown already; set again, a grey would lose its hue.
         const rgb_triple c = stops[selected_stop_].colour;

@@ -106,6 +106,10 @@ TEST_F(colouring_test, AChangeOfColouringRecoloursWithoutComputingAndBackRestore
 }
 
 TEST_F(colouring_test, ARecolourLeavesAComputationUnderWayRunning) {
+    // The start view's distribution, which the last view below must not take.
+    lyap_view equalised;
+    equalised.colours = gradients(colour_mapping::equalise);
+    show(equalised);
     lyap_view slow;
     slow.iterations = slow_block_iterations();
     show(slow);
@@ -120,9 +124,12 @@ TEST_F(colouring_test, ARecolourLeavesAComputationUnderWayRunning) {
         EXPECT_EQ(v.current_view(), coloured);
     });
     EXPECT_EQ(now(), before);
-    // A change of anything but the colouring computes as before.
+    // A change of anything but the colouring computes as before; equalise then takes the new
+    // region's distribution.
     lyap_view other = coloured;
     other.iterations = 16;
+    other.a_min = 3.0;
+    other.colours.mapping = colour_mapping::equalise;
     show(other);
     EXPECT_EQ(now().started, before.started + 1);
     ASSERT_TRUE(wait_computed());
