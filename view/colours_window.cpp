@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,9 +94,9 @@ std::optional<std::int32_t> cycles_count(const std::string &text) {
 }
 
 // The colours a gradient's table holds, entry k at position k / 4095, as the painter has them:
-// painted, with a linear mapping that puts |λ| = k / 4095 on entry k, from a row of such
-// exponents on the gradient's side.
-std::vector<rgb_color> gradient_colours(const std::vector<colour_stop> &stops, bool chaos) {
+// painted from the exponents -k / 4095, with the gradient on the order side and a linear mapping,
+// which puts |λ| = k / 4095 on entry k.
+std::vector<rgb_color> gradient_colours(const std::vector<colour_stop> &stops) {
     constexpr int entries = 4096;
     lyap_view view;
     // The linear mapping's t is |λ| x Contrast / 256: |λ| itself.
@@ -105,13 +104,7 @@ std::vector<rgb_color> gradient_colours(const std::vector<colour_stop> &stops, b
     view.colours.order = stops;
     view.colours.chaos = stops;
     std::vector<double> row(entries);
-    for (int k = 0; k < entries; ++k) row[k] = static_cast<double>(k) / (entries - 1);
-    // 0 is order's, and chaos begins just above it.
-    if (chaos) {
-        row[0] = std::numeric_limits<double>::denorm_min();
-    } else {
-        for (double &lambda : row) lambda = -lambda;
-    }
+    for (int k = 0; k < entries; ++k) row[k] = -static_cast<double>(k) / (entries - 1);
     std::vector<unsigned char> rgb(3 * entries);
     colour_painter(view, exponent_distribution{})
         .paint_row(nullptr, row.data(), nullptr, entries, rgb.data());
@@ -421,9 +414,9 @@ void colours_window::show_edited() {
     }
     const colouring &gradients = edited_.is_default() ? first_gradients() : edited_;
     order_strip_->SetStops(strip_stops(gradients.order));
-    order_strip_->SetColours(gradient_colours(gradients.order, false));
+    order_strip_->SetColours(gradient_colours(gradients.order));
     chaos_strip_->SetStops(strip_stops(gradients.chaos));
-    chaos_strip_->SetColours(gradient_colours(gradients.chaos, true));
+    chaos_strip_->SetColours(gradient_colours(gradients.chaos));
     const std::vector<colour_stop> &stops = chaos_selected_ ? gradients.chaos : gradients.order;
     // A colouring with fewer stops (Back, a preset) leaves the picker no stop to edit.
     if (selected_stop_ >= stops.size()) selected_stop_ = no_stop;

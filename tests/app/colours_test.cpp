@@ -184,6 +184,31 @@ TEST_F(colours_test, TheFieldsTakeGoodTextOnEnterAndAChangeOfTheDefaultStartsFro
     EXPECT_EQ(computations_started.load(), computations);
 }
 
+// The strips show each gradient in its own colours: its stops' colours at its ends, as the image
+// has them for the exponents at the ends of the gradient.
+TEST_F(colours_test, TheStripsShowTheGradientsInTheirOwnColours) {
+    open_colours();
+    ASSERT_TRUE(pick_menu_item(hands, colours_title, "Preset", "Markus"));
+    settle();
+    const colouring &markus = preset("Markus");
+    const picture shown = hands.screenshot(colours_title);
+    for (const auto &[name, stops] : {std::pair{"order", markus.order}, {"chaos", markus.chaos}}) {
+        SCOPED_TRACE(name);
+        const std::optional<gradient_strip_facts> strip =
+            gradient_strip(hands, colours_title, name);
+        ASSERT_TRUE(strip.has_value());
+        const auto word = [](rgb_triple c) {
+            return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+        };
+        const int y = static_cast<int>((strip->row.top + strip->row.bottom) / 2);
+        EXPECT_EQ(shown.at(static_cast<int>(strip->row.left), y), word(stops.front().colour));
+        EXPECT_EQ(shown.at(static_cast<int>(strip->row.right), y), word(stops.back().colour));
+        ASSERT_EQ(strip->stops.size(), stops.size());
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            EXPECT_EQ(strip->stops[i].position, stops[i].position);
+    }
+}
+
 TEST_F(colours_test, APaletteIsTheDefaultColouringAgainAndAGradientMarksNone) {
     EXPECT_EQ(marked_palette(), "Palette1");
     const std::vector<std::uint32_t> palette_screen = screen();
