@@ -117,7 +117,7 @@ exponent_distribution sample_distribution(const lyap_view &view) {
         if (l > 0.0) {
             d.chaos.push_back(l);
         } else if (l <= 0.0) {
-            d.order.push_back(-l);
+            d.order.push_back(std::fabs(l));
         }
     }
     std::sort(d.order.begin(), d.order.end());
@@ -244,8 +244,8 @@ int colour_painter::entry_of(const side &s, double m) const {
     return entry_of_position(t, cycles_);
 }
 
-// The height of a pixel is z = λ x Contrast, in pixels: one slot's step of |λ| from a pixel to
-// the next is a slope of 1 in 256. Its gradient is taken by central differences, each missing
+// The height of a pixel is z = λ x Contrast, in pixels: a step of one slot from a pixel to the
+// next is a slope of 1, 45 degrees. Its gradient is taken by central differences, each missing
 // or not finite neighbour standing in with the pixel itself, and a pixel that is not finite is
 // flat. The shade is max(0, n . l) for the unit normal n of (-dz/dx, -dz/dy, 1) and the unit
 // vector l towards the light; `up` and `down` are the rows next to this one, or this one at an
