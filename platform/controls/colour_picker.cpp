@@ -107,7 +107,7 @@ constexpr float swatch_width = 40.0f;
 constexpr float column_gap = 6.0f;
 constexpr float row_height = 14.0f;
 constexpr float letter_width = 12.0f;  // a slider row's letter
-constexpr float number_width = 28.0f;  // its value, right-aligned
+constexpr float number_width = 36.0f;  // its value, right-aligned
 constexpr float track_height = 9.0f;   // the track's rows, border included; the mark is below
 constexpr float field_width = 100.0f;
 
