@@ -168,25 +168,26 @@ colour_painter::colour_painter(const lyap_view &view, const exponent_distributio
     light_z_ = sin_degrees(r.altitude);
 }
 
-// A pixel whose count of samples at most its |λ| is n takes entry_of_count(n); the runs of
-// counts with one entry start where it changes, and a pixel is in the last run whose first
-// sample is at most its |λ|.
+// A pixel whose count of samples at most its |λ| is n takes the entry of n / count; the steps of
+// that entry are at the samples where it changes, and a pixel takes the entry of the last step at
+// most its |λ|.
 void colour_painter::prepare_equalise(side &s, const std::vector<double> &samples) const {
     const double count = static_cast<double>(samples.size());
     const auto entry_of_count = [&](std::size_t n) {
         return static_cast<std::uint16_t>(
             entry_of_position(static_cast<double>(n) / count, cycles_));
     };
-    std::vector<double> starts;
-    s.run_entry.assign(1, entry_of_count(0));
+    std::vector<double> steps;
+    std::vector<std::uint16_t> entries = {entry_of_count(0)};
     for (std::size_t n = 1; n <= samples.size(); ++n) {
         const std::uint16_t e = entry_of_count(n);
-        if (e != s.run_entry.back()) {
-            starts.push_back(samples[n - 1]);
-            s.run_entry.push_back(e);
+        if (e != entries.back()) {
+            steps.push_back(samples[n - 1]);
+            entries.push_back(e);
         }
     }
-    s.run_starts = count_index(std::move(starts));
+    s.entry_of_magnitude = step_index(std::move(steps), std::move(entries));
+    s.equalised = true;
 }
 
 bool colour_painter::reads_neighbours() const { return strength_ > 0.0; }
@@ -197,8 +198,8 @@ bool colour_painter::reads_neighbours() const { return strength_ > 0.0; }
 template <colour_mapping mapping>
 int colour_painter::entry_of(const side &s, double m) const {
     if constexpr (mapping == colour_mapping::equalise) {
-        if (!s.run_entry.empty()) {
-            return s.run_entry[s.run_starts.count_at_most(m)];
+        if (s.equalised) {
+            return s.entry_of_magnitude.value_at(m);
         }
     }
     double t = 0.0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/colouring.h"
-#include "engine/count_index.h"
 #include "engine/lyap_view.h"
+#include "engine/step_index.h"
 
 // The exponents that `equalise` maps by: |λ| of each side of a fixed lattice of samples of a
 // view's region (lattice_side x lattice_side points, as one worker renders that image), sorted.
@@ -49,12 +49,11 @@ class colour_painter {
         // Each entry's colour in linear light (red, green, blue), and those back in sRGB bytes.
         std::vector<double> light;
         std::vector<unsigned char> bytes;
-        // For equalise: where the entry changes along the side's sorted |λ| of the lattice. A
-        // pixel's count of samples at most its |λ| falls in a run of counts that share an entry;
-        // run_starts holds the sample that begins each run but the first, run_entry each run's
-        // entry. Empty: the side maps linearly.
-        count_index run_starts;
-        std::vector<std::uint16_t> run_entry;
+        // For equalise: a pixel's entry by its count of the side's sorted |λ| of the lattice at
+        // most its own, as a step at each sample where the entry changes. Without samples the
+        // side maps linearly.
+        bool equalised = false;
+        step_index entry_of_magnitude;
     };
 
     void prepare_equalise(side &s, const std::vector<double> &samples) const;

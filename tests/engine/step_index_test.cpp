@@ -1,6 +1,6 @@
-// Tests of the count index: its count is upper_bound's, for every value that could fall between,
-// on or beside the values it was built from.
-#include "engine/count_index.h"
+// Tests of the step index: its count is upper_bound's, and its value the value of that count, for
+// every x that could fall between, on or beside the thresholds it was built from.
+#include "engine/step_index.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::vector<double> clustered() {
     return sorted(v);
 }
 
-TEST(CountIndex, CountsAsUpperBound) {
+TEST(StepIndex, CountsAsUpperBound) {
     const std::vector<std::vector<double>> tables = {
         {},
         {1.0},
@@ -55,7 +55,12 @@ TEST(CountIndex, CountsAsUpperBound) {
     };
     for (std::size_t t = 0; t < tables.size(); ++t) {
         const std::vector<double> &values = tables[t];
-        const count_index index(values);
+        // Values that differ from step to step, and that repeat: buckets whose x all share one.
+        std::vector<std::uint16_t> steps(values.size() + 1);
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            steps[k] = static_cast<std::uint16_t>((k % 5 == 4 ? k - 1 : k) % 60000);
+        }
+        const step_index index(values, steps);
         std::vector<double> probes = {-inf, -huge, -1.0, -tiny, -0.0, 0.0, tiny,        1e-300,
                                       1e-4, 0.25,  1.0,  3.0,   huge, inf, std::nan("")};
         for (const double v : values) {
@@ -68,6 +73,8 @@ TEST(CountIndex, CountsAsUpperBound) {
                     : static_cast<std::size_t>(std::upper_bound(values.begin(), values.end(), x) -
                                                values.begin());
             ASSERT_EQ(index.count_at_most(x), expected)
+                << "table " << t << " of " << values.size() << " values, x = " << x;
+            ASSERT_EQ(index.value_at(x), steps[expected])
                 << "table " << t << " of " << values.size() << " values, x = " << x;
         }
     }
