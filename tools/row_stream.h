@@ -49,7 +49,8 @@ struct row_stream_use {
 // With a `painter`, each row comes with its exponents and its colours, which the workers paint
 // as soon as the row and the rows next to it in the image are rendered; where the painter reads
 // those neighbours, rows first - 1 and end are rendered too where the image has them, but not
-// handed over, so that a band's colours are those of the whole image.
+// handed over, so that a band's colours are those of the whole image, and the window holds two
+// rows more (three at least).
 // Throws std::system_error, with no worker left running, if the system refuses a thread; what
 // `take` throws ends the workers and goes on.
 row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
