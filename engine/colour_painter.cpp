@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "engine/colour_ramp.h"
 #include "engine/degree_trig.h"
@@ -167,44 +168,26 @@ colour_painter::colour_painter(const lyap_view &view, const exponent_distributio
     light_z_ = sin_degrees(r.altitude);
 }
 
-// The buckets split the samples where a bucket function, monotone in |λ|, changes: a sample of an
-// earlier bucket is below every |λ| of a later one, so a pixel's count is its bucket's start plus
-// the samples of its own bucket at most its |λ|.
+// A pixel whose count of samples at most its |λ| is n takes the entry of n / count; the steps of
+// that entry are at the samples where it changes, and a pixel takes the entry of the last step at
+// most its |λ|.
 void colour_painter::prepare_equalise(side &s, const std::vector<double> &samples) const {
-    s.samples = samples;
     const double count = static_cast<double>(samples.size());
-    s.entry_of_count.resize(samples.size() + 1);
-    for (std::size_t n = 0; n <= samples.size(); ++n) {
-        s.entry_of_count[n] =
-            static_cast<std::uint16_t>(entry_of_position(static_cast<double>(n) / count, cycles_));
-    }
-    // The buckets spread over the samples up to the last 1/256 of them, which can reach far out
-    // (points that are almost superstable); those beyond share the last bucket.
-    double reach = samples[samples.size() - 1 - samples.size() / 256];
-    if (!(reach > 0.0 && std::isfinite(reach))) {
-        reach = 0.0;
-        for (const double m : samples) {
-            if (std::isfinite(m)) reach = std::max(reach, m);
+    const auto entry_of_count = [&](std::size_t n) {
+        return static_cast<std::uint16_t>(
+            entry_of_position(static_cast<double>(n) / count, cycles_));
+    };
+    std::vector<double> steps;
+    std::vector<std::uint16_t> entries = {entry_of_count(0)};
+    for (std::size_t n = 1; n <= samples.size(); ++n) {
+        const std::uint16_t e = entry_of_count(n);
+        if (e != entries.back()) {
+            steps.push_back(samples[n - 1]);
+            entries.push_back(e);
         }
     }
-    s.bucket_scale = reach > 0.0 ? (buckets - 1) / reach : 1.0;
-    s.bucket_start.assign(buckets + 1, 0);
-    for (const double m : samples) ++s.bucket_start[bucket_of(s, m) + 1];
-    for (int b = 0; b < buckets; ++b) s.bucket_start[b + 1] += s.bucket_start[b];
-    s.bucket_entry.resize(buckets);
-    for (int b = 0; b < buckets; ++b) {
-        const std::uint16_t first = s.entry_of_count[s.bucket_start[b]];
-        bool shared = true;
-        for (std::uint32_t n = s.bucket_start[b] + 1; n <= s.bucket_start[b + 1] && shared; ++n) {
-            shared = s.entry_of_count[n] == first;
-        }
-        s.bucket_entry[b] = static_cast<std::int16_t>(shared ? first : -1);
-    }
-}
-
-int colour_painter::bucket_of(const side &s, double m) {
-    const double scaled = m * s.bucket_scale;
-    return scaled < buckets - 1 ? static_cast<int>(scaled) : buckets - 1;
+    s.entry_of_magnitude = step_index(std::move(steps), std::move(entries));
+    s.equalised = true;
 }
 
 bool colour_painter::reads_neighbours() const { return strength_ > 0.0; }
@@ -215,21 +198,8 @@ bool colour_painter::reads_neighbours() const { return strength_ > 0.0; }
 template <colour_mapping mapping>
 int colour_painter::entry_of(const side &s, double m) const {
     if constexpr (mapping == colour_mapping::equalise) {
-        if (!s.samples.empty()) {
-            const int b = bucket_of(s, m);
-            if (s.bucket_entry[b] >= 0) {
-                return s.bucket_entry[b];
-            }
-            // The samples of the bucket at most m, halving the range by selects, not branches.
-            const double *at = s.samples.data() + s.bucket_start[b];
-            std::uint32_t left = s.bucket_start[b + 1] - s.bucket_start[b];
-            while (left > 1) {
-                const std::uint32_t half = left / 2;
-                at = at[half] <= m ? at + half : at;
-                left -= half;
-            }
-            const std::size_t n = (at - s.samples.data()) + (left == 1 && at[0] <= m ? 1 : 0);
-            return s.entry_of_count[n];
+        if (s.equalised) {
+            return s.entry_of_magnitude.value_at(m);
         }
     }
     double t = 0.0;

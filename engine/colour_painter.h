@@ -7,6 +7,7 @@
 
 #include "engine/colouring.h"
 #include "engine/lyap_view.h"
+#include "engine/step_index.h"
 
 // The exponents that `equalise` maps by: |λ| of each side of a fixed lattice of samples of a
 // view's region (lattice_side x lattice_side points, as one worker renders that image), sorted.
@@ -44,25 +45,18 @@ class colour_painter {
   private:
     // Where a gradient's position t falls: entry floor(t x 4095 + 0.5) of its side's tables.
     static constexpr int entries = 4096;
-    static constexpr int buckets = 65536;
     struct side {
         // Each entry's colour in linear light (red, green, blue), and those back in sRGB bytes.
         std::vector<double> light;
         std::vector<unsigned char> bytes;
-        // For equalise: the side's sorted |λ| of the lattice, and the entry of each count of
-        // them (0 to their number) at most a pixel's |λ|. Empty: the side maps linearly.
-        std::vector<double> samples;
-        std::vector<std::uint16_t> entry_of_count;
-        // An index into the samples: |λ| x bucket_scale truncated, the last bucket taking all
-        // from buckets - 1 up, picks a bucket; bucket_start[b] samples lie in buckets before b.
-        // bucket_entry[b] is the entry of every |λ| of bucket b where they all share one, else -1.
-        double bucket_scale = 1.0;
-        std::vector<std::uint32_t> bucket_start;
-        std::vector<std::int16_t> bucket_entry;
+        // For equalise: a pixel's entry by its count of the side's sorted |λ| of the lattice at
+        // most its own, as a step at each sample where the entry changes. Without samples the
+        // side maps linearly.
+        bool equalised = false;
+        step_index entry_of_magnitude;
     };
 
     void prepare_equalise(side &s, const std::vector<double> &samples) const;
-    static int bucket_of(const side &s, double m);
     template <colour_mapping mapping, bool relief>
     void paint_gradient_row(const double *above, const double *row, const double *below, int width,
                             unsigned char *rgb) const;

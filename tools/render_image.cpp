@@ -29,9 +29,10 @@ struct sample_row {
 };
 
 // The rows of the K times larger image, rendered or read from an exponent field, and painted by
-// a colouring where the view has one. A painter that reads its neighbours paints a row once the
-// row below it has come; a band's rows come with the row before and after it, where they exist,
-// which only the painter sees.
+// a colouring where the view has one: the rendered rows by the workers that render them, the
+// rows of a field here. A painter that reads its neighbours paints a row once the row below it
+// has come; a band's rows come with the row before and after it, where they exist, which only
+// the painter sees.
 class sample_source {
   public:
     sample_source(const render_options &o, npy_reader *field)
@@ -48,6 +49,9 @@ class sample_source {
             distribution_ = sample_distribution(o.view);
         }
         painter_.emplace(o.view, distribution_);
+        if (field_ == nullptr) {
+            return;
+        }
         halo_ = painter_->reads_neighbours() ? 1 : 0;
         for (std::vector<double> &row : around_) {
             row.resize(static_cast<std::size_t>(width_));
@@ -58,23 +62,25 @@ class sample_source {
     // Calls `take` with each row of the band in order, on the calling thread.
     template <typename Take>
     void for_each_row(bool exponents, Take &&take) {
-        const int first = std::max(0, first_ - halo_);
-        const int end = std::min(height_, end_ + halo_);
         if (field_ != nullptr) {
+            const int first = std::max(0, first_ - halo_);
+            const int end = std::min(height_, end_ + halo_);
             std::vector<double> row(static_cast<std::size_t>(width_));
             for (int r = first; r < end; ++r) {
                 if (!field_->read_row(r, row.data())) {
                     throw read_failed{field_->error()};
                 }
-                arrived(r, nullptr, row.data(), take);
+                arrived(r, row.data(), take);
             }
             return;
         }
         const row_grid grid{o_.view, width_, height_, o_.threads};
-        stream_rows(grid, first, end, exponents || painter_.has_value(),
-                    [&](const rendered_row &source) {
-                        arrived(source.index, source.slots, source.exponents, take);
-                    });
+        stream_rows(
+            grid, first_, end_, exponents,
+            [&](const rendered_row &source) {
+                take(sample_row{source.slots, source.colours, source.exponents});
+            },
+            row_window_budget, painter_ ? &*painter_ : nullptr);
     }
 
     // What for_each_row throws when the exponent field cannot be read.
@@ -83,12 +89,10 @@ class sample_source {
     };
 
   private:
+    // A row of the field (which only a gradient colours): held, and painted as soon as what it
+    // reads is there.
     template <typename Take>
-    void arrived(int row, const unsigned char *slots, const double *exponents, Take &take) {
-        if (!painter_) {
-            take(sample_row{slots, nullptr, exponents});
-            return;
-        }
+    void arrived(int row, const double *exponents, Take &take) {
         std::copy(exponents, exponents + width_, held(row));
         if (halo_ == 0) {
             paint(row, nullptr, nullptr, take);

@@ -8,6 +8,8 @@
 
 #include "engine/lyap_view.h"
 
+class colour_painter;
+
 // An image of the view, rendered as `threads` workers of the program render it: worker i of T
 // takes rows i, i + T, ..., each row's rate b continuing that worker's chain of additions.
 struct row_grid {
@@ -22,10 +24,12 @@ struct rendered_row {
     const unsigned char *slots;  // its width exponent slots
     // Its width exponents lambda, or null when they were not asked for.
     const double *exponents;
+    // Its width colours painted, 3 bytes each, or null without a painter.
+    const unsigned char *colours;
 };
 
 // The most the rows waiting in a stream's window take, whatever the threads: the slots, the
-// exponents when they are asked for, and a mark for each row.
+// exponents when they are asked for, the colours when they are painted, and a mark for each row.
 inline constexpr std::size_t row_window_budget = std::size_t{64} << 20;
 
 // What a stream of rows held while it ran.
@@ -42,8 +46,14 @@ struct row_stream_use {
 // 256 KiB of slots if that is more, as far as `window_budget` bytes hold them; where they hold
 // fewer rows than threads, as many threads render at once as there are rows (at least one),
 // each row still the row of its worker in the grid. Rows are handed over a batch at a time.
+// With a `painter`, each row comes with its exponents and its colours, which the workers paint
+// as soon as the row and the rows next to it in the image are rendered; where the painter reads
+// those neighbours, rows first - 1 and end are rendered too where the image has them, but not
+// handed over, so that a band's colours are those of the whole image, and the window holds two
+// rows more (three at least).
 // Throws std::system_error, with no worker left running, if the system refuses a thread; what
 // `take` throws ends the workers and goes on.
 row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
                            const std::function<void(const rendered_row &)> &take,
-                           std::size_t window_budget = row_window_budget);
+                           std::size_t window_budget = row_window_budget,
+                           const colour_painter *painter = nullptr);

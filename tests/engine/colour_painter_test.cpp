@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -311,6 +312,34 @@ TEST(ColourPainter, EachMappingAtItsEdges) {
               painted(colour_painter(view_with(linear), no_chaos), 0.5));
     EXPECT_EQ(painted(colour_painter(view_with(c), no_chaos), 0.15),
               expected_colour(c, 128.0, no_chaos, 0.15));
+}
+
+// Equalise's count at ties, at 0 and ∞, and between samples one ulp apart, where the steps of
+// the entry sit on equal samples or on neighbours; once and in cycles, whose entries go back.
+TEST(ColourPainter, EqualiseCountsTiesAndNeighboursOneUlpApart) {
+    const double one_up = std::nextafter(1.0, inf);
+    std::vector<double> order = {
+        0.0, 0.0, 1e-300, 0.5, 0.5, 0.5, 1.0, 1.0, one_up, one_up, std::nextafter(one_up, inf),
+        2.0, 3.0, inf,    inf};
+    for (int i = 0; i < 24; ++i) order.push_back(1.5 + i / 64.0);
+    std::sort(order.begin(), order.end());
+    const exponent_distribution d{order, {0.25, 0.25, 0.25, 0.75}};
+    std::vector<double> exponents = {0.0, -0.0, -1e-310, -inf, inf, 0.25, 0.5, 0.75, 1.0};
+    for (const double m : order) {
+        for (const double x : {m, std::nextafter(m, 0.0), std::nextafter(m, inf)}) {
+            exponents.push_back(-x);
+        }
+    }
+    colouring c = gradients(evenly({red, teal, yellow, navy}), evenly({navy, yellow}));
+    c.mapping = colour_mapping::equalise;
+    for (const double cycles : {0.0, 3.0}) {
+        c.cycles = cycles;
+        const colour_painter painter(view_with(c), d);
+        for (const double lambda : exponents) {
+            EXPECT_EQ(painted(painter, lambda), expected_colour(c, 128.0, d, lambda))
+                << "cycles " << cycles << ", lambda " << lambda;
+        }
+    }
 }
 
 // Equalise maps by the view's 256 x 256 lattice, whatever the image: the distribution of a view

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/colour_painter.h"
 #include "tools/render.h"
 
 namespace {
@@ -114,6 +115,68 @@ TEST(RowStream, TheWindowStaysWithinItsBudgetWhateverTheThreads) {
         EXPECT_LE(use.workers, c.threads) << name;
         if (c.workers > 0) {
             EXPECT_EQ(use.workers, c.workers) << name;
+        }
+    }
+}
+
+// Painted rows are the rows of the whole image's exponents painted with their neighbours in the
+// image, whatever part is asked for, and however few rows the window holds: down to the three a
+// row painted with relief reads.
+TEST(RowStream, PaintedRowsAreThoseOfTheWholeImagesExponents) {
+    lyap_view view;
+    view.a_min = 3.4;
+    view.b_min = 2.5;
+    view.b_max = 3.4;
+    view.contrast = 300;
+    view.colours.order = {{0.0, {0, 0, 40}}, {1.0, {255, 240, 120}}};
+    view.colours.chaos = {{0.0, {10, 10, 10}}, {1.0, {200, 40, 0}}};
+    const int width = 13;
+    const int height = 29;
+    for (const double strength : {0.0, 0.7}) {
+        view.colours.relief.strength = strength;
+        const colour_painter painter(view, exponent_distribution{});
+        const row_grid grid{view, width, height, 3};
+        std::vector<double> lambda;
+        stream_rows(grid, 0, height, true, [&](const rendered_row &row) {
+            lambda.insert(lambda.end(), row.exponents, row.exponents + width);
+        });
+        ASSERT_EQ(lambda.size(), std::size_t{width} * height);
+        std::vector<unsigned char> expected(std::size_t{width} * height * 3);
+        for (int r = 0; r < height; ++r) {
+            const double *row = &lambda[std::size_t(r) * width];
+            painter.paint_row(r > 0 ? row - width : nullptr, row,
+                              r + 1 < height ? row + width : nullptr, width,
+                              &expected[std::size_t(r) * width * 3]);
+        }
+        const std::size_t row_bytes = width * (1 + sizeof(double) + 3) + 1;
+        for (const int threads : {1, 3, 7}) {
+            for (const std::size_t budget : {3 * row_bytes, 5 * row_bytes, row_window_budget}) {
+                for (const auto &[first, end] :
+                     {std::pair{0, height}, std::pair{1, height - 1}, std::pair{height - 1, height},
+                      std::pair{0, 1}, std::pair{10, 11}}) {
+                    const std::string name = "strength " + std::to_string(strength) + ", " +
+                                             std::to_string(threads) + " threads, budget " +
+                                             std::to_string(budget) + ", rows " +
+                                             std::to_string(first) + " to " + std::to_string(end);
+                    int next = first;
+                    const row_stream_use use = stream_rows(
+                        row_grid{view, width, height, threads}, first, end, false,
+                        [&](const rendered_row &row) {
+                            EXPECT_EQ(row.index, next) << name;
+                            EXPECT_EQ(row.exponents, nullptr) << name;
+                            ASSERT_NE(row.colours, nullptr) << name;
+                            EXPECT_EQ(std::memcmp(row.colours,
+                                                  &expected[std::size_t(row.index) * width * 3],
+                                                  std::size_t{width} * 3),
+                                      0)
+                                << name << ", row " << row.index;
+                            ++next;
+                        },
+                        budget, &painter);
+                    EXPECT_EQ(next, end) << name;
+                    EXPECT_LE(use.window_bytes, budget) << name;
+                }
+            }
         }
     }
 }
