@@ -236,12 +236,15 @@ TEST_F(navigation_input, ThePointerTakesTheShapeOfTheViewUnderItAndOfADrag) {
         ASSERT_TRUE(driver.wait_idle(window_title));
         EXPECT_EQ(driver.cursor(window_title), s.shape);
     }
-    // A view's own change shows once the pointer is over it.
+    // A view's own change shows once the pointer is over it, and at once when it is there
+    // already (as when Space goes down over an image).
     on_view("right", [](BView &v) { v.SetViewCursor(B_CURSOR_ID_CROSS_HAIR); });
     EXPECT_EQ(driver.cursor(window_title), B_CURSOR_ID_SYSTEM_DEFAULT);
     driver.move(window_title, BPoint(160, 10));
     ASSERT_TRUE(driver.wait_idle(window_title));
     EXPECT_EQ(driver.cursor(window_title), B_CURSOR_ID_CROSS_HAIR);
+    on_view("right", [](BView &v) { v.SetViewCursor(B_CURSOR_ID_GRAB); });
+    EXPECT_EQ(driver.cursor(window_title), B_CURSOR_ID_GRAB);
 }
 
 }  // namespace
