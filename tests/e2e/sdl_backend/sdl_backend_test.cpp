@@ -482,7 +482,8 @@ TEST_F(sdl_backend_test, buttons_report_what_is_held_and_clicks_count) {
     EXPECT_EQ(got[2].clicks, 2);
 }
 
-// In X, buttons 4 and 5 are the wheel turned away from the person and towards them.
+// In X, buttons 4 and 5 are the wheel turned away from the person and towards them, 6 and 7
+// tilted left and right.
 TEST_F(sdl_backend_test, the_wheel_arrives_as_notches_where_the_pointer_is) {
     const std::string name = title("window");
     display_->create_window(1, spec(name, 40, 60, 160, 120));
@@ -490,19 +491,110 @@ TEST_F(sdl_backend_test, the_wheel_arrives_as_notches_where_the_pointer_is) {
     xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
     xdotool({"click", "5"});
     xdotool({"click", "4"});
+    xdotool({"click", "6"});
+    xdotool({"click", "7"});
     const auto deadline = steady::now() + wait_bound;
-    while (of_kinds({event_type::wheel}).size() < 2 && steady::now() < deadline)
+    while (of_kinds({event_type::wheel}).size() < 4 && steady::now() < deadline)
         display_->pump(events_, 20);
     const std::vector<input_event> got = of_kinds({event_type::wheel});
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].wheel, 1.0f);
-    EXPECT_EQ(got[1].wheel, -1.0f);
-    for (const input_event &e : got) {
-        EXPECT_EQ(e.window, 1u);
-        EXPECT_EQ(e.x, 30);
-        EXPECT_EQ(e.y, 40);
+    ASSERT_EQ(got.size(), 4u);
+    const float expected[4][2] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("turn " + std::to_string(i));
+        EXPECT_EQ(got[i].wheel, expected[i][0]);
+        EXPECT_EQ(got[i].wheel_x, expected[i][1]);
+        EXPECT_EQ(got[i].window, 1u);
+        EXPECT_EQ(got[i].x, 30);
+        EXPECT_EQ(got[i].y, 40);
     }
     EXPECT_TRUE(of_kinds({event_type::mouse_down, event_type::mouse_up}).empty());
+}
+
+// The X server repeats a key held down (xdotool's too) until it is let go. A release names what
+// the press brought, also a character that came from text input with Shift.
+TEST_F(sdl_backend_test, a_held_key_repeats_and_its_release_names_it) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
+    ASSERT_TRUE(wait_for_focus(1)) << events_.history();
+    events_.events.clear();
+
+    xdotool({"keydown", "Right"});
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::key_down && e.repeat >= 2;
+    })) << events_.history();
+    xdotool({"keyup", "Right"});
+    ASSERT_TRUE(wait_for([](const input_event &e) { return e.kind == event_type::key_up; }))
+        << events_.history();
+    xdotool({"keydown", "space"});
+    xdotool({"keyup", "space"});
+    xdotool({"key", "plus"});
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::key_up && e.key == '+';
+    })) << events_.history();
+
+    std::vector<input_event> got = of_kinds({event_type::key_down, event_type::key_up});
+    ASSERT_GE(got.size(), 4u);
+    std::int32_t repeat = 0;
+    for (; got.front().kind == event_type::key_down; got.erase(got.begin()), ++repeat) {
+        EXPECT_EQ(got.front().key, B_RIGHT_ARROW);
+        EXPECT_EQ(got.front().repeat, repeat);
+    }
+    EXPECT_GE(repeat, 3);
+    ASSERT_EQ(got.size(), 5u) << events_.history();
+    const std::pair<event_type, std::int32_t> rest[] = {{event_type::key_up, B_RIGHT_ARROW},
+                                                        {event_type::key_down, ' '},
+                                                        {event_type::key_up, ' '},
+                                                        {event_type::key_down, '+'},
+                                                        {event_type::key_up, '+'}};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("key event " + std::to_string(i));
+        EXPECT_EQ(got[i].kind, rest[i].first);
+        EXPECT_EQ(got[i].key, rest[i].second);
+        EXPECT_EQ(got[i].repeat, 0);
+        EXPECT_EQ(got[i].window, 1u);
+    }
+    EXPECT_EQ(got[3].modifiers & B_SHIFT_KEY, B_SHIFT_KEY);
+}
+
+// The window manager makes the window cover the screen (1024 x 768), whatever the window's
+// limits were, which the core lifts first, and gives it back its place and size.
+TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_window) {
+    const std::string name = title("window");
+    window_spec limited = spec(name, 40, 60, 160, 120);
+    limited.max_width = 160;
+    limited.max_height = 120;
+    display_->create_window(1, limited);
+    const std::string xid = x_window(name);
+
+    display_->set_size_limits(1, 1, 1 << 14, 1, 1 << 14);
+    display_->set_full_screen(1, true);
+    const std::optional<input_event> resized = wait_for([](const input_event &e) {
+        return e.kind == event_type::resized && e.width == 1024 && e.height == 768;
+    });
+    ASSERT_TRUE(resized) << events_.history();
+    const geometry full = where(xid);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_EQ(full.width, 1024);
+    EXPECT_EQ(full.height, 768);
+
+    display_->set_full_screen(1, false);
+    display_->set_size_limits(1, 1, 160, 1, 120);
+    display_->resize_window(1, 160, 120);
+    display_->move_window(1, 40, 60);
+    const auto deadline = steady::now() + wait_bound;
+    geometry back = where(xid);
+    while ((back.x != 40 || back.y != 60 || back.width != 160 || back.height != 120) &&
+           steady::now() < deadline) {
+        display_->pump(events_, 20);
+        back = where(xid);
+    }
+    EXPECT_EQ(back.x, 40);
+    EXPECT_EQ(back.y, 60);
+    EXPECT_EQ(back.width, 160);
+    EXPECT_EQ(back.height, 120);
 }
 
 TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
