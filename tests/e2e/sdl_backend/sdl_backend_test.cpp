@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include "platform/display/sdl/sdl_backend.h"
 #include "platform/interface/interface_defs.h"
 #include "tests/e2e/x_harness/x_display.h"
@@ -595,6 +598,79 @@ TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_win
     EXPECT_EQ(back.y, 60);
     EXPECT_EQ(back.width, 160);
     EXPECT_EQ(back.height, 120);
+}
+
+// What the X server shows as the pointer, read through XFixes on a connection of our own.
+struct pointer_image {
+    unsigned long serial = 0;  // the same for the same cursor
+    int width = 0;
+    int height = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+std::optional<pointer_image> shown_pointer(Display *x) {
+    XFixesCursorImage *image = XFixesGetCursorImage(x);
+    if (image == nullptr) return std::nullopt;
+    pointer_image got{image->cursor_serial, image->width, image->height,
+                      image->xhot,          image->yhot,  {}};
+    for (int i = 0; i < image->width * image->height; ++i)
+        got.argb.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+    XFree(image);
+    return got;
+}
+
+// The pointer takes each shape asked for while it is over the window. The hands are our own
+// 16 x 16 pictures, their hot spot in the middle: the open one has a fingertip at the top, the
+// closed one none there; both are black outlines around white, clear outside.
+TEST_F(sdl_backend_test, the_pointer_takes_each_shape_over_the_window) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
+    ASSERT_TRUE(wait_for(event_type::mouse_moved, 1)) << events_.history();
+    Display *x = XOpenDisplay(x_->name().c_str());
+    ASSERT_NE(x, nullptr);
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(x, &event_base, &error_base));
+
+    // Each shape differs from the one before it, so the wait ends once the new one shows.
+    const BCursorID shapes[] = {B_CURSOR_ID_GRAB, B_CURSOR_ID_GRABBING, B_CURSOR_ID_CROSS_HAIR,
+                                B_CURSOR_ID_SYSTEM_DEFAULT, B_CURSOR_ID_GRAB};
+    std::vector<pointer_image> seen;
+    std::optional<pointer_image> before = shown_pointer(x);
+    ASSERT_TRUE(before);
+    for (const BCursorID shape : shapes) {
+        display_->set_cursor(1, shape);
+        const auto deadline = steady::now() + wait_bound;
+        std::optional<pointer_image> now = shown_pointer(x);
+        while (now && now->serial == before->serial && steady::now() < deadline) {
+            display_->pump(events_, 20);
+            now = shown_pointer(x);
+        }
+        ASSERT_TRUE(now);
+        ASSERT_NE(now->serial, before->serial) << "shape " << shape << " did not show";
+        seen.push_back(*now);
+        before = now;
+    }
+    XCloseDisplay(x);
+
+    constexpr std::uint32_t black = 0xff000000, white = 0xffffffff, clear = 0;
+    for (const int hand : {0, 1}) {
+        SCOPED_TRACE(hand == 0 ? "open hand" : "closed hand");
+        const pointer_image &h = seen[hand];
+        ASSERT_EQ(h.width, 16);
+        ASSERT_EQ(h.height, 16);
+        EXPECT_EQ(h.hot_x, 8);
+        EXPECT_EQ(h.hot_y, 8);
+        EXPECT_EQ(h.argb[0], clear);
+        EXPECT_EQ(h.argb[8 * 16 + 8], white);
+        EXPECT_EQ(h.argb[15 * 16 + 5], hand == 0 ? black : clear);
+        EXPECT_EQ(h.argb[0 * 16 + 7], hand == 0 ? black : clear);
+    }
+    EXPECT_NE(seen[2].argb, seen[3].argb) << "the cross hair looks like the arrow";
+    EXPECT_EQ(seen[4].serial, seen[0].serial) << "the open hand is made once";
 }
 
 TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
