@@ -247,13 +247,15 @@ void window_state::set_full_screen(bool on) {
         return;
     }
     full_screen = false;
-    if (shown) {
-        tell_full_screen();
-        tell_display(display_request::kind::set_limits);
-    }
     frame = frame.OffsetByCopy(windowed.left - frame.left, windowed.top - frame.top);
-    resize(windowed.Width(), windowed.Height(), false);
-    if (shown) tell_display(display_request::kind::move);
+    if (!shown) {
+        resize(windowed.Width(), windowed.Height(), false);
+        return;
+    }
+    // The display gives the window back its place and size (a window manager remembers them,
+    // and knows its frame, which a move asked for at once could miss), and reports the size.
+    tell_full_screen();
+    tell_display(display_request::kind::set_limits);
 }
 
 void window_state::tell_full_screen() const {

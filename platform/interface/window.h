@@ -70,8 +70,8 @@ class BWindow : public BLooper {
     void ResizeTo(float width, float height);
     void MoveTo(BPoint screen_left_top);
     // Full screen, the window covers the screen without a frame, whatever its size limits; the
-    // new size arrives as a resize by the person would (the views' FrameResized). Back, it has
-    // the frame it had before.
+    // new size arrives as a resize by the person would (the views' FrameResized). Back, the
+    // display gives it the frame it had before, the size again as a resize.
     void SetFullScreen(bool full_screen);
     bool IsFullScreen() const;
 

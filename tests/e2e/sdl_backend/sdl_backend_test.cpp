@@ -562,7 +562,8 @@ TEST_F(sdl_backend_test, a_held_key_repeats_and_its_release_names_it) {
 }
 
 // The window manager makes the window cover the screen (1024 x 768), whatever the window's
-// limits were, which the core lifts first, and gives it back its place and size.
+// limits were, which the core lifts first, and gives it back its place and size, each size
+// reported as a resize.
 TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_window) {
     const std::string name = title("window");
     window_spec limited = spec(name, 40, 60, 160, 120);
@@ -583,10 +584,12 @@ TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_win
     EXPECT_EQ(full.width, 1024);
     EXPECT_EQ(full.height, 768);
 
+    events_.events.clear();
     display_->set_full_screen(1, false);
     display_->set_size_limits(1, 1, 160, 1, 120);
-    display_->resize_window(1, 160, 120);
-    display_->move_window(1, 40, 60);
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::resized && e.width == 160 && e.height == 120;
+    })) << events_.history();
     const auto deadline = steady::now() + wait_bound;
     geometry back = where(xid);
     while ((back.x != 40 || back.y != 60 || back.width != 160 || back.height != 120) &&

@@ -165,9 +165,9 @@ TEST_F(resizing, FullScreenCoversTheScreenAndBackRestoresTheFrameAndLimits) {
     on_window([](BWindow &w) {
         w.SetFullScreen(false);
         EXPECT_FALSE(w.IsFullScreen());
-        EXPECT_EQ(w.Frame(), BRect(300, 200, 499, 299));
     });
-    ASSERT_TRUE(driver.wait_idle(window_title));
+    ASSERT_TRUE(driver.wait_until([&] { return bounds() == BRect(0, 0, 199, 99); }));
+    on_window([](BWindow &w) { EXPECT_EQ(w.Frame(), BRect(300, 200, 499, 299)); });
     expect_notes({{"bar", 199, 19, 0}, {"all", 199, 79, 0}, {"inner", 179, 59, 0}});
     EXPECT_FALSE(driver.full_screen(window_title));
     EXPECT_EQ(driver.frame(window_title), BRect(300, 200, 499, 299));
