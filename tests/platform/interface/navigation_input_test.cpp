@@ -11,6 +11,7 @@
 #include "one_window.h"
 #include "platform/app/message.h"
 #include "platform/display/headless/headless_screen.h"
+#include "platform/interface/shortcut_key.h"
 
 namespace interface_test {
 namespace {
@@ -245,6 +246,38 @@ TEST_F(navigation_input, ThePointerTakesTheShapeOfTheViewUnderItAndOfADrag) {
     EXPECT_EQ(driver.cursor(window_title), B_CURSOR_ID_CROSS_HAIR);
     on_view("right", [](BView &v) { v.SetViewCursor(B_CURSOR_ID_GRAB); });
     EXPECT_EQ(driver.cursor(window_title), B_CURSOR_ID_GRAB);
+}
+
+// Plus and minus are Shift and a key on some layouts and keys of their own on others (the
+// keypad's too): their shortcuts hold either way. Letters, arrows and Space keep Shift apart.
+TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
+    struct pressed {
+        std::int32_t key;
+        std::uint32_t modifiers;
+        std::int32_t shortcut;
+        std::uint32_t shortcut_modifiers;
+        bool matches;
+    };
+    const pressed cases[] = {
+        {'+', B_SHIFT_KEY, '+', 0, true},
+        {'+', 0, '+', 0, true},
+        {'-', 0, '-', B_SHIFT_KEY, true},
+        {'+', B_SHIFT_KEY | B_CONTROL_KEY, '+', 0, false},
+        {'+', B_CONTROL_KEY, '+', B_CONTROL_KEY | B_SHIFT_KEY, true},
+        {'=', B_SHIFT_KEY, '+', 0, false},
+        {'1', B_SHIFT_KEY, '1', 0, true},
+        {'F', B_SHIFT_KEY | B_CONTROL_KEY, 'f', B_CONTROL_KEY, false},
+        {'f', B_CONTROL_KEY, 'f', B_CONTROL_KEY, true},
+        {B_UP_ARROW, B_SHIFT_KEY, B_UP_ARROW, 0, false},
+        {B_UP_ARROW, B_SHIFT_KEY, B_UP_ARROW, B_SHIFT_KEY, true},
+        {B_SPACE, B_SHIFT_KEY, B_SPACE, 0, false},
+        {B_DELETE, B_SHIFT_KEY, B_DELETE, 0, false},
+    };
+    for (const pressed &c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " with " + std::to_string(c.modifiers));
+        EXPECT_EQ(platform::is_shortcut(c.key, c.modifiers, c.shortcut, c.shortcut_modifiers),
+                  c.matches);
+    }
 }
 
 }  // namespace
