@@ -48,7 +48,7 @@ class BMessage {
     // fractions of one from a fine-grained wheel or a touchpad. wheel_delta_y is positive when
     // the wheel turns towards the person (a list scrolls on, its content moving up), negative
     // away from them; wheel_delta_x is positive to the right (the content moves left). Both
-    // follow the desktop's setting of the direction ("natural scrolling" flips them).
+    // count the hand's own direction, whatever "natural scrolling" the desktop is set to.
     float wheel_delta_y = 0.0f;
     float wheel_delta_x = 0.0f;
     bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus

@@ -62,7 +62,7 @@ struct input_event {
     std::int32_t clicks = 1;
     // Wheel notches, fractions of one from a fine-grained wheel (a touchpad): wheel positive
     // towards the person (the list moves up), wheel_x positive to the right (the list moves
-    // left), both as the person's desktop sets the direction.
+    // left), both in the hand's own direction, whatever the desktop's "natural scrolling".
     float wheel = 0.0f;
     float wheel_x = 0.0f;
     int width = 0;

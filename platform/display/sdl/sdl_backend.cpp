@@ -762,8 +762,8 @@ class sdl_backend final : public backend {
         out.y = static_cast<float>(wheel.mouseY);
         out.buttons = buttons_;
         out.modifiers = modifiers_;
-        // SDL counts notches away from the person and to the right as positive, and undoes the
-        // desktop's flip of the direction in its flipped mode.
+        // SDL counts notches away from the person and to the right as positive; in its flipped
+        // mode (the desktop's natural scrolling) it has turned both, which is undone here.
         const float flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
         out.wheel = -flip * wheel.preciseY;
         out.wheel_x = flip * wheel.preciseX;
