@@ -29,6 +29,11 @@ inline constexpr std::int32_t B_HOME = 0x01;
 inline constexpr std::int32_t B_END = 0x04;
 inline constexpr std::int32_t B_PAGE_UP = 0x0b;
 inline constexpr std::int32_t B_PAGE_DOWN = 0x0c;
+// The function keys F1 to F12, B_F1_KEY + 0 to B_F1_KEY + 11: control codes that no other key
+// brings, which text fields pass by as they do every code below Space.
+inline constexpr std::int32_t B_F1_KEY = 0x0e;
+inline constexpr std::int32_t B_F11_KEY = B_F1_KEY + 10;
+inline constexpr std::int32_t B_F12_KEY = B_F1_KEY + 11;
 
 // The pointer's shapes a view can ask for while the pointer is over it.
 enum BCursorID : std::int32_t {

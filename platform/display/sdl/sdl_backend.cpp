@@ -145,8 +145,12 @@ std::int32_t key_character(SDL_Keycode sym) {
         case SDLK_PAGEDOWN:
             return B_PAGE_DOWN;
         default:
-            return 0;
+            break;
     }
+    // SDL numbers F1 to F12 in a row.
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return B_F1_KEY + static_cast<std::int32_t>(sym - SDLK_F1);
+    return 0;
 }
 
 // A letter typed with Ctrl (Ctrl+C, ...), which brings no text input of its own.

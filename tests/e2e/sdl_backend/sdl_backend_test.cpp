@@ -691,10 +691,10 @@ TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
     events_.events.clear();
 
     xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down", "a",
-             "shift+b", "space"});
-    const std::vector<std::int32_t> expected{B_ESCAPE,     B_ENTER,       B_ENTER,    B_BACKSPACE,
-                                             B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
-                                             'a',          'B',           ' '};
+             "shift+b", "F1", "F11", "F12", "space"});
+    const std::vector<std::int32_t> expected{
+        B_ESCAPE,     B_ENTER, B_ENTER, B_BACKSPACE, B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW,
+        B_DOWN_ARROW, 'a',     'B',     B_F1_KEY,    B_F11_KEY,    B_F12_KEY,     ' '};
     ASSERT_TRUE(wait_for(
         [](const input_event &e) { return e.kind == event_type::key_down && e.key == ' '; }));
     std::vector<std::int32_t> keys;

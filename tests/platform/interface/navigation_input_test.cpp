@@ -249,7 +249,8 @@ TEST_F(navigation_input, ThePointerTakesTheShapeOfTheViewUnderItAndOfADrag) {
 }
 
 // Plus and minus are Shift and a key on some layouts and keys of their own on others (the
-// keypad's too): their shortcuts hold either way. Letters, arrows and Space keep Shift apart.
+// keypad's too): their shortcuts hold either way. Letters, keys without a character (arrows,
+// function keys) and Space keep Shift apart.
 TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
     struct pressed {
         std::int32_t key;
@@ -272,6 +273,8 @@ TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
         {B_UP_ARROW, B_SHIFT_KEY, B_UP_ARROW, B_SHIFT_KEY, true},
         {B_SPACE, B_SHIFT_KEY, B_SPACE, 0, false},
         {B_DELETE, B_SHIFT_KEY, B_DELETE, 0, false},
+        {B_F11_KEY, 0, B_F11_KEY, 0, true},
+        {B_F11_KEY, B_SHIFT_KEY, B_F11_KEY, 0, false},
     };
     for (const pressed &c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " with " + std::to_string(c.modifiers));
