@@ -523,42 +523,50 @@ TEST_F(sdl_backend_test, a_held_key_repeats_and_its_release_names_it) {
     ASSERT_TRUE(wait_for_focus(1)) << events_.history();
     events_.events.clear();
 
-    xdotool({"keydown", "Right"});
-    ASSERT_TRUE(wait_for([](const input_event &e) {
-        return e.kind == event_type::key_down && e.repeat >= 2;
-    })) << events_.history();
-    xdotool({"keyup", "Right"});
-    ASSERT_TRUE(wait_for([](const input_event &e) { return e.kind == event_type::key_up; }))
-        << events_.history();
-    xdotool({"keydown", "space"});
-    xdotool({"keyup", "space"});
+    // Right, which has no text, and Space, which comes as text input, each held until the
+    // server has repeated it twice.
+    const std::pair<const char *, std::int32_t> held_keys[] = {{"Right", B_RIGHT_ARROW},
+                                                               {"space", B_SPACE}};
+    for (const auto &held : held_keys) {
+        const std::int32_t key = held.second;
+        xdotool({"keydown", held.first});
+        ASSERT_TRUE(wait_for([key](const input_event &e) {
+            return e.kind == event_type::key_down && e.key == key && e.repeat >= 2;
+        })) << events_.history();
+        xdotool({"keyup", held.first});
+        ASSERT_TRUE(wait_for([key](const input_event &e) {
+            return e.kind == event_type::key_up && e.key == key;
+        })) << events_.history();
+    }
     xdotool({"key", "plus"});
     ASSERT_TRUE(wait_for([](const input_event &e) {
         return e.kind == event_type::key_up && e.key == '+';
     })) << events_.history();
 
     std::vector<input_event> got = of_kinds({event_type::key_down, event_type::key_up});
-    ASSERT_GE(got.size(), 4u);
-    std::int32_t repeat = 0;
-    for (; got.front().kind == event_type::key_down; got.erase(got.begin()), ++repeat) {
-        EXPECT_EQ(got.front().key, B_RIGHT_ARROW);
-        EXPECT_EQ(got.front().repeat, repeat);
+    for (const std::int32_t key : {B_RIGHT_ARROW, B_SPACE}) {
+        SCOPED_TRACE("held key " + std::to_string(key));
+        std::int32_t repeat = 0;
+        for (; !got.empty() && got.front().kind == event_type::key_down;
+             got.erase(got.begin()), ++repeat) {
+            EXPECT_EQ(got.front().key, key);
+            EXPECT_EQ(got.front().repeat, repeat);
+        }
+        EXPECT_GE(repeat, 3);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().kind, event_type::key_up);
+        EXPECT_EQ(got.front().key, key);
+        got.erase(got.begin());
     }
-    EXPECT_GE(repeat, 3);
-    ASSERT_EQ(got.size(), 5u) << events_.history();
-    const std::pair<event_type, std::int32_t> rest[] = {{event_type::key_up, B_RIGHT_ARROW},
-                                                        {event_type::key_down, ' '},
-                                                        {event_type::key_up, ' '},
-                                                        {event_type::key_down, '+'},
-                                                        {event_type::key_up, '+'}};
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE("key event " + std::to_string(i));
-        EXPECT_EQ(got[i].kind, rest[i].first);
-        EXPECT_EQ(got[i].key, rest[i].second);
-        EXPECT_EQ(got[i].repeat, 0);
-        EXPECT_EQ(got[i].window, 1u);
-    }
-    EXPECT_EQ(got[3].modifiers & B_SHIFT_KEY, B_SHIFT_KEY);
+    ASSERT_EQ(got.size(), 2u) << events_.history();
+    EXPECT_EQ(got[0].kind, event_type::key_down);
+    EXPECT_EQ(got[0].key, '+');
+    EXPECT_EQ(got[0].repeat, 0);
+    EXPECT_EQ(got[0].modifiers & B_SHIFT_KEY, B_SHIFT_KEY);
+    EXPECT_EQ(got[1].kind, event_type::key_up);
+    EXPECT_EQ(got[1].key, '+');
+    for (const input_event &e : of_kinds({event_type::key_down, event_type::key_up}))
+        EXPECT_EQ(e.window, 1u);
 }
 
 // The window manager makes the window cover the screen (1024 x 768), whatever the window's
