@@ -36,7 +36,9 @@ inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;  // 'Kcpy'
 inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;          // 'Kqui'
 inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;          // 'Kbak'
 inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;       // 'Kfwd'
+inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;  // 'Kcol': the Colours window
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
-// (view/show_bit.h).
+// (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
+// (view/colours_window.h).
 inline constexpr std::uint32_t MSG_SEQUENCE_PRESET_0 = 12544;

@@ -13,6 +13,7 @@
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
 #include "app/window_placement.h"
+#include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
@@ -28,6 +29,7 @@
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
+#include "view/colours_window.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -67,6 +69,7 @@ constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
 constexpr menu_entry view_items[] = {
     {"Back", MSG_BACK, B_LEFT_ARROW, B_COMMAND_KEY},
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
+    {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
 };
 
 // The name Save suggests, and the file Copy Render Command's command writes.
@@ -143,6 +146,9 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->control_window->Lock();
     share_shortcuts(*bar, *view->control_window, *this);
     view->control_window->Unlock();
+    view->colour_window->Lock();
+    share_shortcuts(*bar, *view->colour_window, *this);
+    view->colour_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
     view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
 
@@ -194,9 +200,13 @@ void TMainWindow::MessageReceived(BMessage *message) {
         case MSG_PALETTE_0:
         case MSG_PALETTE_1:
         case MSG_PALETTE_2:
-        case MSG_PALETTE_3:
+        case MSG_PALETTE_3: {
+            // A palette is the default colouring again, with that palette.
+            const lyap_view before = view->current_view();
             view->set_palette(static_cast<std::int32_t>(what - MSG_PALETTE_0));
+            colouring_changed(before);
             break;
+        }
         case MSG_TYPE_NONE:
             view->select_no_fractal();
             break;
@@ -249,6 +259,37 @@ void TMainWindow::MessageReceived(BMessage *message) {
         case MSG_WARM_UP_ENTERED:
             view->warm_up_entered(message->text);
             break;
+        case MSG_SHOW_COLOURS:
+            view->colour_window->Lock();
+            if (!colours_placed_) {
+                view->control_window->Lock();
+                const BRect panel = view->control_window->Frame();
+                view->control_window->Unlock();
+                view->colour_window->MoveTo(
+                    place_colours_window(BScreen(this).Frame(), panel, view->colour_window->Frame())
+                        .LeftTop());
+                colours_placed_ = true;
+            }
+            if (view->colour_window->IsHidden()) view->colour_window->Show();
+            view->colour_window->Activate();
+            view->colour_window->Unlock();
+            break;
+        case MSG_COLOURING_EDITED:
+        case MSG_COLOURING_SET:
+            show_edited_colouring(what == MSG_COLOURING_SET);
+            break;
+        case MSG_COLOUR_PRESET: {
+            const std::span<const colour_preset> presets = colour_presets();
+            const std::size_t index =
+                static_cast<std::size_t>(message->FindInt32(preset_field).value_or(-1));
+            if (index >= presets.size()) break;
+            const lyap_view before = view->current_view();
+            lyap_view shown = before;
+            apply_colour_preset(presets[index], shown);
+            view->show_view(shown, view_source::menu);
+            colouring_changed(before);
+            break;
+        }
         default:
             // Codes below the first preset's wrap round to numbers far beyond the last.
             if (what - MSG_SEQUENCE_PRESET_0 < sequence_presets().size()) {
@@ -339,7 +380,12 @@ void TMainWindow::open_image(const std::string &path) {
 }
 
 void TMainWindow::mark_menus(const lyap_view &shown) {
-    palette_menu_->ItemAt(shown.palette)->SetMarked(true);
+    // A gradient colouring is none of the palettes.
+    if (shown.colours.is_default()) {
+        palette_menu_->ItemAt(shown.palette)->SetMarked(true);
+    } else if (BMenuItem *marked = palette_menu_->FindMarked()) {
+        marked->SetMarked(false);
+    }
     // A count the menu does not list leaves no item marked.
     if (BMenuItem *item = iter_menu_->FindItem(std::to_string(shown.iterations).c_str())) {
         item->SetMarked(true);
@@ -351,6 +397,21 @@ void TMainWindow::mark_menus(const lyap_view &shown) {
 void TMainWindow::region_changed(const lyap_view &before) {
     history_.step(before, view->current_view());
     update_history_items();
+}
+
+void TMainWindow::colouring_changed(const lyap_view &before) {
+    if (before.colours != view->current_view().colours) region_changed(before);
+}
+
+void TMainWindow::show_edited_colouring(bool done) {
+    const lyap_view before = view->current_view();
+    if (!done && !colour_drag_before_) colour_drag_before_ = before;
+    lyap_view shown = before;
+    shown.colours = view->colour_window->edited();
+    view->show_view(shown, view_source::colours);
+    if (!done) return;
+    colouring_changed(colour_drag_before_.value_or(before));
+    colour_drag_before_.reset();
 }
 
 void TMainWindow::update_history_items() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/view_history.h"
@@ -46,6 +47,11 @@ class TMainWindow : public BWindow {
     // Marks the shown view's palette and iterations in their menus.
     void mark_menus(const lyap_view &shown);
     void region_changed(const lyap_view &before);
+    // A step of the history where the colouring changed from before's to the shown one's.
+    void colouring_changed(const lyap_view &before);
+    // The Colours window's colouring shown; done: the change is complete, a step of the history
+    // from the view shown before the change, or before the drag it ends.
+    void show_edited_colouring(bool done);
     void update_history_items();
     // The Sequence menu, one item per preset.
     static BMenu *make_sequence_menu();
@@ -61,4 +67,9 @@ class TMainWindow : public BWindow {
     view_history history_{lyap_view{}};
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
+    // The view shown when a drag in the Colours window began, until its release.
+    std::optional<lyap_view> colour_drag_before_;
+    // The Colours window is placed beside the panel when it is first shown, and stays where the
+    // person puts it from then on.
+    bool colours_placed_ = false;
 };

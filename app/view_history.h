@@ -7,16 +7,17 @@
 
 #include "engine/lyap_view.h"
 
-// The views at each change of region, oldest first, and where in them the shown view stands.
-// Each entry is the whole view as it was last shown at that step, so going back to it brings
-// back its iterations, palette and sliders too. The oldest steps go beyond `capacity`.
+// The views at each change of region or colouring, oldest first, and where in them the shown view
+// stands. Each entry is the whole view as it was last shown at that step, so going back to it
+// brings back its iterations, palette and sliders too. The oldest steps go beyond `capacity`.
 class view_history {
   public:
     static constexpr std::size_t default_capacity = 4096;
 
     explicit view_history(const lyap_view &first, std::size_t capacity = default_capacity);
 
-    // The region changed: `before` was shown, `after` is now. Any forward steps are dropped.
+    // The region or the colouring changed: `before` was shown, `after` is now. Any forward steps
+    // are dropped.
     void step(const lyap_view &before, const lyap_view &after);
     bool can_go_back() const { return position_ > 0; }
     bool can_go_forward() const { return position_ + 1 < views_.size(); }

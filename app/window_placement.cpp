@@ -1,4 +1,4 @@
-// Where the first windows go: both on the screen, side by side.
+// Where the first windows go: both on the screen, side by side; and the Colours window.
 #include "app/window_placement.h"
 
 #include <algorithm>
@@ -49,4 +49,13 @@ start_up_frames place_start_up_windows(BRect screen, BRect main, float min_width
     placed.panel =
         BRect(panel_left, panel_top, panel_left + panel.Width(), panel_top + panel.Height());
     return placed;
+}
+
+BRect place_colours_window(BRect screen, BRect panel, BRect colours) {
+    if (screen.Width() < 1 || screen.Height() < 1) return colours;
+    const float left = fitted_start(panel.right + 1 + 2 * border_allowance, border_allowance,
+                                    outer_width(colours.Width()), screen.left, screen.right);
+    const float top = fitted_start(panel.top, title_bar_allowance, outer_height(colours.Height()),
+                                   screen.top, screen.bottom);
+    return {left, top, left + colours.Width(), top + colours.Height()};
 }

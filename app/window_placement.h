@@ -1,5 +1,5 @@
 // Where the first windows go: both on the screen, side by side, the main window shrunk if the
-// two do not fit.
+// two do not fit; and the Colours window, when it is first shown.
 #pragma once
 
 #include "platform/interface/geometry.h"
@@ -24,3 +24,8 @@ struct start_up_frames {
 // An empty screen (a display that could not tell its size) leaves both as they are.
 start_up_frames place_start_up_windows(BRect screen, BRect main, float min_width, float min_height,
                                        BRect panel);
+
+// Where the Colours window goes the first time it is shown: right of the panel, as far as the
+// screen allows (over the panel's right part on a screen too narrow for both), at the panel's
+// top; on the screen either way the window manager places it. An empty screen leaves it as it is.
+BRect place_colours_window(BRect screen, BRect panel, BRect colours);

@@ -1,5 +1,6 @@
 // One core: pixel-steps per second and steps per cycle of the plain pass and of the vectorised pass
-// on each instruction set, and of the vectorised pass with other rate sequences and warm-ups.
+// on each instruction set, of the vectorised pass with other rate sequences and warm-ups, and of
+// the vectorised pass keeping each pixel's exponent beside its slot.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,9 +27,10 @@ const region default_region{2.0, 4.0, 2.0, 4.0};
 // Steps per cycle, warm-up steps included, are counted against the thread's CPU time and the
 // measured core clock.
 void run_pass(benchmark::State &state, int iterations, render_pass pass,
-              const std::string &sequence = "AB", int warm_up = 0,
-              const region &r = default_region) {
+              const std::string &sequence = "AB", int warm_up = 0, const region &r = default_region,
+              bool keep_exponents = false) {
     std::vector<unsigned char> image(side * side);
+    std::vector<double> exponents(keep_exponents ? side * side : 0);
     lyap_view view;
     view.iterations = iterations;
     view.a_min = r.a_min;
@@ -45,8 +47,10 @@ void run_pass(benchmark::State &state, int iterations, render_pass pass,
     const std::atomic<std::int32_t> never{0};
     const double start = thread_cpu_seconds();
     for (auto _ : state) {
-        job.render(0, 1, image.data(), side, never, pass);
+        job.render(0, 1, image.data(), side, keep_exponents ? exponents.data() : nullptr, side,
+                   never, pass);
         benchmark::DoNotOptimize(image.data());
+        benchmark::DoNotOptimize(exponents.data());
         benchmark::ClobberMemory();
     }
     const double cpu = thread_cpu_seconds() - start;
@@ -71,6 +75,22 @@ void vectorised(benchmark::State &state, kernel_target target) {
     }
     set_kernel_target(target);
     run_pass(state, static_cast<int>(state.range(0)), render_pass::vectorised);
+}
+
+// The vectorised pass on the best instruction set with range(0) steps, keeping the exponents where
+// range(1) is 1: what the program's workers and kestrova-render pay for them.
+void exponents(benchmark::State &state) {
+    run_pass(state, static_cast<int>(state.range(0)), render_pass::vectorised, "AB", 0,
+             default_region, state.range(1) != 0);
+}
+
+void exponent_cases(benchmark::internal::Benchmark *b) {
+    for (const int iterations : {2, 16, 128}) {
+        for (const int keep : {0, 1}) {
+            b->Args({iterations, keep});
+        }
+    }
+    b->ArgNames({"N", "exponents"})->Unit(benchmark::kMillisecond);
 }
 
 // A random sequence of 256 letters, the same in every run.
@@ -172,6 +192,7 @@ BENCHMARK_CAPTURE(vectorised, portable, kernel_target::portable)->Apply(iteratio
 BENCHMARK_CAPTURE(vectorised, avx2, kernel_target::avx2)->Apply(iteration_counts);
 BENCHMARK_CAPTURE(vectorised, avx512, kernel_target::avx512)->Apply(iteration_counts);
 BENCHMARK(sequence)->Apply(sequence_cases);
+BENCHMARK(exponents)->Apply(exponent_cases);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);

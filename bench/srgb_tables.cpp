@@ -1,7 +1,7 @@
-// Writes tools/srgb_tables.h: the sRGB curve's values, computed once with MPFR, so that
-// kestrova-render's colours do not depend on the C library's pow.
+// Writes engine/srgb_tables.h: the sRGB curve's values, computed once with MPFR, so that
+// colours do not depend on the C library's pow.
 //
-//   kestrova_srgb_tables > tools/srgb_tables.h
+//   kestrova_srgb_tables > engine/srgb_tables.h
 #include <mpfr.h>
 
 #include <cstdio>

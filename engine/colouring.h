@@ -55,3 +55,9 @@ struct colouring {
 
     friend bool operator==(const colouring &, const colouring &) = default;
 };
+
+// An empty string if the colouring can be painted, else one line saying what is wrong with it:
+// each gradient min_stops to max_stops stops (or both none), positions 0 to 1 that never
+// decrease, a known mapping, cycles 0 to max_cycles, a finite azimuth, altitude 0 to 90 and
+// strength 0 to 1.
+std::string colouring_error(const colouring &c);

@@ -57,6 +57,8 @@ struct JFRACTAL {
     int lyap(unsigned char *palette, int stride, int first_row);
     // The palette slot (0..255) of the pixel whose rates stand in pixel_a and row_b.
     int lyappixel();
+    // The slot of a pixel whose exponent, as pixel_exponent gives it, is lambda.
+    int exponent_slot(double lambda) const;
     // That pixel's exponent, which lyappixel turns into a slot (0 without iterations), in a row
     // whose log b term a pass has put in row_log_b.
     double pixel_exponent() const;
@@ -116,6 +118,10 @@ struct JFRACTAL {
     int32_t height = 0;
     char *bits = nullptr;
     int32_t bytes_per_row = 0;
+    // Where a pass stores each pixel's exponent beside its slot, the exponent of row r, column c
+    // at exponents[r x exponents_per_row + c]; null for none. Like bits, the caller's.
+    double *exponents = nullptr;
+    int32_t exponents_per_row = 0;
     // The rate sequence: step k of an orbit uses rate a where sequence[k mod sequence_length] is
     // 'A', else rate b; the first warm_up steps only move x (docs/algorithm.md).
     char sequence[max_sequence_length] = {};

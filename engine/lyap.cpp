@@ -92,6 +92,7 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
     lyap_products::result products;
     double logarithm[block];
     std::int32_t slot[block];
+    double exponent[block];
     lyap_products::sequence_codes codes;
     const int columns_count = std::max(f.width, 0);
     const double *column_a = columns.a;
@@ -116,6 +117,7 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
         const lyap_products::slot_request srq{
             f.log_offset, f.row_log_b, static_cast<double>(f.iterations), f.contrast, f.sign_mask};
         char *pixel = row_start(f, row);
+        double *exponents = exponent_row(f, row);
         // A block's rates: entry count is the rate after its last column, and a short last
         // block is padded. Columns past the cached ones continue the chain of additions.
         double a = after_cached;
@@ -147,9 +149,14 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
                     }
                 }
             }
-            kernel.slots(srq, products, logarithm, slot);
+            kernel.slots(srq, products, logarithm, slot, exponent);
             for (int i = 0; i < count; ++i) {
                 store(pixel + first + i, palette[slot[i]]);
+            }
+            if (exponents != nullptr) {
+                for (int i = 0; i < count; ++i) {
+                    store(exponents + first + i, exponent[i]);
+                }
             }
             f.pixel_a = rq.a[count];
             stopped = interrupted(stop);
@@ -170,11 +177,13 @@ int JFRACTAL::lyap(unsigned char *palette, int stride, int first_row) {
     return 1;
 }
 
-int JFRACTAL::lyappixel() {
+int JFRACTAL::lyappixel() { return exponent_slot(pixel_exponent()); }
+
+int JFRACTAL::exponent_slot(double lambda) const {
     if (iterations == 0) {
         return 0;
     }
-    return lyap_arithmetic::exponent_slot(pixel_exponent(), sign_mask, contrast);
+    return lyap_arithmetic::exponent_slot(lambda, sign_mask, contrast);
 }
 
 double JFRACTAL::pixel_exponent() const {

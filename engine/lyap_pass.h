@@ -46,8 +46,10 @@ void set_column_rates(const JFRACTAL &record, const steps &s, column_rates &colu
 // One pass over rows first_row, first_row + stride, ... below end_row of a record that begin has
 // set up, the first of them at rate b row_b, each next one stride x dy further: every pixel's
 // slot through palette, stored in the record's image. A non-zero stop ends it within a block of
-// pixels (a pixel for the plain pass). The record's pass values (row_b, pixel_a, row_log_b) are
-// left as the pass leaves them. Neither allocates, so that a worker may be killed anywhere in them.
+// pixels (a pixel for the plain pass). Where the record has exponents, each pixel's exponent,
+// bit for bit what JFRACTAL::pixel_exponent gives, is stored there too. The record's pass values
+// (row_b, pixel_a, row_log_b) are left as the pass leaves them. Neither allocates, so that a worker
+// may be killed anywhere in them.
 void vectorised_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
                      int end_row, int stride, const std::atomic<std::int32_t> &stop);
 // The vectorised pass with the column rates already set, as a job sets them once for all its rows.
@@ -65,9 +67,20 @@ inline char *row_start(const JFRACTAL &record, int row) {
     return record.bits + static_cast<std::ptrdiff_t>(row) * record.bytes_per_row;
 }
 
-// The window thread reads the image while the workers write it, so every byte is stored atomically.
+// Where a row's exponents go, or null when the record keeps none.
+inline double *exponent_row(const JFRACTAL &record, int row) {
+    return record.exponents == nullptr
+               ? nullptr
+               : record.exponents + static_cast<std::ptrdiff_t>(row) * record.exponents_per_row;
+}
+
+// The window thread reads the image while the workers write it, so every byte is stored atomically,
+// and every exponent.
 inline void store(char *pixel, unsigned char value) {
     std::atomic_ref<char>(*pixel).store(static_cast<char>(value), std::memory_order_relaxed);
+}
+inline void store(double *exponent, double value) {
+    std::atomic_ref<double>(*exponent).store(value, std::memory_order_relaxed);
 }
 
 inline bool interrupted(const std::atomic<std::int32_t> &stop) {

@@ -73,21 +73,21 @@ struct slot_request {
 };
 
 using function = void (*)(const request &, result &);
-// Writes the slot, 0 to 255, of each of a block's pixels. A pixel's logarithm ln is
-// logarithm[i] + products.log_addend[i] where products.verified[i], else logarithm[i] alone (the
-// plain loop's, which the pass puts there).
+// Writes the exponent and the slot, 0 to 255, of each of a block's pixels. A pixel's logarithm ln
+// is logarithm[i] + products.log_addend[i] where products.verified[i], else logarithm[i] alone
+// (the plain loop's, which the pass puts there).
 using slots_function = void (*)(const slot_request &, const result &products,
-                                const double *logarithm, std::int32_t *slot);
+                                const double *logarithm, std::int32_t *slot, double *exponent);
 
 void compute_portable(const request &rq, result &rs);
 void compute_avx2(const request &rq, result &rs);
 void compute_avx512(const request &rq, result &rs);
 void slots_portable(const slot_request &rq, const result &products, const double *logarithm,
-                    std::int32_t *slot);
+                    std::int32_t *slot, double *exponent);
 void slots_avx2(const slot_request &rq, const result &products, const double *logarithm,
-                std::int32_t *slot);
+                std::int32_t *slot, double *exponent);
 void slots_avx512(const slot_request &rq, const result &products, const double *logarithm,
-                  std::int32_t *slot);
+                  std::int32_t *slot, double *exponent);
 
 // What a pass runs for a block: the products, the logarithms of their arguments
 // (correct_log_block_of) and the slots, all of one instruction set.

@@ -224,12 +224,12 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     rs.all_verified = any == 0;
 }
 
-// lyap_arithmetic::exponent_slot of ((ln + log_offset) + row_log_b) / N, lane by lane: 255 for an
-// exponent that is not a number or whose sign is not painted, else |lambda| x contrast
-// truncated, 255 from 256 up.
+// The exponent lambda = ((ln + log_offset) + row_log_b) / N and its lyap_arithmetic::exponent_slot,
+// lane by lane: 255 for an exponent that is not a number or whose sign is not painted, else
+// |lambda| x contrast truncated, 255 from 256 up.
 template <typename vd>
 inline void slots_body(const lyap_products::slot_request &rq, const lyap_products::result &products,
-                       const double *logarithm, std::int32_t *slot) {
+                       const double *logarithm, std::int32_t *slot, double *exponent) {
     constexpr int lanes = sizeof(vd) / sizeof(double);
     using vmask = decltype(vd{} < vd{});
     typedef std::int32_t vslot __attribute__((vector_size(lanes * sizeof(std::int32_t))));
@@ -249,6 +249,7 @@ inline void slots_body(const lyap_products::slot_request &rq, const lyap_product
         __builtin_memcpy(&verified, products.verified + first, sizeof(vd));
         const vd ln = verified ? logarithms + addends : logarithms;
         const vd lambda = ((ln + log_offset) + row_log_b) / iterations;
+        __builtin_memcpy(exponent + first, &lambda, sizeof(vd));
         const vd s = magnitude(lambda) * contrast;
         vd result = s < splat<vd>(256.0) ? s : top;
         const vmask positive = lambda > zero;

@@ -11,8 +11,13 @@ void lyap_pass::plain_rows(JFRACTAL &f, const steps &s, const unsigned char *pal
         f.row_log_b = correct_log(f.row_b) * s.b_steps;
         f.pixel_a = f.a_min;
         char *pixel = row_start(f, row);
+        double *exponents = exponent_row(f, row);
         for (int column = 0; column < f.width; ++column) {
-            store(pixel + column, palette[f.lyappixel()]);
+            const double lambda = f.pixel_exponent();
+            store(pixel + column, palette[f.exponent_slot(lambda)]);
+            if (exponents != nullptr) {
+                store(exponents + column, lambda);
+            }
             f.pixel_a += s.dx;
             if (interrupted(stop)) {
                 stopped = true;

@@ -39,9 +39,17 @@ render_job::render_job(const lyap_view &view, int width, int height) {
 
 void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                         const std::atomic<std::int32_t> &stop, render_pass pass) const {
+    render(first_row, workers, image, bytes_per_row, nullptr, 0, stop, pass);
+}
+
+void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                        double *exponents, int exponents_per_row,
+                        const std::atomic<std::int32_t> &stop, render_pass pass) const {
     JFRACTAL f = prepared_;
     f.bits = reinterpret_cast<char *>(image);
     f.bytes_per_row = bytes_per_row;
+    f.exponents = exponents;
+    f.exponents_per_row = exponents_per_row;
     const lyap_pass::steps s = lyap_pass::begin(f, first_row);
     if (pass == render_pass::plain || f.iterations <= 0) {
         lyap_pass::plain_rows(f, s, identity.slot, first_row, f.height, workers, stop);
@@ -52,8 +60,14 @@ void render_job::render(int first_row, int workers, unsigned char *image, int by
 
 void render_job::render_row(double b, unsigned char *row,
                             const std::atomic<std::int32_t> &stop) const {
+    render_row(b, row, nullptr, stop);
+}
+
+void render_job::render_row(double b, unsigned char *row, double *exponents,
+                            const std::atomic<std::int32_t> &stop) const {
     JFRACTAL f = prepared_;
     f.bits = reinterpret_cast<char *>(row);
+    f.exponents = exponents;
     const lyap_pass::steps s = lyap_pass::begin(f, 0);
     f.row_b = b;
     if (f.iterations <= 0) {

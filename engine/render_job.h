@@ -52,8 +52,16 @@ class render_job {
     void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                 const std::atomic<std::int32_t> &stop,
                 render_pass pass = render_pass::vectorised) const;
+    // Renders as above and stores each pixel's exponent, what row_exponents gives, at
+    // exponents[row x exponents_per_row + column] too.
+    void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                double *exponents, int exponents_per_row, const std::atomic<std::int32_t> &stop,
+                render_pass pass = render_pass::vectorised) const;
     // Renders one row at rate b (width slots into row), polling stop as render does.
     void render_row(double b, unsigned char *row, const std::atomic<std::int32_t> &stop) const;
+    // Renders one row at rate b and stores its width exponents, what row_exponents gives, too.
+    void render_row(double b, unsigned char *row, double *exponents,
+                    const std::atomic<std::int32_t> &stop) const;
     // The exponents of the pixels of a row at rate b, which its slots are made from: width of
     // them, by the plain loop, NaN where the exponent is not a number.
     void row_exponents(double b, double *lambda) const;

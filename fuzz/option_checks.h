@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/render_options.h"
 
@@ -14,6 +15,35 @@ inline void require(bool holds, const char *what) {
         std::fprintf(stderr, "fuzz: %s\n", what);
         std::abort();
     }
+}
+
+// A gradient the painter can take: its stops' count, and positions from 0 to 1 in order.
+inline void check_stops(const std::vector<colour_stop> &stops) {
+    require(stops.size() >= static_cast<std::size_t>(colouring::min_stops) &&
+                stops.size() <= static_cast<std::size_t>(colouring::max_stops),
+            "a gradient with too few or too many stops");
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        require(stops[i].position >= 0.0 && stops[i].position <= 1.0,
+                "a stop's position outside 0 to 1");
+        require(i == 0 || stops[i].position >= stops[i - 1].position, "stops out of order");
+    }
+}
+
+// The default colouring, or a whole one in colour: both gradients, and no slots or pgm.
+inline void check_colouring(const render_options &o) {
+    const colouring &c = o.view.colours;
+    require(c.order.empty() == c.chaos.empty(), "a colouring with one gradient");
+    require(c.mapping == colour_mapping::linear || c.mapping == colour_mapping::exp ||
+                c.mapping == colour_mapping::equalise,
+            "a bad mapping");
+    require(c.cycles >= 0 && c.cycles <= colouring::max_cycles, "a bad cycle count");
+    require(c.relief.azimuth >= 0.0 && c.relief.azimuth <= 360.0 && c.relief.altitude >= 0.0 &&
+                c.relief.altitude <= 90.0 && c.relief.strength >= 0.0 && c.relief.strength <= 1.0,
+            "a bad relief");
+    if (c.is_default()) return;
+    check_stops(c.order);
+    check_stops(c.chaos);
+    require(!o.slots && o.format == image_format::png, "a colouring in slots or a pgm");
 }
 
 inline void check_outcome(const parse_outcome &parsed) {
@@ -48,4 +78,5 @@ inline void check_outcome(const parse_outcome &parsed) {
     require(o.view.palette >= 0 && o.view.palette <= 3, "a bad palette");
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
     require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
+    check_colouring(o);
 }

@@ -17,6 +17,7 @@
 
 #include "engine/kernel_target.h"
 #include "tools/film.h"
+#include "tools/npy_reader.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
 #include "tools/render.h"
@@ -129,6 +130,16 @@ std::string choose_kernel_target() {
 // Renders the view and writes it to the output, and its exponents beside it; both are opened
 // first, so that an output that cannot be written is refused before the render.
 int render_to_output(const render_options &o, progress_line *progress) {
+    // The exponent field is checked whole before anything is written.
+    std::optional<npy_reader> field;
+    if (!o.colour_from.empty()) {
+        field.emplace(o.colour_from, o.width, o.height);
+        if (!field->error().empty()) {
+            std::fprintf(stderr, "kestrova-render: --colour-from: %s\n", field->error().c_str());
+            return bad_arguments;
+        }
+    }
+    npy_reader *colour_from = field ? &*field : nullptr;
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
@@ -146,14 +157,20 @@ int render_to_output(const render_options &o, progress_line *progress) {
     try {
         if (progress != nullptr) {
             const end_of_render ended{*progress};
-            failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr,
-                                   [progress](int done, int rows) { (*progress)(done, rows); });
+            failure = render_image(
+                o, out.stream(), numbers ? numbers->stream() : nullptr,
+                [progress](int done, int rows) { (*progress)(done, rows); }, colour_from);
         } else {
-            failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr, {});
+            failure = render_image(o, out.stream(), numbers ? numbers->stream() : nullptr, {},
+                                   colour_from);
         }
     } catch (const std::system_error &e) {
         std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
                      e.code().message().c_str());
+        return write_failed;
+    }
+    if (failure.in_field) {
+        std::fprintf(stderr, "kestrova-render: --colour-from: %s\n", failure.message.c_str());
         return write_failed;
     }
     if (!failure.message.empty()) {

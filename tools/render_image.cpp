@@ -6,16 +6,123 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/colour_painter.h"
 #include "engine/colour_ramp.h"
+#include "engine/srgb.h"
 #include "tools/image_writers.h"
 #include "tools/npy_writer.h"
 #include "tools/row_stream.h"
-#include "tools/srgb.h"
 #include "tools/view_parameters.h"
 
 namespace {
+
+// A row of the K times larger image as it reaches the image: its slots, or the colours a
+// colouring painted (3 bytes a sample), and its exponents where they are asked for.
+struct sample_row {
+    const unsigned char *slots;
+    const unsigned char *colours;
+    const double *exponents;
+};
+
+// The rows of the K times larger image, rendered or read from an exponent field, and painted by
+// a colouring where the view has one. A painter that reads its neighbours paints a row once the
+// row below it has come; a band's rows come with the row before and after it, where they exist,
+// which only the painter sees.
+class sample_source {
+  public:
+    sample_source(const render_options &o, npy_reader *field)
+        : o_(o),
+          width_(o.width * o.supersample),
+          height_(o.height * o.supersample),
+          first_(band_start(o.height, o.band, o.band_count) * o.supersample),
+          end_(band_start(o.height, o.band + 1, o.band_count) * o.supersample),
+          field_(field) {
+        if (o.view.colours.is_default()) {
+            return;
+        }
+        if (o.view.colours.mapping == colour_mapping::equalise) {
+            distribution_ = sample_distribution(o.view);
+        }
+        painter_.emplace(o.view, distribution_);
+        halo_ = painter_->reads_neighbours() ? 1 : 0;
+        for (std::vector<double> &row : around_) {
+            row.resize(static_cast<std::size_t>(width_));
+        }
+        colours_.resize(static_cast<std::size_t>(width_) * 3);
+    }
+
+    // Calls `take` with each row of the band in order, on the calling thread.
+    template <typename Take>
+    void for_each_row(bool exponents, Take &&take) {
+        const int first = std::max(0, first_ - halo_);
+        const int end = std::min(height_, end_ + halo_);
+        if (field_ != nullptr) {
+            std::vector<double> row(static_cast<std::size_t>(width_));
+            for (int r = first; r < end; ++r) {
+                if (!field_->read_row(r, row.data())) {
+                    throw read_failed{field_->error()};
+                }
+                arrived(r, nullptr, row.data(), take);
+            }
+            return;
+        }
+        const row_grid grid{o_.view, width_, height_, o_.threads};
+        stream_rows(grid, first, end, exponents || painter_.has_value(),
+                    [&](const rendered_row &source) {
+                        arrived(source.index, source.slots, source.exponents, take);
+                    });
+    }
+
+    // What for_each_row throws when the exponent field cannot be read.
+    struct read_failed {
+        std::string message;
+    };
+
+  private:
+    template <typename Take>
+    void arrived(int row, const unsigned char *slots, const double *exponents, Take &take) {
+        if (!painter_) {
+            take(sample_row{slots, nullptr, exponents});
+            return;
+        }
+        std::copy(exponents, exponents + width_, held(row));
+        if (halo_ == 0) {
+            paint(row, nullptr, nullptr, take);
+            return;
+        }
+        if (row - 1 >= first_ && row - 1 < end_) {
+            paint(row - 1, row - 2 >= 0 ? held(row - 2) : nullptr, held(row), take);
+        }
+        if (row == height_ - 1 && row >= first_ && row < end_) {
+            paint(row, row - 1 >= 0 ? held(row - 1) : nullptr, nullptr, take);
+        }
+    }
+
+    template <typename Take>
+    void paint(int row, const double *above, const double *below, Take &take) {
+        painter_->paint_row(above, held(row), below, width_, colours_.data());
+        take(sample_row{nullptr, colours_.data(), held(row)});
+    }
+
+    // The exponents of a row of the three about the one being painted.
+    double *held(int row) { return around_[row % 3].data(); }
+
+    const render_options &o_;
+    const int width_;
+    const int height_;
+    const int first_;
+    const int end_;
+    npy_reader *field_;
+    exponent_distribution distribution_;
+    std::optional<colour_painter> painter_;
+    int halo_ = 0;
+    std::vector<double> around_[3];
+    std::vector<unsigned char> colours_;
+};
 
 // Turns the rows of the K times larger image into the image's rows: each pixel the mean of its
 // K x K samples, in linear light for colours, as numbers for slots and exponents.
@@ -40,26 +147,34 @@ class pixel_rows {
         }
     }
 
-    // Adds a row of samples; true when it completes an image row, which row() and exponents()
-    // then hold.
-    bool add(const rendered_row &source) {
+    // Adds a row of samples, their slots or, where a colouring has painted them, their colours;
+    // true when it completes an image row, which row() and exponents() then hold.
+    bool add(const sample_row &source) {
         if (k_ == 1) {
-            for (int c = 0; c < width_; ++c) {
-                store_direct(c, source.slots[c]);
+            if (source.colours != nullptr) {
+                std::copy(source.colours, source.colours + out_.size(), out_.begin());
+            } else {
+                for (int c = 0; c < width_; ++c) {
+                    store_direct(c, source.slots[c]);
+                }
             }
-            if (source.exponents != nullptr) {
+            if (source.exponents != nullptr && !lambda_.empty()) {
                 std::copy(source.exponents, source.exponents + width_, lambda_.begin());
             }
             return true;
         }
         for (int c = 0; c < width_; ++c) {
             for (int i = 0; i < k_; ++i) {
-                const int slot = source.slots[c * k_ + i];
+                const int sample = c * k_ + i;
                 for (int channel = 0; channel < channels_; ++channel) {
-                    sums_[c * channels_ + channel] += slots_ ? slot : light_[slot][channel];
+                    sums_[c * channels_ + channel] +=
+                        source.colours != nullptr
+                            ? linear_light(source.colours[3 * sample + channel])
+                        : slots_ ? source.slots[sample]
+                                 : light_[source.slots[sample]][channel];
                 }
-                if (source.exponents != nullptr) {
-                    lambda_[c] += source.exponents[c * k_ + i];
+                if (source.exponents != nullptr && !lambda_.empty()) {
+                    lambda_[c] += source.exponents[sample];
                 }
             }
         }
@@ -115,7 +230,8 @@ class pixel_rows {
 }  // namespace
 
 std::unique_ptr<rgb_palette> image_palette(const render_options &o) {
-    if (o.supersample != 1 || o.slots || o.format != image_format::png) {
+    if (o.supersample != 1 || o.slots || o.format != image_format::png ||
+        !o.view.colours.is_default()) {
         return nullptr;
     }
     auto palette = std::make_unique<rgb_palette>();
@@ -131,7 +247,7 @@ int band_start(int height, int band, int count) {
 }
 
 render_failure render_image(const render_options &o, std::FILE *out, std::FILE *exponents,
-                            const row_progress &progress) {
+                            const row_progress &progress, npy_reader *field) {
     const int first = band_start(o.height, o.band, o.band_count);
     const int end = band_start(o.height, o.band + 1, o.band_count);
     const int rows = end - first;
@@ -149,34 +265,34 @@ render_failure render_image(const render_options &o, std::FILE *out, std::FILE *
         return {numbers.error(), true};
     }
     pixel_rows pixels(o);
-    const int k = o.supersample;
-    const row_grid grid{o.view, o.width * k, o.height * k, o.threads};
+    sample_source samples(o, field);
     int done = 0;
     render_failure failure;
     // A failed write ends the render: the rows still to come are left to the workers to drop.
     struct write_failed {};
     try {
-        stream_rows(grid, first * k, end * k, exponents != nullptr,
-                    [&](const rendered_row &source) {
-                        if (!pixels.add(source)) {
-                            return;
-                        }
-                        if (!writer.write_row(pixels.row())) {
-                            failure = {writer.error()};
-                            throw write_failed{};
-                        }
-                        if (exponents != nullptr && !numbers.write_row(pixels.exponents())) {
-                            failure = {numbers.error(), true};
-                            throw write_failed{};
-                        }
-                        pixels.clear();
-                        ++done;
-                        if (progress) {
-                            progress(done, rows);
-                        }
-                    });
+        samples.for_each_row(exponents != nullptr, [&](const sample_row &source) {
+            if (!pixels.add(source)) {
+                return;
+            }
+            if (!writer.write_row(pixels.row())) {
+                failure = {writer.error()};
+                throw write_failed{};
+            }
+            if (exponents != nullptr && !numbers.write_row(pixels.exponents())) {
+                failure = {numbers.error(), true};
+                throw write_failed{};
+            }
+            pixels.clear();
+            ++done;
+            if (progress) {
+                progress(done, rows);
+            }
+        });
     } catch (const write_failed &) {
         return failure;
+    } catch (const sample_source::read_failed &e) {
+        return {e.message, false, true};
     }
     if (!writer.finish()) {
         return {writer.error()};

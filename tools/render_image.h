@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/npy_reader.h"
 #include "tools/png_image_data.h"
 #include "tools/render_options.h"
 
@@ -25,10 +26,14 @@ struct render_failure {
     std::string message;
     // Whether it was the exponents' file that could not be written.
     bool in_exponents = false;
+    // Whether it was the exponent field of --colour-from that could not be read; the message
+    // names it.
+    bool in_field = false;
 };
 
 // Renders the options' view, only its band if it has one, and writes it to `out` in the options'
-// format, and its exponents to `exponents` if that is not null. Returns an empty message, or
-// what went wrong with the writing. Throws std::system_error if the system refuses a thread.
+// format, and its exponents to `exponents` if that is not null. With a `field`, the exponents
+// are read from it, the whole image's, instead of rendered. Returns an empty message, or what
+// went wrong with the writing or reading. Throws std::system_error if the system refuses a thread.
 render_failure render_image(const render_options &options, std::FILE *out, std::FILE *exponents,
-                            const row_progress &progress);
+                            const row_progress &progress, npy_reader *field = nullptr);

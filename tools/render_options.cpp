@@ -12,8 +12,10 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/colour_presets.h"
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
+#include "tools/colour_text.h"
 #include "tools/film.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
@@ -275,6 +277,108 @@ value_rule letters_a_and_b() {
             [](const render_options &o) { return o.view.sequence; }};
 }
 
+// A preset of the engine's table, by name.
+value_rule colouring_preset() {
+    std::vector<std::string> names;
+    for (const colour_preset &preset : colour_presets()) {
+        names.emplace_back(preset.name);
+    }
+    // The palettes' names on a line of their own, the gradients' on the next.
+    std::string palettes;
+    std::string gradients;
+    for (const colour_preset &preset : colour_presets()) {
+        std::string &line = preset.palette >= 0 ? palettes : gradients;
+        line += (line.empty() ? "" : ", ") + std::string(preset.name);
+    }
+    const std::string listed = palettes + " (--palette 0 to 3, no gradient),\n" + gradients;
+    return {one_of(names), listed,
+            [](option_target &t, const std::string &value) {
+                const colour_preset *preset = find_colour_preset(value);
+                if (preset == nullptr) {
+                    return false;
+                }
+                apply_colour_preset(*preset, t.options.view);
+                return true;
+            },
+            nullptr};
+}
+
+// A gradient's stops, on the order or the chaos side of the view's colouring.
+value_rule gradient_stops(std::vector<colour_stop> colouring::*side) {
+    const std::string count = from_to(colouring::min_stops, colouring::max_stops);
+    return {count +
+                " colours #rrggbb, comma-separated, evenly spaced, or each with its "
+                "position from 0 to 1, #rrggbb@0.25, none below the one before; or none",
+            count + " stops",
+            [=](option_target &t, const std::string &value) {
+                auto stops = parse_stops(value);
+                if (!stops) {
+                    return false;
+                }
+                t.options.view.colours.*side = std::move(*stops);
+                return true;
+            },
+            [=](const render_options &o) { return stops_text(o.view.colours.*side); }};
+}
+
+value_rule colour_mapping_name() {
+    return {one_of({"linear", "exp", "equalise"}), "",
+            [](option_target &t, const std::string &value) {
+                const auto mapping = parse_mapping(value);
+                if (!mapping) {
+                    return false;
+                }
+                t.options.view.colours.mapping = *mapping;
+                return true;
+            },
+            [](const render_options &o) { return mapping_text(o.view.colours.mapping); }};
+}
+
+value_rule cycle_count() {
+    const std::string limits = from_to(0, colouring::max_cycles);
+    return {"a number from " + limits, limits,
+            [](option_target &t, const std::string &value) {
+                const auto n = parse_int(value);
+                if (!n || *n < 0 || *n > colouring::max_cycles) {
+                    return false;
+                }
+                t.options.view.colours.cycles = *n;
+                return true;
+            },
+            [](const render_options &o) { return std::to_string(o.view.colours.cycles); }};
+}
+
+value_rule relief_lighting() {
+    return {
+        "AZIMUTH,ALTITUDE,STRENGTH with AZIMUTH from 0 to 360, ALTITUDE from 0 to 90 and "
+        "STRENGTH from 0 to 1",
+        "azimuth 0 to 360, altitude 0 to 90, strength 0 to 1",
+        [](option_target &t, const std::string &value) {
+            const auto relief = parse_relief(value);
+            if (!relief || !(relief->azimuth >= 0.0 && relief->azimuth <= 360.0) ||
+                !(relief->altitude >= 0.0 && relief->altitude <= 90.0) ||
+                !(relief->strength >= 0.0 && relief->strength <= 1.0)) {
+                return false;
+            }
+            t.options.view.colours.relief = *relief;
+            return true;
+        },
+        [](const render_options &o) { return relief_text(o.view.colours.relief); }};
+}
+
+value_rule nan_colour() {
+    return {"a colour #rrggbb", "",
+            [](option_target &t, const std::string &value) {
+                const auto colour = parse_colour(value);
+                if (!colour) {
+                    return false;
+                }
+                t.options.view.colours.nan_colour = *colour;
+                return true;
+            },
+            [](const render_options &o) { return colour_text(o.view.colours.nan_colour); }};
+}
+
 value_rule output_format() {
     return {one_of({"png", "pgm"}), "",
             [](option_target &t, const std::string &value) {
@@ -363,7 +467,8 @@ std::string format_error(option_target &target) {
                    " from its extension: use --format png or --format pgm";
         }
     }
-    if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1) {
+    if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1 &&
+        o.view.colours.is_default()) {
         return "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
     }
     if (o.format == image_format::pgm && o.band_count > 1) {
@@ -430,6 +535,80 @@ std::string exponents_error(const render_options &o) {
         }
     }
     return {};
+}
+
+// What --colour-from cannot go with; an error or an empty string.
+std::string colour_from_error(const render_options &o) {
+    if (o.colour_from.empty()) {
+        return {};
+    }
+    if (o.supersample > 1) {
+        return "--colour-from: FILE holds the means of each pixel's samples, which cannot be "
+               "coloured as the samples are: use --supersample 1";
+    }
+    if (o.frames > 0) {
+        return "--colour-from colours one image: it cannot go with --frames";
+    }
+    if (!o.exponents.empty()) {
+        return "--colour-from reads the exponents: --exponents cannot go with it";
+    }
+    if (o.colour_from == o.output || same_output(o.colour_from, o.output)) {
+        return "--colour-from: FILE must not be OUTPUT";
+    }
+    return {};
+}
+
+// The checks of a colouring against the other options; an error or an empty string. The parts
+// that only a gradient uses are refused when given without one, which would change nothing; from
+// an image they are taken as they are.
+std::string colouring_error(const option_target &target) {
+    const render_options &o = target.options;
+    const colouring &c = o.view.colours;
+    if (c.order.empty() != c.chaos.empty()) {
+        return std::string(c.order.empty() ? "--chaos-colours" : "--order-colours") +
+               " goes with " + (c.order.empty() ? "--order-colours" : "--chaos-colours") +
+               ": a colouring has a gradient on each side, or none";
+    }
+    if (c.is_default() && !o.colour_from.empty()) {
+        return "--colour-from colours with gradients: give --order-colours and --chaos-colours "
+               "with it";
+    }
+    if (c.is_default()) {
+        // Only what is given after the last --from stands: what came before it is replaced. A
+        // value at its default changes nothing, as in the options of a band's stored view.
+        const colouring plain;
+        const std::pair<const char *, bool> parts[] = {
+            {"--mapping", c.mapping != plain.mapping},
+            {"--cycles", c.cycles != plain.cycles},
+            {"--relief", c.relief != plain.relief},
+            {"--nan-colour", c.nan_colour != plain.nan_colour}};
+        std::string named;
+        for (auto name = target.given.rbegin(); name != target.given.rend() && *name != "--from";
+             ++name) {
+            for (const auto &[part, changed] : parts) {
+                if (changed && *name == part) {
+                    named = *name;
+                }
+            }
+        }
+        if (!named.empty()) {
+            return named +
+                   " colours with gradients: give --order-colours and --chaos-colours with it";
+        }
+        return {};
+    }
+    // The engine's one check of a whole colouring, which the options' own limits keep to.
+    if (const std::string error = colouring_error(c); !error.empty()) {
+        return "the colouring: " + error;
+    }
+    if (o.slots) {
+        return "--slots writes the slots, which a colouring does not colour: give --colouring "
+               "with a palette's name (Palette1 to Palette4) with it";
+    }
+    if (o.format == image_format::pgm) {
+        return "--format pgm writes grey images, and a colouring is in colour: use --format png";
+    }
+    return colour_from_error(o);
 }
 
 // The checks between options, once all are read; an error or an empty string.
@@ -500,6 +679,36 @@ const std::vector<render_option> &render_option_table() {
          "colour ramp {limits} (default {default}): 0 white to black, 1 black to white,\n"
          "2 red then green, 3 blue to black",
          "Kestrova palette", numbered_choice(ramp_count, &lyap_view::palette)},
+        {"--colouring", "NAME",
+         "a named colouring, which sets all that the options below set (they\n"
+         "change it after it):\n{limits}",
+         nullptr, colouring_preset()},
+        {"--order-colours", "S",
+         "the gradient of order, exponents up to 0: {limits}, as #rrggbb evenly\n"
+         "spaced, or each as #rrggbb@POSITION, 0 to 1, none below the one before;\n"
+         "with --chaos-colours it colours the exponents instead of the palette\n"
+         "(default {default}: the palette's slots)",
+         "Kestrova order colours", gradient_stops(&colouring::order), true},
+        {"--chaos-colours", "S",
+         "the gradient of chaos, exponents above 0, as --order-colours (default {default})",
+         "Kestrova chaos colours", gradient_stops(&colouring::chaos), true},
+        {"--mapping", "M",
+         "a gradient's place of |exponent| L (default {default}): linear, L x C / 256\n"
+         "up to 1; exp, 1 - e^(-L x C / 128), C the contrast; equalise, the share of\n"
+         "a 256 x 256 lattice of the view's samples of that sign at most L (a small\n"
+         "render of its own, the same whatever the size, band or --colour-from)",
+         "Kestrova mapping", colour_mapping_name(), true},
+        {"--cycles", "K",
+         "run each gradient K times over its side, {limits} (default {default}: once)",
+         "Kestrova cycles", cycle_count(), true},
+        {"--relief", "A,H,S",
+         "light from azimuth A (degrees clockwise from up) and altitude H on the\n"
+         "exponents taken as heights, the shade taking a share S of the colour;\n"
+         "{limits} (default {default}: none)",
+         "Kestrova relief", relief_lighting(), true},
+        {"--nan-colour", "C",
+         "the colour #rrggbb of an exponent that is not a number (default {default})",
+         "Kestrova NaN colour", nan_colour(), true},
         {"--threads", "T",
          "worker threads, {limits} (default: the processors available);\n"
          "the image is what T workers of the program produce",
@@ -531,6 +740,12 @@ const std::vector<render_option> &render_option_table() {
          "of rows, NaN where the exponent is not a number; the mean of the K x K\n"
          "pixels with --supersample; with --frames, FILE holds the frame number too",
          nullptr, file_name(&render_options::exponents)},
+        {"--colour-from", "FILE",
+         "colour the exponents in FILE, a .npy array that --exponents wrote for\n"
+         "this view at this size, instead of rendering them: the same image, with\n"
+         "--band the band's rows of it; needs a gradient, and --supersample 1\n"
+         "(equalise still renders its small lattice of samples)",
+         nullptr, file_name(&render_options::colour_from)},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -619,6 +834,9 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     o.output = operands.front();
     outcome.error = format_error(target);
     if (outcome.error.empty()) {
+        outcome.error = colouring_error(target);
+    }
+    if (outcome.error.empty()) {
         outcome.error = view_error(o);
     }
     return outcome;
@@ -651,9 +869,10 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
-failed write, a closed pipe among them; not enough memory), 2 bad arguments, an
---exponents FILE that is OUTPUT's file, a bad IMAGE or bands that do not make one image,
-129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
+end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
+IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape or bands
+that do not make one image, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
 their rate and the time left are shown while a render runs.
 )";
 }
@@ -680,9 +899,14 @@ std::string shell_word(const std::string &word) {
 
 std::string render_command_line(const render_options &options, const std::string &output) {
     std::string line = "kestrova-render";
+    const render_options defaults;
     for (const render_option &option : render_option_table()) {
-        if (option.keyword != nullptr && option.rule.value_of) {
-            line += " " + option.name + " " + shell_word(option.rule.value_of(options));
+        if (option.keyword == nullptr || !option.rule.value_of) {
+            continue;
+        }
+        const std::string value = option.rule.value_of(options);
+        if (!option.only_if_changed || value != option.rule.value_of(defaults)) {
+            line += " " + option.name + " " + shell_word(value);
         }
     }
     // An output that starts with a dash would be read as an option.

@@ -37,6 +37,9 @@ struct render_options {
     int frame = -1;
     // Where the pixels' exponents go as a NumPy array, or empty.
     std::string exponents;
+    // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
+    // instead of rendering them, or empty.
+    std::string colour_from;
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;
@@ -116,6 +119,7 @@ const std::vector<render_option> &render_option_table();
 std::string render_usage();
 
 // The one-line command that renders the options' view to output: "kestrova-render", then every
-// option an image keeps, with its value, in the table's order, then output. Values and output are
+// option an image keeps, with its value, in the table's order (those it keeps only when changed
+// only when they are), then output. Values and output are
 // quoted for a POSIX shell where they need it.
 std::string render_command_line(const render_options &options, const std::string &output);

@@ -188,9 +188,10 @@ void render_rows(const render_job &job, row_window &window) {
     int place = 0;
     double b = 0;
     while (window.take_row(place, b)) {
-        job.render_row(b, window.slots(place), window.stop_flag());
         if (double *lambda = window.exponents(place)) {
-            job.row_exponents(b, lambda);
+            job.render_row(b, window.slots(place), lambda, window.stop_flag());
+        } else {
+            job.render_row(b, window.slots(place), window.stop_flag());
         }
         window.finished(place);
     }

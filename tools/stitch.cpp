@@ -378,6 +378,10 @@ stitch_outcome stitch_bands(const render_options &o) {
     whole.band_count = 1;
     whole.format = o.format;
     const bool png = o.format == image_format::png;
+    if (!png && !whole.view.colours.is_default()) {
+        return {bad_input,
+                "--stitch: --format pgm writes grey images, and the bands hold a colouring"};
+    }
     if (!png && !whole.slots && whole.view.palette > 1) {
         return {bad_input,
                 "--stitch: --format pgm writes grey images, and the bands hold palette " +

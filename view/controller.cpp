@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "engine/jfractal.h"
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
 #include "platform/kernel/os.h"
+#include "view/colour_image.h"
+#include "view/colours_window.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -115,11 +119,21 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     // The image is allocated once at its largest; a smaller view computes only part of it.
     bitmap =
         new BBitmap(BRect(0, 0, image_width - 1, image_height - 1), B_COLOR_8_BIT, false, false);
-    if (!bitmap->IsValid()) {
+    bool enough_memory = bitmap->IsValid();
+    try {
+        exponents.assign(static_cast<std::size_t>(image_width) * image_height,
+                         std::numeric_limits<double>::quiet_NaN());
+        coloured = std::make_unique<colour_image>(image_width, image_height);
+        enough_memory = enough_memory && coloured->valid();
+    } catch (const std::bad_alloc &) {
+        enough_memory = false;
+    }
+    if (!enough_memory) {
         std::fputs("kestrova: not enough memory for the image\n", stderr);
         std::exit(1);
     }
     std::memset(bitmap->Bits(), 0, static_cast<std::size_t>(bitmap->BytesPerRow()) * image_height);
+    colour_window = new colours_window();
 
     set_palette(lyap_view{}.palette);
     docontrol();
@@ -149,6 +163,9 @@ void TShowBit::restart() {
     auto *bits = static_cast<unsigned char *>(bitmap->Bits());
     const std::int32_t bytes_per_row = bitmap->BytesPerRow();
     master->setsize(reinterpret_cast<char *>(bits), size_x, size_y, bytes_per_row);
+    master->exponents = exponents.data();
+    master->exponents_per_row = image_width;
+    colours_stale = true;
 
     // A white first pixel marks each row still to be computed; its worker overwrites it. Every
     // byte is a slot with its palette's colour, so the first pixel holds the slot nearest white

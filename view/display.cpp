@@ -7,13 +7,25 @@
 #include "engine/jfractal.h"
 #include "platform/controls/check_box.h"
 #include "platform/interface/bitmap.h"
+#include "view/colour_image.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
 void TShowBit::Draw(BRect) {
     // The whole image, whatever the update rectangle.
-    DrawBitmap(bitmap, BPoint(0, 0));
+    DrawBitmap(shows_gradients() ? painted_colours() : bitmap, BPoint(0, 0));
     draw_row_marks();
+}
+
+bool TShowBit::shows_gradients() const { return coloured->shows_gradients(); }
+
+const BBitmap *TShowBit::painted_colours() {
+    // While the workers run, each drawing paints what they have stored so far.
+    if (running || colours_stale) {
+        coloured->paint(exponents.data(), image_width, size_x, size_y, cpucount);
+        colours_stale = running;
+    }
+    return coloured->bitmap();
 }
 
 void TShowBit::draw_row_marks() {

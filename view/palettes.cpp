@@ -5,7 +5,10 @@
 
 void TShowBit::set_palette(std::int32_t type) {
     lyap_view view = current_view();
-    if (type >= 0 && type <= 3) view.palette = type;
+    if (type < 0 || type > 3) return;
+    // A palette is the default colouring with that palette.
+    view.palette = type;
+    view.colours = colouring{};
     show_view(view, view_source::menu);
 }
 

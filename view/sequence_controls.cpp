@@ -9,6 +9,7 @@
 #include "engine/jfractal.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
+#include "view/colours_window.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void TShowBit::AttachedToWindow() {
     sequence_field->SetTarget(Window());
     warm_up_field->SetTarget(Window());
     control_window->Unlock();
+    colour_window->set_target(Window());
 }
 
 void TShowBit::untarget_sequence_fields() {
@@ -73,6 +75,7 @@ void TShowBit::untarget_sequence_fields() {
     sequence_field->SetTarget(nullptr);
     warm_up_field->SetTarget(nullptr);
     control_window->Unlock();
+    colour_window->set_target(nullptr);
 }
 
 void TShowBit::show_sequence(const lyap_view &view) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class BScrollBar;
 class BStringView;
 class BTextControl;
 class BWindow;
+class colour_image;
+class colours_window;
 class relayed_label;
 struct JFRACTAL;
 
@@ -35,8 +38,9 @@ inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
 // always has; the Iterations and Palette menus change what the panel does not show, so they
 // leave it as it is (a slider moved but not yet applied stays to be applied); anything else
 // (Open, the history, a preset, Lyapunov Space, a zoom) sets the panel to it and drops the
-// selection.
-enum class view_source { elsewhere, menu, panel };
+// selection. The Colours window's own changes are a source of their own: they change the colouring
+// alone, and leave that window as the person set it, which every other source sets to the view.
+enum class view_source { elsewhere, menu, panel, colours };
 
 class TShowBit : public BView {
   public:
@@ -92,8 +96,15 @@ class TShowBit : public BView {
     lyap_view current_view() const;
     // The one way in for every change of view: stops, rebuilds the palette, loads the view into
     // the master, sets the panel and drops the selection (only for a view from elsewhere),
-    // starts its computation and tells view_shown.
+    // starts its computation and tells view_shown. A view that differs from the shown one in its
+    // colouring alone is not computed again: the image, finished or under way, is recoloured.
     void show_view(const lyap_view &view, view_source source = view_source::elsewhere);
+    // Whether the image shown is the gradient colouring's, painted from the exponents, rather
+    // than the slots through the palette.
+    bool shows_gradients() const;
+    // The image in the colouring's colours (for a gradient colouring), painted from the exponents
+    // as they are now, and its bitmap; for tests and the display.
+    const BBitmap *painted_colours();
     // The Fractal type commands: Lyapunov Space brings back the start-up view, with the palette
     // last set; no fractal stops and computes nothing from then on.
     void select_lyapunov_space();
@@ -101,8 +112,8 @@ class TShowBit : public BView {
 
     // The rate sequence and warm-up fields of the panel, below its other controls.
     void add_sequence_fields();
-    // The panel outlives the view: once the view goes, Enter there reaches the panel alone, which
-    // ignores it.
+    // The panel and the Colours window outlive the view: once the view goes, Enter in a field or
+    // a change of colouring reaches that window alone, which ignores it.
     void untarget_sequence_fields();
     // Both fields show the view's sequence and warm-up, as the ones to edit from and go back to.
     // With the panel locked.
@@ -119,6 +130,16 @@ class TShowBit : public BView {
     void show_status();
 
     BBitmap *bitmap = nullptr;
+    // Each pixel's exponent beside its slot, image_width a row, stored by the workers; NaN where
+    // none has been computed yet.
+    std::vector<double> exponents;
+    // The gradient colouring's image, painted from the exponents; colours_stale says it must be
+    // painted again before it is drawn (a recolour, or rows the workers have stored since).
+    std::unique_ptr<colour_image> coloured;
+    bool colours_stale = true;
+    // The Colours window, hidden until the main window shows it; it outlives the view as the
+    // panel does.
+    colours_window *colour_window = nullptr;
     bool running = false;
     BRect selection = no_selection;
     std::int32_t iter = lyap_view{}.iterations;
@@ -144,8 +165,9 @@ class TShowBit : public BView {
     std::int32_t last_contrast = 100;
     std::int32_t slider_range = 200;
     JFRACTAL *master = nullptr;
-    // The palette type last set, 0 to 3.
+    // The palette type last set, 0 to 3, and the colouring.
     std::int32_t palette_type = lyap_view{}.palette;
+    colouring shown_colouring;
     // The master's view as restart found it, read while no worker runs.
     lyap_view started_view;
     // The rows whose first pixel restart set to row_mark and no worker has yet been seen to

@@ -1,16 +1,45 @@
 // The view as a value: reading the one shown and showing another, for saving, opening and
 // going back.
 #include "engine/jfractal.h"
+#include "view/colour_image.h"
+#include "view/colours_window.h"
 #include "view/show_bit.h"
+
+namespace {
+
+// Whether two views compute the same exponents and slots: all but their colourings alike.
+bool same_computation(lyap_view a, const lyap_view &b) {
+    a.colours = b.colours;
+    return a == b;
+}
+
+}  // namespace
 
 lyap_view TShowBit::current_view() const {
     lyap_view view = started_view;
     if (!running) master->store_view(view);
     view.palette = palette_type;
+    view.colours = shown_colouring;
     return view;
 }
 
 void TShowBit::show_view(const lyap_view &view, view_source source) {
+    const lyap_view shown = current_view();
+    // The Colours window changes the colouring alone, even when it sends the colouring shown.
+    const bool recolour = (view.colours != shown.colours || source == view_source::colours) &&
+                          same_computation(view, shown) &&
+                          master->fractal_type == lyapunov_space_type;
+    shown_colouring = view.colours;
+    coloured->set_view(view);
+    colours_stale = true;
+    if (source != view_source::colours) colour_window->show_colouring(view);
+    if (recolour) {
+        // The workers, if any still run, go on: only the colours of what they store change. The
+        // image is drawn as the pulse draws it.
+        drawit();
+        if (view_shown) view_shown(current_view());
+        return;
+    }
     // Worker 0 renders from the master itself, so no worker may run while it is written.
     stop();
     master->load_view(view);
@@ -34,6 +63,7 @@ void TShowBit::select_lyapunov_space() {
     master->reset();
     lyap_view start;
     start.palette = palette_type;
+    start.colours = shown_colouring;
     show_view(start);
 }
 

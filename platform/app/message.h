@@ -1,10 +1,16 @@
-// BMessage: a what-code, plus the few values that the platform's own input messages carry.
+// BMessage: a what-code, the few values that the platform's own input messages carry, and named
+// arrays of values that controls fill in for their owners.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/interface/geometry.h"
+#include "platform/interface/interface_defs.h"
 
 // What-codes of the platform's own messages. Program commands are small integers, far below these.
 inline constexpr std::uint32_t B_QUIT_REQUESTED = 0x5f515251;    // '_QRQ'
@@ -54,4 +60,29 @@ class BMessage {
     bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
     std::string path;     // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
     std::string text;     // what a BTextControl held when it sent its message
+
+    // Named values. A name holds an array of values of one type, in the order they were added;
+    // adding a value of another type under a name already used changes nothing and returns
+    // false. Find gives the value at index, or nothing when the name holds no such value of
+    // that type.
+    bool AddInt32(const std::string &name, std::int32_t value);
+    bool AddDouble(const std::string &name, double value);
+    bool AddBool(const std::string &name, bool value);
+    bool AddColor(const std::string &name, rgb_color value);
+    std::optional<std::int32_t> FindInt32(const std::string &name, std::int32_t index = 0) const;
+    std::optional<double> FindDouble(const std::string &name, std::int32_t index = 0) const;
+    std::optional<bool> FindBool(const std::string &name, std::int32_t index = 0) const;
+    std::optional<rgb_color> FindColor(const std::string &name, std::int32_t index = 0) const;
+    // How many values the name holds, of whichever type: 0 for a name not used.
+    std::int32_t CountValues(const std::string &name) const;
+
+  private:
+    using values = std::variant<std::vector<std::int32_t>, std::vector<double>, std::vector<bool>,
+                                std::vector<rgb_color>>;
+    template <typename T>
+    bool add(const std::string &name, T value);
+    template <typename T>
+    std::optional<T> find(const std::string &name, std::int32_t index) const;
+
+    std::map<std::string, values, std::less<>> named_;
 };

@@ -1,4 +1,4 @@
-// BBitmap: an off-screen image; the program uses 8-bit colour-mapped ones.
+// BBitmap: an off-screen image, 8-bit colour-mapped or 32-bit RGB.
 #include "platform/interface/bitmap.h"
 
 #include <algorithm>
@@ -6,12 +6,12 @@
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool, bool)
     : bounds_(bounds), space_(space), bytes_per_row_(0) {
-    // One byte per pixel, each row rounded up to a multiple of 4 bytes. Other colour spaces are
-    // not drawn by this platform, so such a bitmap is never valid.
-    if (space != B_COLOR_8_BIT || !bounds.IsValid()) return;
+    // One byte per pixel, each row rounded up to a multiple of 4 bytes, or one 32-bit word per
+    // pixel. Other colour spaces are not drawn by this platform, so such a bitmap is never valid.
+    if ((space != B_COLOR_8_BIT && space != B_RGB32) || !bounds.IsValid()) return;
     const long long width = static_cast<long long>(bounds.IntegerWidth()) + 1;
     const long long height = static_cast<long long>(bounds.IntegerHeight()) + 1;
-    const long long per_row = (width + 3) / 4 * 4;
+    const long long per_row = space == B_RGB32 ? width * 4 : (width + 3) / 4 * 4;
     if (per_row > INT32_MAX || per_row * height > INT32_MAX) return;
     try {
         bits_.assign(static_cast<std::size_t>(per_row * height), 0);

@@ -1,4 +1,5 @@
-// BBitmap: an off-screen image; the program uses 8-bit colour-mapped ones.
+// BBitmap: an off-screen image: 8-bit colour-mapped, or B_RGB32, each pixel a 32-bit word
+// 0x00rrggbb in the machine's byte order.
 #pragma once
 
 #include <array>
@@ -25,7 +26,7 @@ class BBitmap {
     BRect Bounds() const;
     color_space ColorSpace() const;
 
-    // The bitmap's own 256 colours, which DrawBitmap shows its bytes through instead of the
+    // The 8-bit bitmap's own 256 colours, which DrawBitmap shows its bytes through instead of the
     // screen's colour map; null clears them. ColorTable() is null when the bitmap has none.
     void SetColorTable(const rgb_color *colours);
     const rgb_color *ColorTable() const;

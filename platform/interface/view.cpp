@@ -204,9 +204,16 @@ std::vector<float> BView::StringWidths(const char *text) const {
 }
 
 void BView::DrawBitmap(const BBitmap *bitmap, BPoint where) {
-    if (bitmap == nullptr || !bitmap->IsValid() || bitmap->ColorSpace() != B_COLOR_8_BIT) return;
+    if (bitmap == nullptr || !bitmap->IsValid()) return;
     auto p = painter_for(this, B_SOLID_HIGH);
     if (!p) return;
+    const BRect b = bitmap->Bounds();
+    if (bitmap->ColorSpace() == B_RGB32) {
+        p->rgb_image(static_cast<const std::uint32_t *>(bitmap->Bits()), bitmap->BytesPerRow() / 4,
+                     b.IntegerWidth() + 1, b.IntegerHeight() + 1, platform::to_pixel(where.x),
+                     platform::to_pixel(where.y));
+        return;
+    }
     const std::uint32_t *words = platform::screen_colours().words;
     std::uint32_t own_words[256];
     if (const rgb_color *table = bitmap->ColorTable()) {
@@ -215,7 +222,6 @@ void BView::DrawBitmap(const BBitmap *bitmap, BPoint where) {
                            table[i].blue;
         words = own_words;
     }
-    const BRect b = bitmap->Bounds();
     p->indexed_image(static_cast<unsigned char *>(bitmap->Bits()), bitmap->BytesPerRow(),
                      b.IntegerWidth() + 1, b.IntegerHeight() + 1, platform::to_pixel(where.x),
                      platform::to_pixel(where.y), words);

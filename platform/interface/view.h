@@ -85,7 +85,8 @@ class BView {
     // and there is one entry more than text has bytes.
     std::vector<float> StringWidths(const char *text) const;
 
-    // Drawing. The 8-bit bitmap goes through the screen's colour map; text is drawn with its
+    // Drawing. An 8-bit bitmap goes through its own colour table or the screen's colour map, a
+    // B_RGB32 one shows its words as they are; text is drawn with its
     // baseline's left end at the pen, which is left at the text's end; rectangle edges are
     // inclusive; in B_OP_INVERT every touched pixel is inverted, so drawing twice restores it.
     void DrawBitmap(const BBitmap *bitmap, BPoint where);

@@ -91,6 +91,25 @@ TEST(window_placement, the_first_windows_fit_the_screen_side_by_side) {
     EXPECT_EQ(unknown.panel, panel_made);
 }
 
+TEST(window_placement, the_colours_window_opens_on_the_screen_right_of_the_panel_where_it_fits) {
+    const BRect colours(0, 0, 380, 390);
+    for (const BRect screen : {BRect(0, 0, 1919, 1079), BRect(0, 0, 1023, 767),
+                               BRect(0, 0, 639, 479), BRect(200, 100, 1479, 1123)}) {
+        SCOPED_TRACE(std::to_string(screen.Width() + 1) + " x " +
+                     std::to_string(screen.Height() + 1));
+        const start_up_frames first =
+            place_start_up_windows(screen, main_wanting(384, 384), 80, 100, panel_made);
+        const BRect placed = place_colours_window(screen, first.panel, colours);
+        EXPECT_EQ(placed.Width(), colours.Width());
+        EXPECT_EQ(placed.Height(), colours.Height());
+        EXPECT_TRUE(within(placed, screen));
+        const bool room_beside =
+            screen.right - first.panel.right >= outer(colours).Width() + 2 * border_allowance + 1;
+        EXPECT_EQ(overlap(outer(placed), outer(first.panel)), !room_beside);
+        EXPECT_FALSE(overlap(outer(placed), outer(first.main)) && room_beside);
+    }
+}
+
 TEST(window_placement, a_large_image_opens_in_windows_that_fit_the_screen) {
     platform::testing::driver hands(1600, 1000);
     hands.start([] {

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/correct_log.h"
@@ -21,6 +24,7 @@
 #include "engine/lyap_products.h"
 #include "engine/lyap_reference.h"
 #include "engine/lyap_view.h"
+#include "engine/render_job.h"
 #include "tests/engine/record_fields.h"
 
 namespace {
@@ -215,6 +219,114 @@ TEST_F(Kernels, SequencesAndWarmUpsGiveThePlainPassBytesOnEveryTarget) {
     }
 }
 
+// Each pixel's exponent, stored by any pass that is given a place for it, is what
+// render_job::row_exponents gives for its row, bit for bit: through the program's records and
+// through the render job, with one worker and three, on every target and on the plain pass.
+TEST_F(Kernels, StoredExponentsAreTheRowExponentsBitForBit) {
+    std::vector<view> table(std::begin(views), std::end(views));
+    table.push_back({"no iterations", {.iterations = 0}});
+    // Column 0 (a = 2) lands x on h = 0.5, and rates b near 8 then run x off to infinity: 0 x inf.
+    table.push_back({"not a number", {.a_min = 2.0, .b_min = 7.5, .b_max = 8.0, .iterations = 64}});
+    table.push_back({"sequence and warm-up",
+                     {.a_min = 3.4,
+                      .b_min = 2.5,
+                      .b_max = 3.4,
+                      .iterations = 100,
+                      .sequence = "BBBBBBAAAAAA",
+                      .warm_up = 37}});
+    const int width = 67;
+    const int height = 7;
+    const std::atomic<std::int32_t> never{0};
+    unsigned char palette[256];
+    for (int k = 0; k < 256; ++k) {
+        palette[k] = static_cast<unsigned char>(k);
+    }
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    int nans = 0;
+    int infinities = 0;
+    for (const view &v : table) {
+        const render_job job(v.shown, width, height);
+        for (const int workers : {1, 3}) {
+            std::vector<double> expected(width * height);
+            for (int r = 0; r < height; ++r) {
+                job.row_exponents(job.rates().row_b(r, workers), expected.data() + r * width);
+            }
+            for (const double lambda : expected) {
+                nans += std::isnan(lambda);
+                infinities += std::isinf(lambda);
+            }
+            // Each way of rendering the image, given a store for the exponents wider than a row.
+            const int per_row = width + 5;
+            const std::pair<const char *, std::function<void(unsigned char *, double *)>> ways[] = {
+                {"records",
+                 [&](unsigned char *image, double *exponents) {
+                     std::vector<char> unused;
+                     JFRACTAL master = record_of(v, unused, width, height);
+                     master.bits = reinterpret_cast<char *>(image);
+                     master.exponents = exponents;
+                     master.exponents_per_row = per_row;
+                     for (int i = 0; i < workers; ++i) {
+                         JFRACTAL record = master;
+                         record.lyap(palette, workers, i);
+                     }
+                 }},
+                {"job",
+                 [&](unsigned char *image, double *exponents) {
+                     for (int i = 0; i < workers; ++i) {
+                         job.render(i, workers, image, width, exponents, per_row, never);
+                     }
+                 }},
+                {"job, plain pass",
+                 [&](unsigned char *image, double *exponents) {
+                     for (int i = 0; i < workers; ++i) {
+                         job.render(i, workers, image, width, exponents, per_row, never,
+                                    render_pass::plain);
+                     }
+                 }},
+                {"job, row by row",
+                 [&](unsigned char *image, double *exponents) {
+                     for (int r = 0; r < height; ++r) {
+                         job.render_row(job.rates().row_b(r, workers), image + r * width,
+                                        exponents + r * per_row, never);
+                     }
+                 }},
+            };
+            std::vector<unsigned char> slots_without(width * height);
+            for (int i = 0; i < workers; ++i) {
+                job.render(i, workers, slots_without.data(), width, never);
+            }
+            for (kernel_target target : supported_targets()) {
+                set_kernel_target(target);
+                for (const auto &[way, render] : ways) {
+                    const std::string context = std::string(v.name) + " on " +
+                                                kernel_target_name(target) + ", " + way + ", " +
+                                                std::to_string(workers) + " workers";
+                    std::vector<unsigned char> image(width * height);
+                    const double unset = -1234.5;
+                    std::vector<double> exponents(per_row * height, unset);
+                    render(image.data(), exponents.data());
+                    ASSERT_EQ(image, slots_without) << context;
+                    for (int r = 0; r < height; ++r) {
+                        for (int c = 0; c < per_row; ++c) {
+                            const double got = exponents[r * per_row + c];
+                            if (c >= width) {
+                                ASSERT_EQ(got, unset) << context << ": past the row " << r;
+                                continue;
+                            }
+                            const double want = expected[r * width + c];
+                            ASSERT_EQ(bits(got), bits(want)) << context << ": pixel " << c << ","
+                                                             << r << " " << got << " for " << want;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The table reaches the exponents that are not numbers and the infinite ones.
+    EXPECT_GT(nans, 0);
+    EXPECT_GT(infinities, 0);
+}
+
 // The kernel's own promise, below the slots: wherever it vouches for a pixel, the logarithm of the
 // product is the plain loop's to the last bit; checking after every step, it vouches for all.
 // With another sequence and a warm-up the same holds.
@@ -364,7 +476,8 @@ TEST_F(Kernels, SlotRuleAtItsEdges) {
                 products.log_addend[i] = verified ? c.lambda : 1e300;
             }
             std::int32_t slot[lyap_products::block_pixels];
-            lyap_products::selected().slots(rq, products, logarithm, slot);
+            double exponent[lyap_products::block_pixels];
+            lyap_products::selected().slots(rq, products, logarithm, slot, exponent);
             for (const std::int32_t lane : slot) {
                 ASSERT_EQ(lane, c.slot) << context << " on " << kernel_target_name(target);
             }

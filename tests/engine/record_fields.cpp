@@ -39,6 +39,8 @@ void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.bits, b.bits);
     EXPECT_EQ(a.bytes_per_row, b.bytes_per_row);
+    EXPECT_EQ(a.exponents, b.exponents);
+    EXPECT_EQ(a.exponents_per_row, b.exponents_per_row);
     EXPECT_EQ(std::string_view(a.sequence, a.sequence_length),
               std::string_view(b.sequence, b.sequence_length));
     EXPECT_EQ(a.warm_up, b.warm_up);

@@ -27,4 +27,9 @@ std::vector<unsigned char> expected_slots(render_options options, int workers);
 // An image of slots of the palette as the screen shows it.
 std::vector<std::uint32_t> shown_image(int palette, const std::vector<unsigned char> &slots);
 
+// The image of a gradient colouring, as 0x00RRGGBB: the exponents of the view, each row at the
+// rate b the program's workers give it, painted row by row with the rows above and below, as
+// kestrova-render paints its image.
+std::vector<std::uint32_t> gradient_image(const render_options &options, int workers);
+
 }  // namespace test_model

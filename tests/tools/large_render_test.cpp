@@ -127,6 +127,23 @@ TEST(LargeRender, MemoryDoesNotGrowWithTheImage) {
                                            dir.path());
     EXPECT_LT(exponents - short_image, 4 * 1024) << "with --exponents: " << exponents << " KiB";
     EXPECT_EQ(fs::file_size(dir.path() / "tall.npy"), 128u + 256u * 65536u * 8u);
+    // Coloured, each row's exponents are held too, and three rows about the one painted.
+    const std::vector<std::string> coloured = {"--iterations",    "2",
+                                               "--threads",       "2",
+                                               "--order-colours", "#000000,#ffffff",
+                                               "--chaos-colours", "#000000,#ff0000",
+                                               "--relief",        "315,45,1"};
+    auto coloured_peak = [&](const std::string &size, const std::string &output) {
+        std::vector<std::string> args = coloured;
+        args.insert(args.end(), {"--size", size, output});
+        return peak_memory_kib(args, dir.path());
+    };
+    const long short_coloured = coloured_peak("256x4096", "short.png");
+    const long tall_coloured = coloured_peak("256x65536", "tall.png");
+    ASSERT_GT(short_coloured, 0);
+    EXPECT_LT(tall_coloured - short_coloured, 4 * 1024)
+        << "coloured, 256x4096: " << short_coloured << " KiB, 256x65536: " << tall_coloured
+        << " KiB";
 }
 
 // The box filter of the K times larger image, written here as the sRGB standard gives it.
@@ -239,6 +256,35 @@ TEST(LargeRender, BandsStitchToTheOneRunImage) {
         scratch_directory dir;
         expect_stitched_like_one_run(c.view, c.bands, dir.path());
     }
+    // A colouring whose relief reads each band's rows beyond it, and whose equalise reads a
+    // lattice of its own: one row a band, bands of one and two rows, and the supersampled rows.
+    const std::vector<std::string> colouring = {"--a",
+                                                "3.4:4",
+                                                "--b",
+                                                "2.5:3.4",
+                                                "--iterations",
+                                                "64",
+                                                "--contrast",
+                                                "300",
+                                                "--order-colours",
+                                                "#ffff00@0,#804000@0.3,#000000@1",
+                                                "--chaos-colours",
+                                                "#000020,#2040ff,#ffffff",
+                                                "--relief",
+                                                "300,35,0.8"};
+    const stitch_case coloured[] = {
+        {{"--size", "31x9", "--threads", "2"}, 9},
+        {{"--size", "31x9", "--threads", "3", "--mapping", "equalise"}, 5},
+        {{"--size", "17x12", "--threads", "2", "--mapping", "exp", "--cycles", "3", "--supersample",
+          "2"},
+         4},
+    };
+    for (const stitch_case &c : coloured) {
+        scratch_directory dir;
+        std::vector<std::string> view = colouring;
+        view.insert(view.end(), c.view.begin(), c.view.end());
+        expect_stitched_like_one_run(view, c.bands, dir.path());
+    }
 }
 
 TEST(LargeRender, BandsKeepTheirPlaceAndRenderAgainFromIt) {
@@ -273,6 +319,10 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
     band("1/3", "other-region.png", {"--a", "2:3", "--b", "2:3.5"});
     band("1/3", "slots.png", {"--slots"});
     band("1/2", "of-two.png");
+    const std::vector<std::string> gradients = {"--order-colours", "#000000,#ffffff",
+                                                "--chaos-colours", "#000080,#ffff00"};
+    band("1/3", "coloured.png", gradients);
+    band("0/1", "coloured-whole.png", gradients);
     render({"--size", "12x9", "--threads", "2", "whole.png"}, dir.path());
     {
         std::FILE *damaged = std::fopen((dir.path() / "damaged.png").c_str(), "wb");
@@ -298,6 +348,9 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
         {{"a0.png", "other-region.png", "a2.png"},
          ": its --a is '2:3', not '2:4', and its --b is '2:3.5', not '2:4'"},
         {{"a0.png", "slots.png", "a2.png"}, ": it has --slots, not --colours"},
+        {{"a0.png", "coloured.png", "a2.png"},
+         ": its --order-colours is '#000000,#ffffff', not 'none', and its --chaos-colours is "
+         "'#000080,#ffff00', not 'none'"},
         {{"a0.png", "a1.png", "of-two.png"}, "is a band of 2 bands"},
         {{"a0.png", "damaged.png", "a2.png"}, "damaged"},
         {{"a0.png", "text.png", "a2.png"}, "is not a PNG image"},
@@ -318,6 +371,7 @@ TEST(LargeRender, BadBandsAreRefusedWithOneLineAndNoOutput) {
         {"--stitch", "out.png"},
         {"--size", "12x9", "--stitch", "out.png", "a0.png"},
         {"--stitch", "out.pgm", "--format", "pgm", "--band", "0/1", "a0.png"},
+        {"--stitch", "out.pgm", "coloured-whole.png"},
         {"--size", "12x9", "--band", "3/3", "out.png"},
         {"--size", "12x9", "--band", "0/10", "out.png"},
         {"--size", "12x9", "--band", "0/2", "out.pgm"},
@@ -400,6 +454,24 @@ TEST(LargeRender, AFilmIsItsFramesRenderedAlone) {
     EXPECT_NEAR((low + high) / 2, (3.0 + 3.6) / 2, 1e-12) << middle;
     EXPECT_NEAR(high - low, std::sqrt(2.0 * 0.2), 1e-12) << middle;
     EXPECT_EQ(dir.entries().size(), 6u);
+
+    // Coloured, each frame is coloured as its view alone, equalise by that view's own lattice.
+    scratch_directory coloured_dir;
+    std::vector<std::string> coloured = film;
+    coloured.insert(coloured.end(), {"--colouring", "Ember", "--relief", "30,40,0.6"});
+    std::vector<std::string> coloured_all = coloured;
+    coloured_all.push_back("film-%d.png");
+    render(coloured_all, coloured_dir.path());
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> one = coloured;
+        one.insert(one.end(), {"--frame", std::to_string(i), "alone-%d.png"});
+        render(one, coloured_dir.path());
+        const std::string frame = "film-" + std::to_string(i) + ".png";
+        EXPECT_EQ(read_file(coloured_dir.path() / frame),
+                  read_file(coloured_dir.path() / ("alone-" + std::to_string(i) + ".png")))
+            << frame;
+        EXPECT_EQ(chunk(coloured_dir.path() / frame, "Kestrova mapping"), "equalise") << frame;
+    }
 }
 
 // A film with a frame no image can keep is refused before its first frame is written; a frame

@@ -129,6 +129,22 @@ void painter::indexed_image(unsigned char *bits, int bytes_per_row, int width, i
     }
 }
 
+void painter::rgb_image(const std::uint32_t *words, int words_per_row, int width, int height, int x,
+                        int y) {
+    const pixel_rect on = pixel_rect{x + origin_x_, y + origin_y_, x + origin_x_ + width - 1,
+                                     y + origin_y_ + height - 1} &
+                          clip_;
+    for (int fy = on.top; fy <= on.bottom; ++fy) {
+        const std::uint32_t *row =
+            words + static_cast<std::ptrdiff_t>(fy - y - origin_y_) * words_per_row;
+        for (int fx = on.left; fx <= on.right; ++fx) {
+            std::uint32_t &p = target_.at(fx, fy);
+            p = mode_ == B_OP_INVERT ? (p ^ 0xffffffu) & 0xffffffu
+                                     : row[fx - x - origin_x_] & 0xffffffu;
+        }
+    }
+}
+
 void painter::coverage(const std::uint8_t *alpha, int pitch, int width, int height, int x, int y) {
     const pixel_rect on = pixel_rect{x + origin_x_, y + origin_y_, x + origin_x_ + width - 1,
                                      y + origin_y_ + height - 1} &

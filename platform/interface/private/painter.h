@@ -45,6 +45,10 @@ class painter {
     // written by other threads meanwhile, so they are read as relaxed atomics.
     void indexed_image(unsigned char *bits, int bytes_per_row, int width, int height, int x, int y,
                        const std::uint32_t *colours);
+    // A 32-bit image of 0x00rrggbb words, its top-left pixel at (x, y), drawn by its owner's
+    // thread alone.
+    void rgb_image(const std::uint32_t *words, int words_per_row, int width, int height, int x,
+                   int y);
     // A glyph's coverage (0 to 255), its top-left pixel at (x, y): blended with the colour in
     // copy mode, inverting pixels covered at least half in invert mode.
     void coverage(const std::uint8_t *alpha, int pitch, int width, int height, int x, int y);

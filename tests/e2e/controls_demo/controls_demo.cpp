@@ -1,19 +1,25 @@
 // A small program that shows every control in real windows: a menu bar with the main window's
-// menus, the control panel's sliders, labels and check box, an alert, and a window with a text
-// field, buttons and the open and save panels. For looking at them; the real-window test drives
-// it, reading what it prints.
+// menus, the control panel's sliders, labels and check box, an alert, a window with a text
+// field, buttons and the open and save panels, and one with a gradient strip and a colour
+// picker for its selected stop. For looking at them; the real-window test drives it, reading
+// what it prints.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/app/application.h"
 #include "platform/controls/alert.h"
 #include "platform/controls/button.h"
 #include "platform/controls/check_box.h"
+#include "platform/controls/colour_picker.h"
 #include "platform/controls/file_panel.h"
+#include "platform/controls/gradient_strip.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_bar.h"
 #include "platform/controls/menu_item.h"
@@ -202,6 +208,103 @@ class files_window : public BWindow {
     BFilePanel save_;
 };
 
+constexpr std::uint32_t stops_edited = 4, colour_picked = 5;
+
+// A gradient strip and a picker that edits its selected stop, as the program's Colours window
+// uses them. The demo's gradient mixes the stops' bytes straight, which is enough to look at.
+// Each message is printed, one line each.
+class colours_window : public BWindow {
+  public:
+    colours_window()
+        : BWindow(BRect(480, 300, 799, 469), "Colours", B_TITLED_WINDOW, B_NOT_RESIZABLE) {
+        Lock();
+        strip_ = new BGradientStrip(BRect(10, 10, 309, 39), "order", new BMessage(stops_edited));
+        strip_->SetStops(
+            {{0.0, {255, 221, 0, 255}}, {0.35, {230, 90, 20, 255}}, {1.0, {10, 20, 120, 255}}});
+        strip_->Select(0);
+        AddChild(strip_);
+        picker_ = new BColourPicker(BRect(10, 52, 309, 52 + BColourPicker::preferred_height),
+                                    "order colour", new BMessage(colour_picked));
+        picker_->SetValue(strip_->Stops()[0].colour);
+        AddChild(picker_);
+        fill_row();
+        // Where a person would double-click the row, and click the hex field, for the test.
+        const BRect row = strip_->RowFrame();
+        const BPoint at = strip_->ConvertToWindow(
+            BPoint(strip_->ColumnOf(0.75), std::floor((row.top + row.bottom) / 2)));
+        std::printf("strip row at %d %d\n", static_cast<int>(at.x), static_cast<int>(at.y));
+        const BRect hex = picker_->HexField()->TextRect();
+        const BPoint field = picker_->HexField()->ConvertToWindow(
+            BPoint(hex.right - 2, std::floor((hex.top + hex.bottom) / 2)));
+        std::printf("hex field at %d %d\n", static_cast<int>(field.x), static_cast<int>(field.y));
+        std::fflush(stdout);
+        Show();
+        Unlock();
+    }
+
+    void MessageReceived(BMessage *message) override {
+        const bool final = message->FindBool("final").value_or(false);
+        switch (message->what) {
+            case stops_edited: {
+                const std::vector<platform::gradient_stop> stops =
+                    BGradientStrip::StopsIn(*message).value_or(strip_->Stops());
+                const std::int32_t selected =
+                    message->FindInt32(BGradientStrip::selected_field).value_or(-1);
+                if (selected >= 0)
+                    picker_->SetValue(stops[static_cast<std::size_t>(selected)].colour);
+                fill_row();
+                std::printf("stops %zu selected %d%s\n", stops.size(), selected,
+                            final ? " final" : "");
+                break;
+            }
+            case colour_picked: {
+                const rgb_color colour =
+                    message->FindColor(BColourPicker::colour_field).value_or(rgb_color{});
+                std::vector<platform::gradient_stop> stops = strip_->Stops();
+                const std::int32_t selected = strip_->Selected();
+                if (selected >= 0) {
+                    stops[static_cast<std::size_t>(selected)].colour = colour;
+                    strip_->SetStops(stops);
+                    fill_row();
+                }
+                std::printf("colour %s%s\n", platform::hex_colour(colour).c_str(),
+                            final ? " final" : "");
+                break;
+            }
+            default:
+                BWindow::MessageReceived(message);
+                break;
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    // The row: one sample per column, mixed between the stops around it.
+    void fill_row() {
+        const std::vector<platform::gradient_stop> stops = strip_->Stops();
+        const int columns = strip_->RowFrame().IntegerWidth() + 1;
+        std::vector<rgb_color> row;
+        for (int x = 0; x < columns; ++x) {
+            const double t = static_cast<double>(x) / (columns - 1);
+            std::size_t i = 0;
+            while (i + 1 < stops.size() && stops[i + 1].position < t) ++i;
+            const platform::gradient_stop &a = stops[i];
+            const platform::gradient_stop &b = stops[std::min(i + 1, stops.size() - 1)];
+            const double span = b.position - a.position;
+            const double f = span > 0 ? std::clamp((t - a.position) / span, 0.0, 1.0) : 0.0;
+            const auto mix = [f](std::uint8_t p, std::uint8_t q) {
+                return static_cast<std::uint8_t>(std::lround(p + (q - p) * f));
+            };
+            row.push_back({mix(a.colour.red, b.colour.red), mix(a.colour.green, b.colour.green),
+                           mix(a.colour.blue, b.colour.blue), 255});
+        }
+        strip_->SetColours(row);
+    }
+
+    BGradientStrip *strip_;
+    BColourPicker *picker_;
+};
+
 }  // namespace
 
 // With --about-after MS the alert opens that many milliseconds after start, from a thread of its
@@ -214,6 +317,7 @@ int main(int argc, char **argv) {
     new demo_window;
     control_panel();
     new files_window(folder);
+    new colours_window;
     std::thread about;
     if (argc > 2 && std::strcmp(argv[1], "--about-after") == 0) {
         const bigtime_t delay = std::atoll(argv[2]) * 1000;

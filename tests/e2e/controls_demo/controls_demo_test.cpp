@@ -1,6 +1,7 @@
 // The controls demo in a real window under Xvfb and openbox: typing into a text field, pasting
-// what another program put on the X clipboard, copying out of it, and picking a file in an open
-// panel, all with xdotool as a person would, read back from what the demo prints.
+// what another program put on the X clipboard, copying out of it, picking a file in an open
+// panel, and adding a gradient's stop and giving it a colour, all with xdotool as a person
+// would, read back from what the demo prints.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/x_harness/x_display.h"
 #include "tests/support/child_process.h"
@@ -93,6 +95,22 @@ class controls_demo_test : public ::testing::Test {
         return false;
     }
 
+    // The point the demo printed after prefix ("strip row at 10 20"); empty after 20 s.
+    std::vector<std::string> printed_point(const std::string &prefix) {
+        const auto deadline = steady::now() + std::chrono::seconds(20);
+        while (steady::now() < deadline) {
+            std::ifstream log(log_);
+            for (std::string l; std::getline(log, l);) {
+                if (!l.starts_with(prefix)) continue;
+                std::istringstream in(l.substr(prefix.size()));
+                std::string x, y;
+                if (in >> x >> y) return {x, y};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return {};
+    }
+
     inline static std::unique_ptr<kestrova_e2e::x_display> x_;
     inline static std::string work_;
     inline static std::string skip_reason_;
@@ -137,6 +155,24 @@ TEST_F(controls_demo_test, AFileIsPickedInTheOpenPanel) {
     // "zo" would find the folder zooms first, folders coming first.
     xdotool({"key", "z", "o", "o", "m", "period", "Return"});
     EXPECT_TRUE(printed("open " + (pictures_ / "zoom.png").string()));
+}
+
+TEST_F(controls_demo_test, ADoubleClickAddsAStopAndThePickerGivesItTheTypedColour) {
+    const std::string colours = window("Colours");
+    ASSERT_FALSE(colours.empty());
+    const std::vector<std::string> row = printed_point("strip row at ");
+    const std::vector<std::string> field = printed_point("hex field at ");
+    ASSERT_EQ(row.size(), 2u);
+    ASSERT_EQ(field.size(), 2u);
+    // The new stop, at three quarters, comes between the second stop and the last.
+    xdotool({"mousemove", "--window", colours, row[0], row[1], "click", "--repeat", "2", "--delay",
+             "60", "1"});
+    EXPECT_TRUE(printed("stops 4 selected 2 final"));
+    xdotool({"mousemove", "--window", colours, field[0], field[1], "click", "1"});
+    xdotool({"key", "--window", colours, "ctrl+a"});
+    xdotool({"type", "--window", colours, "#00FF80"});
+    xdotool({"key", "--window", colours, "Return"});
+    EXPECT_TRUE(printed("colour #00ff80 final"));
 }
 
 }  // namespace

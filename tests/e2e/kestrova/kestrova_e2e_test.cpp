@@ -642,5 +642,64 @@ TEST(KestrovaE2EScreen, ALargeImageOpensInWindowsSideBySideOnASmallScreen) {
     std::filesystem::remove_all(work_dir, ignored);
 }
 
+// A gradient colouring opened from kestrova-render's PNG shows the PNG's very pixels.
+TEST(KestrovaE2EColours, AGradientColouringOnScreenIsKestrovaRendersPng) {
+    const std::string missing = x_display::missing_tools();
+    if (!missing.empty())
+        GTEST_SKIP() << "skipped: the real-window test needs " << missing << " on PATH";
+    const std::string work_dir = make_work_dir();
+    ASSERT_FALSE(work_dir.empty()) << "cannot make a work directory";
+    const std::vector<int> cpus = chosen_cpus();
+    const std::string png = work_dir + "/coloured.png";
+    kestrova_test::launch_options render;
+    render.args = {KESTROVA_RENDER_BINARY,
+                   "--order-colours",
+                   "#fff4a0@0,#e0a000@0.3,#402000@1",
+                   "--chaos-colours",
+                   "#000018@0,#2050c0@0.6,#e0f0ff@1",
+                   "--mapping",
+                   "exp",
+                   "--cycles",
+                   "2",
+                   "--relief",
+                   "315,40,0.5",
+                   "--threads",
+                   std::to_string(worker_count(cpus)),
+                   png};
+    render.cpus = cpus;
+    const kestrova_test::run_result rendered = kestrova_test::run(render);
+    ASSERT_TRUE(rendered.ok) << rendered.err;
+    const std::optional<rgb_image> expected = rgb_image::from_png(read_file(png));
+    ASSERT_TRUE(expected.has_value());
+    {
+        const x_display display(work_dir);
+        ASSERT_TRUE(display.ready()) << display.error();
+        kestrova_session app(display, KESTROVA_BINARY, cpus, work_dir, {png});
+        const std::string main = app.wait_for_window(main_title, window_bound);
+        ASSERT_FALSE(main.empty());
+        // Below the menu bar, apart from the status line along the view's top edge.
+        const screen_model model(KESTROVA_RENDER_BINARY, cpus, worker_count(cpus));
+        const row_bands status{model.status_rows()};
+        std::optional<rgb_image> seen;
+        long wrong = -1;
+        const auto deadline = steady::now() + settle_bound;
+        while (wrong != 0 && steady::now() < deadline) {
+            std::this_thread::sleep_for(poll_period);
+            const std::optional<rgb_image> shot = app.screenshot(main);
+            const std::optional<int> top = shot ? image_top(*shot) : std::nullopt;
+            if (!top || shot->width() < image_size || shot->height() < *top + image_size) continue;
+            seen = shot->crop(0, *top, image_size, image_size);
+            wrong = seen->differences(*expected, status);
+        }
+        ASSERT_TRUE(seen.has_value()) << "no image below the main window's menu bar";
+        EXPECT_EQ(wrong, 0) << seen->describe_differences(*expected, status);
+        if (wrong != 0) seen->write_png(work_dir + "/coloured-seen.png");
+    }
+    if (!::testing::Test::HasFailure()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(work_dir, ignored);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova_e2e

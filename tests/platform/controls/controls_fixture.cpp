@@ -14,6 +14,7 @@ recording_window::recording_window(BRect frame, const char *title)
 void recording_window::MessageReceived(BMessage *message) {
     received.push_back(message->what);
     texts.push_back(message->text);
+    messages.push_back(*message);
 }
 
 void controls_test::start(std::function<void()> build) {
@@ -37,6 +38,13 @@ std::vector<std::string> controls_test::received_texts(const std::string &title)
     hands.with_window(title,
                       [&](BWindow &w) { texts = dynamic_cast<recording_window &>(w).texts; });
     return texts;
+}
+
+std::vector<BMessage> controls_test::received_messages(const std::string &title) {
+    std::vector<BMessage> messages;
+    hands.with_window(title,
+                      [&](BWindow &w) { messages = dynamic_cast<recording_window &>(w).messages; });
+    return messages;
 }
 
 BRect controls_test::screen() { return BScreen().Frame(); }

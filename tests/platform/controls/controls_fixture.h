@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/message.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 
 // A window that keeps the what-code of every message it receives, and the text it carries, in
-// order.
+// order, and the messages themselves.
 class recording_window : public BWindow {
   public:
     recording_window(BRect frame, const char *title);
     void MessageReceived(BMessage *message) override;
     std::vector<std::uint32_t> received;  // read under the window's lock
     std::vector<std::string> texts;       // the same
+    std::vector<BMessage> messages;       // the same
 };
 
 // Each test starts its own application, whose main thread runs build (making and showing the
@@ -32,6 +34,8 @@ class controls_test : public ::testing::Test {
     std::vector<std::uint32_t> received(const std::string &title);
     // The texts its messages carried.
     std::vector<std::string> received_texts(const std::string &title);
+    // The messages themselves.
+    std::vector<BMessage> received_messages(const std::string &title);
     // The screen the program runs on.
     BRect screen();
 

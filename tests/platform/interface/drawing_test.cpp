@@ -253,6 +253,28 @@ TEST_F(drawing, DrawBitmapShowsABitmapsOwnColourTableInsteadOfTheMap) {
     }
 }
 
+TEST_F(drawing, DrawBitmapShowsAnRgbBitmapsWordsAsTheyAre) {
+    // An odd width: a 32-bit row has no padding, and the image is cut by the view's edges.
+    BBitmap image(BRect(0, 0, 12, 4), B_RGB32);
+    ASSERT_TRUE(image.IsValid());
+    ASSERT_EQ(image.BytesPerRow(), 13 * 4);
+    auto word = [](int x, int y) {
+        return std::uint32_t(x * 19) << 16 | std::uint32_t(y * 53) << 8 | std::uint32_t(x * y);
+    };
+    auto *words = static_cast<std::uint32_t *>(image.Bits());
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 13; ++x) words[y * 13 + x] = word(x, y) | 0xff000000u;
+    const auto p = draw([&](BView &v) {
+        v.DrawBitmap(&image, BPoint(2, 2));
+        v.DrawBitmap(&image, BPoint(55, 37));
+    });
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 13; ++x)
+            EXPECT_EQ(p.at(canvas_x + 2 + x, canvas_y + 2 + y), word(x, y)) << x << ", " << y;
+    EXPECT_EQ(p.at(canvas_x + 59, canvas_y + 39), word(4, 2));
+    EXPECT_EQ(p.at(canvas_x + 60, canvas_y + 39), grey) << "nothing beyond the view";
+}
+
 TEST(Bitmap, RowsArePaddedToFourBytesAndStartZeroed) {
     for (const int width : {1, 3, 4, 5, 384}) {
         BBitmap b(BRect(0, 0, static_cast<float>(width - 1), 2), B_COLOR_8_BIT);

@@ -1,11 +1,11 @@
 // The sRGB curve between 8-bit values and linear light, from tables of constants, so that the
-// colours of a supersampled image are the same bits with any C library.
+// colours of a supersampled image and of a colouring are the same bits with any C library.
 #pragma once
 
 #include <algorithm>
 #include <iterator>
 
-#include "tools/srgb_tables.h"
+#include "engine/srgb_tables.h"
 
 // The linear light of an sRGB value of 0 to 255, the nearest double to the exact curve.
 inline double linear_light(int value) { return srgb_tables::linear_light[value]; }

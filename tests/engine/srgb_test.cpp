@@ -1,12 +1,12 @@
-// Tests of the sRGB curve kestrova-render averages supersampled colours in: its tables against
-// MPFR, and the rounding of linear light back to 8-bit values.
+// Tests of the sRGB curve that supersampled colours are averaged and colourings blended in: its
+// tables against MPFR, and the rounding of linear light back to 8-bit values.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <cmath>
 #include <limits>
 
-#include "tools/srgb.h"
+#include "engine/srgb.h"
 
 namespace {
 
