@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "one_window.h"
+#include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/display/headless/headless_screen.h"
 #include "platform/interface/shortcut_key.h"
@@ -280,6 +281,26 @@ TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " with " + std::to_string(c.modifiers));
         EXPECT_EQ(platform::is_shortcut(c.key, c.modifiers, c.shortcut, c.shortcut_modifiers),
                   c.matches);
+    }
+}
+
+// The press of a key can quit the program before the key's release is read, which then goes
+// nowhere, as a person's does: the driver's key returns, and the program's result is there.
+TEST(key_release, AKeyThatQuitsTheProgramIsLetGoAfterIt) {
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        platform::testing::driver driver;
+        driver.start([] {
+            BApplication app("application/x-vnd.key-release-test");
+            auto *window = new BWindow(BRect(10, 10, 109, 109), "quitting", B_TITLED_WINDOW, 0);
+            window->AddShortcut('q', B_CONTROL_KEY, new BMessage(B_QUIT_REQUESTED), be_app);
+            window->Show();
+            app.Run();
+            return 7;
+        });
+        ASSERT_TRUE(driver.wait_for_window("quitting"));
+        driver.key("quitting", 'q', B_CONTROL_KEY);
+        EXPECT_EQ(driver.wait_exit(), 7);
     }
 }
 
