@@ -284,24 +284,42 @@ TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
     }
 }
 
-// The press of a key can quit the program before the key's release is read, which then goes
+// The press of a key can end the program before the key's release is read, which then goes
 // nowhere, as a person's does: the driver's key returns, and the program's result is there.
-TEST(key_release, AKeyThatQuitsTheProgramIsLetGoAfterIt) {
-    for (int run = 0; run < 20; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        platform::testing::driver driver;
-        driver.start([] {
-            BApplication app("application/x-vnd.key-release-test");
-            auto *window = new BWindow(BRect(10, 10, 109, 109), "quitting", B_TITLED_WINDOW, 0);
-            window->AddShortcut('q', B_CONTROL_KEY, new BMessage(B_QUIT_REQUESTED), be_app);
-            window->Show();
-            app.Run();
-            return 7;
-        });
-        ASSERT_TRUE(driver.wait_for_window("quitting"));
-        driver.key("quitting", 'q', B_CONTROL_KEY);
-        EXPECT_EQ(driver.wait_exit(), 7);
+// Here the window quits itself on the press and asks the application to quit, which takes a
+// while to agree: by then the window is gone, and the application ends without reading input
+// again.
+class quits_on_q : public BWindow {
+  public:
+    quits_on_q() : BWindow(BRect(10, 10, 109, 109), "quitting", B_TITLED_WINDOW, 0) {}
+    void DispatchMessage(BMessage *message) override {
+        if (message->what != B_KEY_DOWN || message->key != 'q')
+            return BWindow::DispatchMessage(message);
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        Quit();
     }
+};
+
+class slow_to_quit : public BApplication {
+  public:
+    slow_to_quit() : BApplication("application/x-vnd.key-release-test") {}
+    bool QuitRequested() override {
+        snooze(100000);
+        return true;
+    }
+};
+
+TEST(key_release, AKeyThatEndsTheProgramIsLetGoAfterIt) {
+    platform::testing::driver driver;
+    driver.start([] {
+        slow_to_quit app;
+        (new quits_on_q)->Show();
+        app.Run();
+        return 7;
+    });
+    ASSERT_TRUE(driver.wait_for_window("quitting"));
+    driver.key("quitting", 'q');
+    EXPECT_EQ(driver.wait_exit(), 7);
 }
 
 }  // namespace
