@@ -1,6 +1,7 @@
 // TMainWindow: the main window, a menu bar above the fractal view, and its commands.
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 #include <string>
@@ -70,7 +71,12 @@ constexpr menu_entry view_items[] = {
     {"Back", MSG_BACK, B_LEFT_ARROW, B_COMMAND_KEY},
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
     {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
+    {"Fit to Window", MSG_FIT_TO_WINDOW, 'f', B_CONTROL_KEY},
 };
+
+// The window's smallest content, below the bar too.
+constexpr float min_width = 80;
+constexpr float min_height = 100;
 
 // The name Save suggests, and the file Copy Render Command's command writes.
 constexpr const char *image_name = "kestrova.png";
@@ -136,6 +142,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     bar->AddItem(view_menu);
     back_item_ = view_menu->ItemAt(0);
     forward_item_ = view_menu->ItemAt(1);
+    fit_item_ = view_menu->FindItem("Fit to Window");
     update_history_items();
     bar->AddItem(make_sequence_menu());
     AddChild(bar);
@@ -158,11 +165,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
 
-    // The image buffer's size bounds the window: size_x and size_y never grow past it.
-    constexpr float min_width = 80;
-    constexpr float min_height = 100;
-    SetSizeLimits(min_width, static_cast<float>(size_x), min_height,
-                  h + static_cast<float>(size_y) + 1);
+    set_size_limits();
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
     // The window and the panel start on the screen side by side, the window smaller than the
     // image if they must.
@@ -179,6 +182,26 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 }
 
 TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::set_fit(bool on) {
+    fit_item_->SetMarked(on);
+    view->set_fit(on);
+    set_size_limits();
+}
+
+void TMainWindow::set_size_limits() {
+    const float bar = view->Frame().top;
+    if (view->fit) {
+        // The image follows the window to any size the screen holds.
+        const BRect screen = BScreen(this).Frame();
+        SetSizeLimits(min_width, std::max(min_width, screen.Width()), min_height,
+                      std::max(min_height, screen.Height()));
+    } else {
+        // The image's size bounds the window: size_x and size_y never grow past it.
+        SetSizeLimits(min_width, static_cast<float>(image_width), min_height,
+                      bar + static_cast<float>(image_height));
+    }
+}
 
 void TMainWindow::MessageReceived(BMessage *message) {
     const std::uint32_t what = message->what;
@@ -273,6 +296,12 @@ void TMainWindow::MessageReceived(BMessage *message) {
             if (view->colour_window->IsHidden()) view->colour_window->Show();
             view->colour_window->Activate();
             view->colour_window->Unlock();
+            break;
+        case MSG_FIT_TO_WINDOW:
+            set_fit(!view->fit);
+            break;
+        case MSG_APPLY_SIZE:
+            view->apply_size();
             break;
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
