@@ -70,8 +70,13 @@ constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
 constexpr menu_entry view_items[] = {
     {"Back", MSG_BACK, B_LEFT_ARROW, B_COMMAND_KEY},
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
-    {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
     {"Fit to Window", MSG_FIT_TO_WINDOW, 'f', B_CONTROL_KEY},
+    {"Full Screen", MSG_FULL_SCREEN, static_cast<char>(B_F11_KEY)},
+};
+
+constexpr menu_entry window_items[] = {
+    {"Show Controls", MSG_SHOW_CONTROLS},
+    {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
 };
 
 // The window's smallest content, below the bar too.
@@ -145,6 +150,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     fit_item_ = view_menu->FindItem("Fit to Window");
     update_history_items();
     bar->AddItem(make_sequence_menu());
+    bar->AddItem(make_menu("Window", window_items));
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
 
@@ -303,6 +309,21 @@ void TMainWindow::MessageReceived(BMessage *message) {
         case MSG_APPLY_SIZE:
             view->apply_size();
             break;
+        case MSG_FULL_SCREEN:
+            // The image fills the screen only if it follows the window; Fit stays on after.
+            if (!IsFullScreen()) set_fit(true);
+            SetFullScreen(!IsFullScreen());
+            break;
+        case MSG_SHOW_CONTROLS: {
+            BWindow &panel = *view->control_window;
+            panel.Lock();
+            panel.MoveTo(
+                place_panel_beside(BScreen(this).Frame(), Frame(), panel.Frame()).LeftTop());
+            if (panel.IsHidden()) panel.Show();
+            panel.Activate();
+            panel.Unlock();
+            break;
+        }
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);

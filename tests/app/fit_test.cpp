@@ -18,6 +18,7 @@
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
+#include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
 #include "tests/app/running_program.h"
 #include "tests/model/screen_colours.h"
@@ -67,6 +68,16 @@ class fit_test : public running_program {
             s.screen_width = BScreen(&w).Frame().Width();
         });
         return s;
+    }
+
+    // The shortcut a menu item shows, or "none" without the item.
+    std::string shortcut_label(const char *item) {
+        std::string label = "none";
+        hands.with_window(main_title, [&](BWindow &w) {
+            if (const BMenuItem *found = static_cast<BMenu *>(w.FindView("MB"))->FindItem(item))
+                label = found->ShortcutLabel();
+        });
+        return label;
     }
 
     // The options of the command Copy Render Command puts on the clipboard.
@@ -165,6 +176,49 @@ TEST_F(fit_test, off_again_the_image_keeps_its_size_and_bounds_the_window) {
     EXPECT_EQ(smaller.size_x, 600);
     EXPECT_EQ(smaller.size_y, 400);
     EXPECT_EQ(smaller.view, fitted.view);
+}
+
+// F11 turns Fit on and the image fills the screen; F11 again gives the window its frame back,
+// the image still fitted to it.
+TEST_F(fit_test, full_screen_fills_the_screen_with_the_fitted_image_and_gives_the_frame_back) {
+    // A region small enough that the screen's pixels at its rate stay within the rates a pass
+    // takes.
+    hands.drag(main_title, BPoint(100, view_top + 100), BPoint(200, view_top + 200));
+    wait_done();
+    const shown_state before = state();
+    const lyap_view &v = before.view;
+    const double step = (v.a_max - v.a_min) / before.size_x;
+    const BRect windowed = hands.frame(main_title);
+    EXPECT_EQ(shortcut_label("Full Screen"), "F11");
+
+    hands.key(main_title, B_F11_KEY);
+    wait_done();
+    EXPECT_TRUE(hands.full_screen(main_title));
+    const shown_state full = state();
+    EXPECT_TRUE(full.marked);
+    EXPECT_EQ(full.view_width, static_cast<int>(full.screen_width));
+    expect_fitted(step, (v.a_min + v.a_max) / 2, (v.b_min + v.b_max) / 2);
+
+    hands.key(main_title, B_F11_KEY);
+    wait_done();
+    EXPECT_FALSE(hands.full_screen(main_title));
+    EXPECT_EQ(hands.frame(main_title), windowed);
+    EXPECT_TRUE(state().marked);
+    expect_fitted(step, (v.a_min + v.a_max) / 2, (v.b_min + v.b_max) / 2);
+}
+
+TEST_F(fit_test, show_controls_brings_the_panel_out_from_under_the_main_window) {
+    const BRect main = hands.frame(main_title);
+    hands.with_window(panel_title, [&](BWindow &w) { w.MoveTo(main.LeftTop()); });
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    ASSERT_TRUE(pick_menu_item(hands, main_title, "Window", "Show Controls"));
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    const BRect panel = hands.frame(panel_title);
+    EXPECT_TRUE(panel.left > main.right || panel.right < main.left)
+        << panel.left << " " << main.right;
+    // The Colours window's item has moved here, with its key.
+    EXPECT_EQ(shortcut_label("Colours\u2026"), "Ctrl+K");
 }
 
 // kestrova --fit --size 800x600: the start-up region, whose pixels at that size are wider than
