@@ -7,11 +7,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "engine/colour_presets.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/bitmap.h"
@@ -89,6 +91,8 @@ class fit_test : public running_program {
         std::vector<std::string> words{std::istream_iterator<std::string>(in),
                                        std::istream_iterator<std::string>()};
         if (words.size() < 2) return {};
+        // The colours are quoted for the shell, and hold no spaces.
+        for (std::string &word : words) std::erase(word, '\'');
         const parse_outcome parsed =
             parse_render_options(std::vector<std::string>(words.begin() + 1, words.end()), 1);
         EXPECT_EQ(parsed.error, "");
@@ -176,6 +180,34 @@ TEST_F(fit_test, off_again_the_image_keeps_its_size_and_bounds_the_window) {
     EXPECT_EQ(smaller.size_x, 600);
     EXPECT_EQ(smaller.size_y, 400);
     EXPECT_EQ(smaller.view, fitted.view);
+}
+
+// A gradient colouring is painted from exponents kept at the new size: the window shows what
+// kestrova-render paints for the copied command.
+TEST_F(fit_test, a_gradient_colouring_follows_the_new_size) {
+    lyap_view coloured;
+    coloured.colours = find_colour_preset("Markus")->colours;
+    coloured.colours.mapping = colour_mapping::equalise;
+    hands.with_window(main_title, [&](BWindow &) { window->view->show_view(coloured); });
+    wait_done();
+    hands.key(main_title, 'f', B_CONTROL_KEY);
+    wait_done();
+    for (const auto &size : {std::pair{501, 301}, std::pair{301, 451}}) {
+        hands.resize(main_title, size.first, static_cast<int>(view_top) + size.second);
+        wait_done();
+        const render_options command = copied();
+        ASSERT_EQ(command.width, size.first - 1);
+        EXPECT_EQ(command.view.colours, coloured.colours);
+        const std::vector<std::uint32_t> expected = test_model::gradient_image(command, cpucount);
+        const picture shown = hands.screenshot(main_title);
+        int wrong = 0;
+        // Below the status text's rows.
+        for (int y = 16; y < command.height; ++y)
+            for (int x = 0; x < command.width; ++x)
+                wrong += shown.at(x, static_cast<int>(view_top) + y) !=
+                         expected[static_cast<std::size_t>(y) * command.width + x];
+        EXPECT_EQ(wrong, 0) << size.first << "x" << size.second;
+    }
 }
 
 // F11 turns Fit on and the image fills the screen; F11 again gives the window its frame back,
