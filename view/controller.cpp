@@ -145,12 +145,13 @@ TShowBit::~TShowBit() {
 }
 
 bool TShowBit::make_image(std::int32_t width, std::int32_t height) {
-    auto made = std::make_unique<BBitmap>(
-        BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_COLOR_8_BIT,
-        false, false);
+    std::unique_ptr<BBitmap> made;
     std::vector<double> made_exponents;
     std::unique_ptr<colour_image> made_colours;
     try {
+        made = std::make_unique<BBitmap>(
+            BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)),
+            B_COLOR_8_BIT, false, false);
         made_exponents.assign(static_cast<std::size_t>(width) * height,
                               std::numeric_limits<double>::quiet_NaN());
         made_colours = std::make_unique<colour_image>(width, height);
