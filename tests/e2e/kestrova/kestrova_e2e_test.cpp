@@ -770,7 +770,17 @@ TEST(KestrovaE2EFit, FitToWindowAResizeAndFullScreenShowWhatTheCopiedCommandRend
         };
 
         key("ctrl+f");
-        ASSERT_TRUE(app.xdotool({"windowsize", "--sync", main, "601", "451"}));
+        // Asked again until it takes: a request that reaches the window manager before the
+        // window's new size limits is held to the old ones.
+        const auto sized = [&] {
+            const std::optional<rgb_image> shot = app.screenshot(main);
+            return shot && shot->width() == 601;
+        };
+        for (const auto deadline = steady::now() + settle_bound;
+             !sized() && steady::now() < deadline;) {
+            ASSERT_TRUE(app.xdotool({"windowsize", main, "601", "451"}));
+            std::this_thread::sleep_for(poll_period * 5);
+        }
         const std::optional<rgb_image> resized = shows_copied("resized");
         ASSERT_TRUE(resized.has_value());
         EXPECT_EQ(resized->width(), 601);
