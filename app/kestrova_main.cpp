@@ -36,13 +36,18 @@ std::string unreadable(const std::string &image) {
 // Makes the main window once the display is open, so that it can fit the screen.
 class kestrova_application : public BApplication {
   public:
-    explicit kestrova_application(std::string image)
-        : BApplication("application/x-vnd.Be-KSTV"), image_(std::move(image)) {}
+    kestrova_application(std::string image, bool fit)
+        : BApplication("application/x-vnd.Be-KSTV"), image_(std::move(image)), fit_(fit) {}
 
     void ReadyToRun() override {
         // The window shows itself; the platform deletes it when it quits.
         TMainWindow *window = new TMainWindow(BRect(100, 100, 288, 288), "Kestrova 0.10",
                                               B_TITLED_WINDOW, B_WILL_ACCEPT_FIRST_CLICK);
+        if (fit_) {
+            window->Lock();
+            window->set_fit(true);
+            window->Unlock();
+        }
         if (!image_.empty()) {
             // As an image chosen in the open panel: an alert says why one that holds no view
             // fails.
@@ -54,6 +59,7 @@ class kestrova_application : public BApplication {
 
   private:
     std::string image_;
+    bool fit_;
 };
 
 int refuse(const std::string &error) {
@@ -86,7 +92,7 @@ int kestrova_main(int argc, char **argv) {
 
     // This thread becomes the application's loop and the display; a refused raise is harmless.
     set_thread_priority(find_thread(nullptr), B_DISPLAY_PRIORITY);
-    BApplication *app = new kestrova_application(options.image);
+    BApplication *app = new kestrova_application(options.image, options.fit);
     {
         // A stop signal quits as closing the main window does; the program's result is the same.
         const stop_signals signals([] { be_app->PostMessage(B_QUIT_REQUESTED); });

@@ -1,6 +1,7 @@
 // TMainWindow: the main window, a menu bar above the fractal view, and its commands.
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 #include <string>
@@ -69,8 +70,18 @@ constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
 constexpr menu_entry view_items[] = {
     {"Back", MSG_BACK, B_LEFT_ARROW, B_COMMAND_KEY},
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
+    {"Fit to Window", MSG_FIT_TO_WINDOW, 'f', B_CONTROL_KEY},
+    {"Full Screen", MSG_FULL_SCREEN, static_cast<char>(B_F11_KEY)},
+};
+
+constexpr menu_entry window_items[] = {
+    {"Show Controls", MSG_SHOW_CONTROLS},
     {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
 };
+
+// The window's smallest content, below the bar too.
+constexpr float min_width = 80;
+constexpr float min_height = 100;
 
 // The name Save suggests, and the file Copy Render Command's command writes.
 constexpr const char *image_name = "kestrova.png";
@@ -136,8 +147,10 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     bar->AddItem(view_menu);
     back_item_ = view_menu->ItemAt(0);
     forward_item_ = view_menu->ItemAt(1);
+    fit_item_ = view_menu->FindItem("Fit to Window");
     update_history_items();
     bar->AddItem(make_sequence_menu());
+    bar->AddItem(make_menu("Window", window_items));
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
 
@@ -158,11 +171,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
 
-    // The image buffer's size bounds the window: size_x and size_y never grow past it.
-    constexpr float min_width = 80;
-    constexpr float min_height = 100;
-    SetSizeLimits(min_width, static_cast<float>(size_x), min_height,
-                  h + static_cast<float>(size_y) + 1);
+    set_size_limits();
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
     // The window and the panel start on the screen side by side, the window smaller than the
     // image if they must.
@@ -179,6 +188,26 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
 }
 
 TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::set_fit(bool on) {
+    fit_item_->SetMarked(on);
+    view->set_fit(on);
+    set_size_limits();
+}
+
+void TMainWindow::set_size_limits() {
+    const float bar = view->Frame().top;
+    if (view->fit) {
+        // The image follows the window to any size the screen holds.
+        const BRect screen = BScreen(this).Frame();
+        SetSizeLimits(min_width, std::max(min_width, screen.Width()), min_height,
+                      std::max(min_height, screen.Height()));
+    } else {
+        // The image's size bounds the window: size_x and size_y never grow past it.
+        SetSizeLimits(min_width, static_cast<float>(image_width), min_height,
+                      bar + static_cast<float>(image_height));
+    }
+}
 
 void TMainWindow::MessageReceived(BMessage *message) {
     const std::uint32_t what = message->what;
@@ -274,6 +303,27 @@ void TMainWindow::MessageReceived(BMessage *message) {
             view->colour_window->Activate();
             view->colour_window->Unlock();
             break;
+        case MSG_FIT_TO_WINDOW:
+            set_fit(!view->fit);
+            break;
+        case MSG_APPLY_SIZE:
+            view->apply_size();
+            break;
+        case MSG_FULL_SCREEN:
+            // The image fills the screen only if it follows the window; Fit stays on after.
+            if (!IsFullScreen()) set_fit(true);
+            SetFullScreen(!IsFullScreen());
+            break;
+        case MSG_SHOW_CONTROLS: {
+            BWindow &panel = *view->control_window;
+            panel.Lock();
+            panel.MoveTo(
+                place_panel_beside(BScreen(this).Frame(), Frame(), panel.Frame()).LeftTop());
+            if (panel.IsHidden()) panel.Show();
+            panel.Activate();
+            panel.Unlock();
+            break;
+        }
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);

@@ -31,6 +31,10 @@ class TMainWindow : public BWindow {
     // and the application quit.
     bool QuitRequested() override;
 
+    // Fit to Window on or off: the menu's mark, the view, and the window's size limits (the
+    // screen's size, or the image's).
+    void set_fit(bool on);
+
     TShowBit *view = nullptr;
 
   private:
@@ -53,6 +57,7 @@ class TMainWindow : public BWindow {
     // from the view shown before the change, or before the drag it ends.
     void show_edited_colouring(bool done);
     void update_history_items();
+    void set_size_limits();
     // The Sequence menu, one item per preset.
     static BMenu *make_sequence_menu();
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
@@ -64,6 +69,7 @@ class TMainWindow : public BWindow {
     BMenu *palette_menu_ = nullptr;
     BMenuItem *back_item_ = nullptr;
     BMenuItem *forward_item_ = nullptr;
+    BMenuItem *fit_item_ = nullptr;
     view_history history_{lyap_view{}};
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;

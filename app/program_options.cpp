@@ -42,6 +42,8 @@ program_options parse_program_options(const std::vector<std::string> &args) {
             options_end = true;
         } else if (!options_end && arg == "--help") {
             options.help = true;
+        } else if (!options_end && arg == "--fit") {
+            options.fit = true;
         } else if (!options_end && arg == "--version") {
             options.version = true;
         } else if (!options_end && (arg == "--size" || arg.starts_with("--size="))) {
@@ -80,6 +82,7 @@ std::string program_usage() {
            "                     side " +
            std::to_string(min_image_side) + " to " + std::to_string(max_image_side) +
            " (default 384x384)\n"
+           "  --fit              start with Fit to Window: the image follows the window's size\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"

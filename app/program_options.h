@@ -1,4 +1,5 @@
-// The command line of kestrova: the image's size, an image to open, help and version.
+// The command line of kestrova: the image's size, Fit to Window, an image to open, help and
+// version.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 struct program_options {
     int width = 384;
     int height = 384;
+    bool fit = false;   // Fit to Window from the start
     std::string image;  // a PNG whose view to show at the start, or empty
     bool help = false;
     bool version = false;

@@ -59,3 +59,18 @@ BRect place_colours_window(BRect screen, BRect panel, BRect colours) {
                                    screen.top, screen.bottom);
     return {left, top, left + colours.Width(), top + colours.Height()};
 }
+
+BRect place_panel_beside(BRect screen, BRect main, BRect panel) {
+    if (screen.Width() < 1 || screen.Height() < 1) return panel;
+    const float outer = outer_width(panel.Width());
+    const float right = main.right + 1 + 2 * border_allowance;
+    const float left = main.left - 2 * border_allowance - 1 - panel.Width();
+    const float room_right = screen.right + 1 - (right - border_allowance);
+    const float room_left = (main.left - border_allowance) - screen.left;
+    float wanted = right;
+    if (room_right < outer && (room_left >= outer || room_left > room_right)) wanted = left;
+    const float x = fitted_start(wanted, border_allowance, outer, screen.left, screen.right);
+    const float y = fitted_start(main.top, title_bar_allowance, outer_height(panel.Height()),
+                                 screen.top, screen.bottom);
+    return {x, y, x + panel.Width(), y + panel.Height()};
+}

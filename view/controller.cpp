@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/jfractal.h"
+#include "engine/view_fit.h"
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
@@ -116,23 +120,12 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
     running = false;
     selection = no_selection;
 
-    // The image is allocated once at its largest; a smaller view computes only part of it.
-    bitmap =
-        new BBitmap(BRect(0, 0, image_width - 1, image_height - 1), B_COLOR_8_BIT, false, false);
-    bool enough_memory = bitmap->IsValid();
-    try {
-        exponents.assign(static_cast<std::size_t>(image_width) * image_height,
-                         std::numeric_limits<double>::quiet_NaN());
-        coloured = std::make_unique<colour_image>(image_width, image_height);
-        enough_memory = enough_memory && coloured->valid();
-    } catch (const std::bad_alloc &) {
-        enough_memory = false;
-    }
-    if (!enough_memory) {
+    // The image is allocated at its largest; a smaller view computes only part of it, until Fit
+    // to Window makes it again at the view's size.
+    if (!make_image(image_width, image_height)) {
         std::fputs("kestrova: not enough memory for the image\n", stderr);
         std::exit(1);
     }
-    std::memset(bitmap->Bits(), 0, static_cast<std::size_t>(bitmap->BytesPerRow()) * image_height);
     colour_window = new colours_window();
 
     set_palette(lyap_view{}.palette);
@@ -149,6 +142,32 @@ TShowBit::~TShowBit() {
     master = nullptr;
     delete bitmap;
     bitmap = nullptr;
+}
+
+bool TShowBit::make_image(std::int32_t width, std::int32_t height) {
+    std::unique_ptr<BBitmap> made;
+    std::vector<double> made_exponents;
+    std::unique_ptr<colour_image> made_colours;
+    try {
+        made = std::make_unique<BBitmap>(
+            BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)),
+            B_COLOR_8_BIT, false, false);
+        made_exponents.assign(static_cast<std::size_t>(width) * height,
+                              std::numeric_limits<double>::quiet_NaN());
+        made_colours = std::make_unique<colour_image>(width, height);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (!made->IsValid() || !made_colours->valid()) return false;
+    std::memset(made->Bits(), 0, static_cast<std::size_t>(made->BytesPerRow()) * height);
+    if (bitmap != nullptr) made->SetColorTable(bitmap->ColorTable());
+    delete bitmap;
+    bitmap = made.release();
+    exponents = std::move(made_exponents);
+    coloured = std::move(made_colours);
+    image_width = width;
+    image_height = height;
+    return true;
 }
 
 void TShowBit::restart() {
@@ -226,8 +245,50 @@ void TShowBit::set_iter(std::int32_t n) {
 }
 
 void TShowBit::FrameResized(float width, float height) {
+    if (fit) {
+        // The window hands the message back once it has handled the resizes queued before it.
+        if (!pending_size) Window()->PostMessage(MSG_APPLY_SIZE);
+        pending_size = BPoint(width, height);
+        return;
+    }
     // Sizes beyond the image would make the workers write outside it.
     size_x = static_cast<std::int32_t>(std::clamp(width, 0.0f, static_cast<float>(image_width)));
     size_y = static_cast<std::int32_t>(std::clamp(height, 0.0f, static_cast<float>(image_height)));
     restart();
+}
+
+void TShowBit::set_fit(bool on) {
+    fit = on;
+    if (!fit) {
+        pending_size.reset();
+        return;
+    }
+    // What shows now is fitted: the image at the view's size, its pixels made square.
+    pending_size = BPoint(Bounds().Width(), Bounds().Height());
+    apply_size();
+}
+
+void TShowBit::apply_size() {
+    if (!fit || !pending_size) return;
+    // A view with no pixels still keeps one of the image, as the workers need a row to write.
+    const auto width = std::max<std::int32_t>(1, static_cast<std::int32_t>(pending_size->x));
+    const auto height = std::max<std::int32_t>(1, static_cast<std::int32_t>(pending_size->y));
+    pending_size.reset();
+    const lyap_view shown = current_view();
+    const lyap_view fitted = fit_view(shown, size_x, size_y, width, height);
+    if (width == image_width && height == image_height && width == size_x && height == size_y &&
+        fitted == shown)
+        return;
+    stop();
+    if (!make_image(width, height)) {
+        // The image keeps the size it had, in the window's corner.
+        std::fputs("kestrova: not enough memory for an image of the window's size\n", stderr);
+        fractal();
+        return;
+    }
+    // A selection's corners belong to the old image.
+    selection = no_selection;
+    size_x = width;
+    size_y = height;
+    show_view(fitted, view_source::menu);
 }

@@ -31,6 +31,9 @@ inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
 // them; the window hands them back to sequence_entered and warm_up_entered.
 inline constexpr std::uint32_t MSG_SEQUENCE_ENTERED = 12288;
 inline constexpr std::uint32_t MSG_WARM_UP_ENTERED = 12289;
+// What the view posts its window on a new size while it fits the image to it; the window hands it
+// back to apply_size.
+inline constexpr std::uint32_t MSG_APPLY_SIZE = 0x4b73697a;  // 'Ksiz'
 
 // `long` of the original interface is a 32-bit signed integer throughout.
 // Where a change of view comes from, for the one way in: the panel's own sliders and fields
@@ -63,6 +66,18 @@ class TShowBit : public BView {
     // show_view; set_iter drops the selection too.
     void set_iter(std::int32_t n);
     void set_palette(std::int32_t type);
+    // Fit to Window. On, the image takes the view's size, whatever it is, with square pixels: on
+    // each new size the region keeps its centre and its rate per pixel (fit_view), and the image
+    // buffers are made again at that size. Off, the image keeps the size it has, and a smaller
+    // view computes the part of it that shows, as without Fit.
+    void set_fit(bool on);
+    // The size the last resize asked for, fitted and computed. A resize only notes its size and
+    // asks the window for this once, so that a burst of resizes queued together computes the last
+    // one alone.
+    void apply_size();
+    // Makes the image, its exponents and its coloured image at width x height, keeping the colour
+    // table; false, changing nothing, when there is not memory enough.
+    bool make_image(std::int32_t width, std::int32_t height);
     // The bitmap's colour table from ramp type 0 to 3 (another type changes nothing), while no
     // computation runs.
     void build_palette(std::int32_t type);
@@ -141,6 +156,9 @@ class TShowBit : public BView {
     // panel does.
     colours_window *colour_window = nullptr;
     bool running = false;
+    bool fit = false;
+    // The view's size that apply_size is still to apply, while its message is on its way.
+    std::optional<BPoint> pending_size;
     BRect selection = no_selection;
     std::int32_t iter = lyap_view{}.iterations;
     BWindow *control_window = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/controls/menu_item.h"
 
 #include <cctype>
+#include <string>
 
 #include "platform/controls/menu.h"
 #include "platform/interface/interface_defs.h"
@@ -57,6 +58,8 @@ std::string BMenuItem::ShortcutLabel() const {
         case B_DOWN_ARROW:
             return label + "Down";
         default:
+            if (shortcut_ >= B_F1_KEY && shortcut_ <= B_F12_KEY)
+                return label + "F" + std::to_string(shortcut_ - B_F1_KEY + 1);
             return label + static_cast<char>(std::toupper(static_cast<unsigned char>(shortcut_)));
     }
 }

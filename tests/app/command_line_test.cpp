@@ -65,7 +65,7 @@ TEST(KestrovaCommandLine, HelpAndVersionAreKestrovaRendersInTheirForm) {
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: kestrova [options] [IMAGE]\n")) << help.out;
-    for (const char *option : {"\n  --size WxH ", "\n  --help ", "\n  --version "})
+    for (const char *option : {"\n  --size WxH ", "\n  --fit ", "\n  --help ", "\n  --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " is not described";
     // The options' texts stand in kestrova-render's column, and the exit statuses are named.
     ASSERT_TRUE(render_help.ok) << render_help.err;

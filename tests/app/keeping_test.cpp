@@ -406,6 +406,8 @@ TEST(program_options, the_command_line_takes_a_size_an_image_help_and_version) {
             EXPECT_EQ(o.image, c.image);
         }
     }
+    EXPECT_TRUE(parse_program_options({"--fit", "--size", "800x600"}).fit);
+    EXPECT_FALSE(parse_program_options({"--", "--fit"}).fit);
     EXPECT_TRUE(parse_program_options({"--help"}).help);
     EXPECT_TRUE(parse_program_options({"--version"}).version);
 }

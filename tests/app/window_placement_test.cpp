@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,36 @@ TEST(window_placement, the_colours_window_opens_on_the_screen_right_of_the_panel
         EXPECT_EQ(overlap(outer(placed), outer(first.panel)), !room_beside);
         EXPECT_FALSE(overlap(outer(placed), outer(first.main)) && room_beside);
     }
+}
+
+TEST(window_placement, show_controls_puts_the_panel_beside_the_main_window_where_there_is_room) {
+    struct beside_case {
+        const char *name;
+        BRect main;
+        bool right;   // expected right of the main window, else left of it
+        bool beside;  // clear of the main window
+    };
+    const BRect screen(0, 0, 1599, 999);
+    const beside_case cases[] = {
+        {"room on the right", {100, 100, 484, 484}, true, true},
+        {"room on the left alone", {800, 100, 1500, 700}, false, true},
+        {"room on neither side: more on the right", {150, 40, 1350, 900}, true, false},
+        {"room on neither side: more on the left", {300, 40, 1450, 900}, false, false},
+        {"full screen", {0, 0, 1599, 999}, true, false},
+    };
+    for (const beside_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BRect placed = place_panel_beside(screen, c.main, panel_made);
+        EXPECT_EQ(placed.Width(), panel_made.Width());
+        EXPECT_EQ(placed.Height(), panel_made.Height());
+        EXPECT_TRUE(within(placed, screen));
+        EXPECT_EQ(placed.left > c.main.left, c.right);
+        EXPECT_EQ(!overlap(outer(placed), outer(c.main)), c.beside);
+        if (c.beside) {
+            EXPECT_EQ(placed.top, std::max(c.main.top, title_bar_allowance));
+        }
+    }
+    EXPECT_EQ(place_panel_beside(BRect(0, 0, -1, -1), {0, 0, 100, 100}, panel_made), panel_made);
 }
 
 TEST(window_placement, a_large_image_opens_in_windows_that_fit_the_screen) {

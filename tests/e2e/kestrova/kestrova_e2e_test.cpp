@@ -701,5 +701,106 @@ TEST(KestrovaE2EColours, AGradientColouringOnScreenIsKestrovaRendersPng) {
     }
 }
 
+// Fit to Window, a resize by the window manager and full screen, each compared with what the
+// command Copy Render Command puts on the X clipboard renders.
+TEST(KestrovaE2EFit, FitToWindowAResizeAndFullScreenShowWhatTheCopiedCommandRenders) {
+    const std::string missing = x_display::missing_tools();
+    if (!missing.empty())
+        GTEST_SKIP() << "skipped: the real-window test needs " << missing << " on PATH";
+    if (!kestrova_test::on_path("xclip")) GTEST_SKIP() << "skipped: the test needs xclip";
+    const std::string work_dir = make_work_dir();
+    ASSERT_FALSE(work_dir.empty()) << "cannot make a work directory";
+    const std::vector<int> cpus = chosen_cpus();
+    {
+        const x_display display(work_dir, {}, "1024x768x24");
+        ASSERT_TRUE(display.ready()) << display.error();
+        kestrova_session app(display, KESTROVA_BINARY, cpus, work_dir);
+        const std::string main = app.wait_for_window(main_title, window_bound);
+        ASSERT_FALSE(main.empty());
+        const screen_model model(KESTROVA_RENDER_BINARY, cpus, worker_count(cpus));
+        const row_bands status{model.status_rows()};
+        const auto key = [&](const std::string &keys) {
+            ASSERT_TRUE(app.xdotool({"windowactivate", "--sync", main}));
+            ASSERT_TRUE(app.xdotool({"key", keys}));
+        };
+        // Until the image below the bar is what the copied command renders, and that image is
+        // the window's width wide: returns the window's size then.
+        const auto shows_copied = [&](const std::string &step) -> std::optional<rgb_image> {
+            const auto deadline = steady::now() + settle_bound;
+            std::string why = "no screenshot";
+            std::optional<rgb_image> seen;
+            while (steady::now() < deadline) {
+                std::this_thread::sleep_for(poll_period);
+                key("ctrl+shift+c");
+                const std::string command =
+                    display.run({"xclip", "-o", "-selection", "clipboard"}).out;
+                if (!command.starts_with("kestrova-render ")) continue;
+                std::filesystem::remove(work_dir + "/kestrova.png");
+                kestrova_test::launch_options shell;
+                shell.args = {"/bin/sh", "-c",
+                              std::string(KESTROVA_RENDER_BINARY) + command.substr(15)};
+                shell.directory = work_dir;
+                shell.cpus = cpus;
+                const kestrova_test::run_result ran = kestrova_test::run(shell);
+                if (!ran.ok) {
+                    why = command + ": " + ran.err;
+                    continue;
+                }
+                const std::optional<rgb_image> expected =
+                    rgb_image::from_png(read_file(work_dir + "/kestrova.png"));
+                const std::optional<rgb_image> shot = app.screenshot(main);
+                const std::optional<int> top = shot ? image_top(*shot) : std::nullopt;
+                if (!expected || !top) continue;
+                // The image is one pixel narrower than the window, as Width() is.
+                if (expected->width() + 1 != shot->width() ||
+                    expected->height() + *top + 1 != shot->height()) {
+                    why = "a " + std::to_string(expected->width()) + " x " +
+                          std::to_string(expected->height()) + " image in a " +
+                          std::to_string(shot->width()) + " x " + std::to_string(shot->height()) +
+                          " window";
+                    continue;
+                }
+                seen = shot->crop(0, *top, expected->width(), expected->height());
+                if (seen->differences(*expected, status) == 0) return shot;
+                why = seen->describe_differences(*expected, status);
+            }
+            if (seen) seen->write_png(work_dir + "/" + step + "-seen.png");
+            ADD_FAILURE() << step << ": " << why;
+            return std::nullopt;
+        };
+
+        key("ctrl+f");
+        // Asked again until it takes: a request that reaches the window manager before the
+        // window's new size limits is held to the old ones.
+        const auto sized = [&] {
+            const std::optional<rgb_image> shot = app.screenshot(main);
+            return shot && shot->width() == 601;
+        };
+        for (const auto deadline = steady::now() + settle_bound;
+             !sized() && steady::now() < deadline;) {
+            ASSERT_TRUE(app.xdotool({"windowsize", main, "601", "451"}));
+            std::this_thread::sleep_for(poll_period * 5);
+        }
+        const std::optional<rgb_image> resized = shows_copied("resized");
+        ASSERT_TRUE(resized.has_value());
+        EXPECT_EQ(resized->width(), 601);
+
+        key("F11");
+        const std::optional<rgb_image> full = shows_copied("full-screen");
+        ASSERT_TRUE(full.has_value());
+        EXPECT_EQ(full->width(), 1024);
+        EXPECT_EQ(full->height(), 768);
+
+        key("F11");
+        const std::optional<rgb_image> back = shows_copied("back");
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->width(), 601);
+    }
+    if (!::testing::Test::HasFailure()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(work_dir, ignored);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova_e2e
