@@ -18,6 +18,7 @@ inline constexpr std::uint32_t B_MOUSE_DOWN = 0x5f4d444e;        // '_MDN'
 inline constexpr std::uint32_t B_MOUSE_UP = 0x5f4d5550;          // '_MUP'
 inline constexpr std::uint32_t B_MOUSE_MOVED = 0x5f4d4d56;       // '_MMV'
 inline constexpr std::uint32_t B_KEY_DOWN = 0x5f4b5944;          // '_KYD'
+inline constexpr std::uint32_t B_KEY_UP = 0x5f4b5955;            // '_KYU'
 inline constexpr std::uint32_t B_WINDOW_RESIZED = 0x5f575253;    // '_WRS'
 inline constexpr std::uint32_t B_WINDOW_MOVED = 0x5f574d56;      // '_WMV'
 inline constexpr std::uint32_t B_PULSE = 0x5f50554c;             // '_PUL'
@@ -37,17 +38,28 @@ class BMessage {
 
     // Input payload, filled by the platform for its own messages and zero for commands.
     BPoint where;                 // pointer position, in the coordinates of the window; for
+                                  // B_MOUSE_WHEEL_CHANGED, where it was as the wheel turned, in
+                                  // those of the view under it, which hears the message; for
                                   // B_WINDOW_MOVED the window's new screen position
     std::uint32_t buttons = 0;    // mouse buttons held (B_PRIMARY_MOUSE_BUTTON, ...)
     std::uint32_t modifiers = 0;  // modifier keys held (B_SHIFT_KEY, ...)
     std::int32_t clicks = 0;      // 1 for a single click, 2 for a double click
-    std::int32_t key = 0;         // the key's character for B_KEY_DOWN (B_ESCAPE, ...)
+    std::int32_t key = 0;         // the key's character for B_KEY_DOWN and B_KEY_UP (B_ESCAPE,
+                                  // ...); a key up carries what its key down did
+    std::int32_t repeat = 0;      // B_KEY_DOWN: 0 for a press, n for the n-th repeat of a key
+                                  // held, at the desktop's repeat rate
     float width = 0.0f;           // new window size for B_WINDOW_RESIZED
     float height = 0.0f;
-    float wheel_delta_y = 0.0f;  // B_MOUSE_WHEEL_CHANGED: notches, positive towards the person
-    bool active = false;         // for B_WINDOW_ACTIVATED: whether the window now has the focus
-    std::string path;            // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
-    std::string text;            // what a BTextControl held when it sent its message
+    // B_MOUSE_WHEEL_CHANGED, in notches of the wheel: whole ones from a wheel that clicks,
+    // fractions of one from a fine-grained wheel or a touchpad. wheel_delta_y is positive when
+    // the wheel turns towards the person (a list scrolls on, its content moving up), negative
+    // away from them; wheel_delta_x is positive to the right (the content moves left). Both
+    // count the hand's own direction, whatever "natural scrolling" the desktop is set to.
+    float wheel_delta_y = 0.0f;
+    float wheel_delta_x = 0.0f;
+    bool active = false;  // for B_WINDOW_ACTIVATED: whether the window now has the focus
+    std::string path;     // the file of B_SIMPLE_DATA, B_REFS_RECEIVED and B_SAVE_REQUESTED
+    std::string text;     // what a BTextControl held when it sent its message
 
     // Named values. A name holds an array of values of one type, in the order they were added;
     // adding a value of another type under a name already used changes nothing and returns

@@ -39,6 +39,7 @@ struct input_event {
         mouse_up,
         mouse_moved,
         key_down,
+        key_up,           // a key let go: key is what its key_down carried
         resized,          // the person resized the window: width and height are the new size
         moved,            // the person moved the window: x and y are the content area's new
                           // screen position
@@ -47,8 +48,8 @@ struct input_event {
         focus_lost,
         file_dropped,  // a file dragged from the desktop was let go over the window: text
                        // is its path, x and y where the pointer was
-        wheel,         // the mouse wheel turned over the window, x and y where the pointer is:
-                       // wheel notches, positive towards the person (the list moves up)
+        wheel,         // the mouse wheel turned over the window, x and y where the pointer was
+                       // as it turned: wheel and wheel_x (see below)
     };
     type kind = type::mouse_moved;
     window_id window = 0;
@@ -56,9 +57,14 @@ struct input_event {
     float y = 0.0f;
     std::uint32_t buttons = 0;    // held after the event
     std::uint32_t modifiers = 0;  // B_SHIFT_KEY, ...
-    std::int32_t key = 0;         // character of key_down (B_ESCAPE, ...)
+    std::int32_t key = 0;         // character of key_down and key_up (B_ESCAPE, ...)
+    std::int32_t repeat = 0;      // key_down: 0 for a press, n for the desktop's n-th repeat of it
     std::int32_t clicks = 1;
+    // Wheel notches, fractions of one from a fine-grained wheel (a touchpad): wheel positive
+    // towards the person (the list moves up), wheel_x positive to the right (the list moves
+    // left), both in the hand's own direction, whatever the desktop's "natural scrolling".
     float wheel = 0.0f;
+    float wheel_x = 0.0f;
     int width = 0;
     int height = 0;
     std::string text;
@@ -92,6 +98,11 @@ class backend {
     // Shows pixels (0x00RRGGBB, row after row, width per row) in the window.
     virtual void present(window_id id, const std::uint32_t *pixels, int width, int height) = 0;
     virtual void screen_size(int *width, int *height) = 0;
+    // The pointer's shape while it is over the window.
+    virtual void set_cursor(window_id id, BCursorID shape) = 0;
+    // Makes the window cover the screen, without a frame, or gives it back its place and size.
+    // The new size comes back as a resized event, as a person's resize would.
+    virtual void set_full_screen(window_id id, bool full_screen) = 0;
 
     // The desktop's clipboard, as UTF-8 text: empty when it holds no text.
     virtual std::string clipboard_text() = 0;

@@ -1,5 +1,5 @@
 // The input vocabulary that backends report and windows hear: mouse buttons, modifier keys and
-// the codes of the keys that arrive as characters.
+// the codes of the keys that arrive as characters; and the pointer's shapes that views ask for.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +29,16 @@ inline constexpr std::int32_t B_HOME = 0x01;
 inline constexpr std::int32_t B_END = 0x04;
 inline constexpr std::int32_t B_PAGE_UP = 0x0b;
 inline constexpr std::int32_t B_PAGE_DOWN = 0x0c;
+// The function keys F1 to F12, B_F1_KEY + 0 to B_F1_KEY + 11: control codes that no other key
+// brings, which text fields pass by as they do every code below Space.
+inline constexpr std::int32_t B_F1_KEY = 0x0e;
+inline constexpr std::int32_t B_F11_KEY = B_F1_KEY + 10;
+inline constexpr std::int32_t B_F12_KEY = B_F1_KEY + 11;
+
+// The pointer's shapes a view can ask for while the pointer is over it.
+enum BCursorID : std::int32_t {
+    B_CURSOR_ID_SYSTEM_DEFAULT = 0,  // the desktop's arrow
+    B_CURSOR_ID_GRAB = 1,            // an open hand: what is under it can be dragged
+    B_CURSOR_ID_GRABBING = 2,        // a closed hand: it is being dragged
+    B_CURSOR_ID_CROSS_HAIR = 3,      // for pointing at a pixel
+};

@@ -60,6 +60,9 @@ inline constexpr std::int32_t B_CONTROL_ON = 1;
 
 // The modifier keys held now, as the display last reported them.
 std::uint32_t modifiers();
+// Whether the key (its B_KEY_DOWN character: B_SPACE, 'a', B_LEFT_ARROW, ...) is held now, as
+// the display last reported it: for keys that act as a modifier during a drag, such as Space.
+bool key_held(std::int32_t key);
 
 // Per-character adjustment of DrawString; the program passes none.
 struct escapement_delta {

@@ -10,8 +10,13 @@ std::int32_t folded(std::int32_t key) { return key >= 'A' && key <= 'Z' ? key - 
 
 bool is_shortcut(std::int32_t key, std::uint32_t modifiers, std::int32_t shortcut,
                  std::uint32_t shortcut_modifiers) {
+    // A character other than a letter says itself whether Shift was needed for it, which
+    // depends on the keyboard's layout ('+' is Shift and = on some, a key of its own on others).
+    const bool letter = folded(shortcut) >= 'a' && folded(shortcut) <= 'z';
+    const bool symbol = shortcut > B_SPACE && shortcut != B_DELETE && !letter;
+    const std::uint32_t counted = shortcut_modifier_keys & ~(symbol ? B_SHIFT_KEY : 0u);
     return shortcut != 0 && folded(key) == folded(shortcut) &&
-           (modifiers & shortcut_modifier_keys) == (shortcut_modifiers & shortcut_modifier_keys);
+           (modifiers & counted) == (shortcut_modifiers & counted);
 }
 
 }  // namespace platform

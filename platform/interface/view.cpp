@@ -78,6 +78,7 @@ void BView::KeyDown(std::int32_t key, std::uint32_t modifiers) {
     if (key == B_ENTER && default_button != nullptr && default_button != this)
         default_button->KeyDown(key, modifiers);
 }
+void BView::KeyUp(std::int32_t, std::uint32_t) {}
 void BView::Pulse() {}
 void BView::MessageReceived(BMessage *) {}
 void BView::FrameResized(float, float) {}
@@ -167,6 +168,13 @@ void BView::MakeFocus(bool focus) {
 bool BView::IsFocus() const {
     return view_->window != nullptr && access::window(*view_->window).focus == this;
 }
+
+void BView::SetViewCursor(BCursorID shape) {
+    view_->cursor = shape;
+    if (view_->window != nullptr) access::window(*view_->window).update_cursor();
+}
+
+BCursorID BView::ViewCursor() const { return view_->cursor; }
 
 void BView::SetHighColor(rgb_color c) { view_->high = c; }
 void BView::SetLowColor(rgb_color c) { view_->low = c; }

@@ -32,6 +32,9 @@ class BView {
     virtual void MouseUp(BPoint where);
     virtual void MouseMoved(BPoint where, std::uint32_t buttons);
     virtual void KeyDown(std::int32_t key, std::uint32_t modifiers);
+    // A key let go, heard by the view that has the focus (the window's own root without one).
+    // Whether a key down is a press or a repeat of a held key: Window()->CurrentMessage()->repeat.
+    virtual void KeyUp(std::int32_t key, std::uint32_t modifiers);
     virtual void Pulse();
     // Input that has no hook of its own (B_MOUSE_WHEEL_CHANGED over the view); ignored here.
     virtual void MessageReceived(BMessage *message);
@@ -57,6 +60,9 @@ class BView {
     BPoint ConvertToScreen(BPoint p) const;
     void MakeFocus(bool focus = true);
     bool IsFocus() const;
+    // The pointer's shape while it is over this view, and during a drag that began in it.
+    void SetViewCursor(BCursorID shape);
+    BCursorID ViewCursor() const;
 
     // Drawing state.
     void SetHighColor(rgb_color c);

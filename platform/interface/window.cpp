@@ -82,10 +82,11 @@ display::window_spec window_state::spec() const {
     s.y = to_pixel(frame.top);
     s.width = pixels.width;
     s.height = pixels.height;
-    s.min_width = to_display(min_width);
-    s.max_width = to_display(max_width);
-    s.min_height = to_display(min_height);
-    s.max_height = to_display(max_height);
+    // Full screen, the window takes the screen's size whatever its limits.
+    s.min_width = full_screen ? 1 : to_display(min_width);
+    s.max_width = full_screen ? 1 << 14 : to_display(max_width);
+    s.min_height = full_screen ? 1 : to_display(min_height);
+    s.max_height = full_screen ? 1 << 14 : to_display(max_height);
     s.kind = kind_of(type);
     s.closable = (flags & B_NOT_CLOSABLE) == 0;
     s.resizable = (flags & B_NOT_RESIZABLE) == 0;
@@ -102,8 +103,10 @@ void window_state::tell_display(display_request::kind type, display::window_id o
 }
 
 void window_state::resize(float width, float height, bool from_person) {
-    const float w = static_cast<float>(to_pixel(std::clamp(width, min_width, max_width)));
-    const float h = static_cast<float>(to_pixel(std::clamp(height, min_height, max_height)));
+    const float w = static_cast<float>(
+        to_pixel(full_screen ? std::max(width, 0.0f) : std::clamp(width, min_width, max_width)));
+    const float h = static_cast<float>(to_pixel(
+        full_screen ? std::max(height, 0.0f) : std::clamp(height, min_height, max_height)));
     if (w != frame.Width() || h != frame.Height()) {
         frame.right = frame.left + w;
         frame.bottom = frame.top + h;
@@ -181,6 +184,9 @@ void window_state::route(BMessage *message) {
             target->MouseMoved(target->ConvertFromWindow(message->where), message->buttons);
             break;
         }
+        case B_KEY_UP:
+            (focus != nullptr ? focus : root.get())->KeyUp(message->key, message->modifiers);
+            break;
         case B_KEY_DOWN:
             for (const shortcut &s : shortcuts) {
                 if (is_shortcut(message->key, message->modifiers, s.key, s.modifiers)) {
@@ -191,10 +197,13 @@ void window_state::route(BMessage *message) {
             // Without a focus the window's own keys (Tab, Enter) still work.
             (focus != nullptr ? focus : root.get())->KeyDown(message->key, message->modifiers);
             break;
-        case B_MOUSE_WHEEL_CHANGED:
-            // The view under the pointer hears it, as a message of its own.
-            view_at(message->where)->MessageReceived(message);
+        case B_MOUSE_WHEEL_CHANGED: {
+            // The view under the pointer hears it, as a message of its own, at a point of its own.
+            BView *target = view_at(message->where);
+            message->where = target->ConvertFromWindow(message->where);
+            target->MessageReceived(message);
             break;
+        }
         case B_WINDOW_RESIZED:
             resize(message->width, message->height, true);
             break;
@@ -205,6 +214,56 @@ void window_state::route(BMessage *message) {
         default:
             break;
     }
+    if (message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP ||
+        message->what == B_MOUSE_MOVED)
+        update_cursor();
+}
+
+void window_state::update_cursor() {
+    BView *over = link->buttons != 0 && pressed != nullptr
+                      ? pressed
+                      : view_at(BPoint(link->mouse_x, link->mouse_y));
+    const BCursorID shape = access::view(*over).cursor;
+    if (shape == cursor || !shown) return;
+    cursor = shape;
+    display_request r;
+    r.type = display_request::kind::set_cursor;
+    r.id = link->id;
+    r.cursor = shape;
+    server().request(std::move(r));
+}
+
+void window_state::set_full_screen(bool on) {
+    if (on == full_screen) return;
+    if (on) {
+        windowed = frame;
+        full_screen = true;
+        // The screen's top-left corner; its size comes from the display, as a resize.
+        frame = frame.OffsetByCopy(-frame.left, -frame.top);
+        if (shown) {
+            tell_display(display_request::kind::set_limits);
+            tell_full_screen();
+        }
+        return;
+    }
+    full_screen = false;
+    frame = frame.OffsetByCopy(windowed.left - frame.left, windowed.top - frame.top);
+    if (!shown) {
+        resize(windowed.Width(), windowed.Height(), false);
+        return;
+    }
+    // The display gives the window back its place and size (a window manager remembers them,
+    // and knows its frame, which a move asked for at once could miss), and reports the size.
+    tell_full_screen();
+    tell_display(display_request::kind::set_limits);
+}
+
+void window_state::tell_full_screen() const {
+    display_request r;
+    r.type = display_request::kind::set_full_screen;
+    r.id = link->id;
+    r.full_screen = full_screen;
+    server().request(std::move(r));
 }
 
 void window_state::loop_started() {
@@ -265,6 +324,9 @@ void BWindow::Show() {
     // A modal window belongs to the window the person was using when it opened.
     const platform::display::window_id front = platform::server().front;
     w.tell_display(display_request::kind::create, modal && front != w.link->id ? front : 0);
+    // A new OS window shows the arrow and is not full screen.
+    w.cursor = B_CURSOR_ID_SYSTEM_DEFAULT;
+    if (w.full_screen) w.tell_full_screen();
     if (!access::looper(*this).started) {
         w.link->has_thread = true;
         Run();
@@ -345,6 +407,9 @@ void BWindow::AddShortcut(std::int32_t key, std::uint32_t modifiers, BMessage *m
                                   access::looper(target != nullptr ? *target : *this).queue});
 }
 
+void BWindow::SetFullScreen(bool full_screen) { window_->set_full_screen(full_screen); }
+bool BWindow::IsFullScreen() const { return window_->full_screen; }
+
 void BWindow::SetPulseRate(bigtime_t microseconds) {
     window_->pulse_rate = std::max<bigtime_t>(microseconds, 0);
     access::looper(*this).queue->wake();  // the loop looks at its deadline again
@@ -395,6 +460,7 @@ void BWindow::DispatchMessage(BMessage *message) {
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
+        case B_KEY_UP:
         case B_MOUSE_WHEEL_CHANGED:
         case B_WINDOW_RESIZED:
         case B_WINDOW_MOVED:

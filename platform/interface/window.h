@@ -69,6 +69,11 @@ class BWindow : public BLooper {
     // Makes the bounds (0, 0, width, height), within the limits; children follow their modes.
     void ResizeTo(float width, float height);
     void MoveTo(BPoint screen_left_top);
+    // Full screen, the window covers the screen without a frame, whatever its size limits; the
+    // new size arrives as a resize by the person would (the views' FrameResized). Back, the
+    // display gives it the frame it had before, the size again as a resize.
+    void SetFullScreen(bool full_screen);
+    bool IsFullScreen() const;
 
     // Takes ownership of message. From now on key, pressed with modifiers (Shift, Alt, Ctrl) in
     // this window, posts message to target (none: this window) before any view gets the key, as

@@ -218,13 +218,33 @@ void driver::drag(const std::string &title, BPoint from, BPoint to, std::uint32_
     wait_idle(title);
 }
 
-void driver::key(const std::string &title, std::int32_t key, std::uint32_t modifiers) {
+void driver::send_key(std::uint32_t window, int kind, std::int32_t key, std::int32_t repeat,
+                      std::uint32_t modifiers) {
     input_event e;
-    e.kind = input_event::type::key_down;
-    e.window = state_->id(title);
+    e.kind = static_cast<input_event::type>(kind);
+    e.window = window;
     e.key = key;
+    e.repeat = repeat;
     e.modifiers = modifiers;
     state_->send(e);
+}
+
+void driver::key(const std::string &title, std::int32_t key, std::uint32_t modifiers) {
+    // The window is named once: the press may close it, and the release then goes nowhere.
+    const display::window_id window = state_->id(title);
+    send_key(window, static_cast<int>(input_event::type::key_down), key, 0, modifiers);
+    send_key(window, static_cast<int>(input_event::type::key_up), key, 0, modifiers);
+}
+
+void driver::hold_key(const std::string &title, std::int32_t key, int repeats,
+                      std::uint32_t modifiers) {
+    const display::window_id window = state_->id(title);
+    for (int repeat = 0; repeat <= repeats; ++repeat)
+        send_key(window, static_cast<int>(input_event::type::key_down), key, repeat, modifiers);
+}
+
+void driver::release_key(const std::string &title, std::int32_t key, std::uint32_t modifiers) {
+    send_key(state_->id(title), static_cast<int>(input_event::type::key_up), key, 0, modifiers);
 }
 
 void driver::type(const std::string &title, const std::string &text) {
@@ -252,13 +272,16 @@ void driver::double_click(const std::string &title, BPoint where) {
     state_->held = 0;
 }
 
-void driver::wheel(const std::string &title, BPoint where, float notches) {
+void driver::wheel(const std::string &title, BPoint where, float notches, float notches_x) {
     input_event e;
     e.kind = input_event::type::wheel;
     e.window = state_->id(title);
     e.x = where.x;
     e.y = where.y;
+    e.buttons = state_->held;
+    e.modifiers = display_server::instance().modifiers;
     e.wheel = notches;
+    e.wheel_x = notches_x;
     state_->send(e);
 }
 
@@ -366,6 +389,18 @@ void driver::with_window(const std::string &title, const std::function<void(BWin
     } catch (const std::future_error &) {
         throw std::runtime_error("window \"" + title + "\" quit before it ran the call");
     }
+}
+
+BCursorID driver::cursor(const std::string &title) const {
+    const auto w = state_->screen->snapshot(state_->id(title));
+    if (!w) throw std::runtime_error("no window titled \"" + title + "\"");
+    return w->cursor;
+}
+
+bool driver::full_screen(const std::string &title) const {
+    const auto w = state_->screen->snapshot(state_->id(title));
+    if (!w) throw std::runtime_error("no window titled \"" + title + "\"");
+    return w->full_screen;
 }
 
 picture driver::screenshot(const std::string &title) const {

@@ -62,14 +62,21 @@ class driver {
     // Press at from, move in steps to to, release there; returns once the window is idle again.
     void drag(const std::string &title, BPoint from, BPoint to, std::uint32_t modifiers = 0,
               int steps = 8);
+    // Presses the key and lets it go.
     void key(const std::string &title, std::int32_t key, std::uint32_t modifiers = 0);
+    // Holds the key down: its press, then the desktop's repeats of it, one per repeats, and
+    // the key stays down until release_key.
+    void hold_key(const std::string &title, std::int32_t key, int repeats = 0,
+                  std::uint32_t modifiers = 0);
+    void release_key(const std::string &title, std::int32_t key, std::uint32_t modifiers = 0);
     // Types UTF-8 text, one key per character, as the keyboard's text input brings it: bytes
     // that are part of no character bring no key.
     void type(const std::string &title, const std::string &text);
     // Two clicks in quick succession: the second press says it is the second click.
     void double_click(const std::string &title, BPoint where);
-    // Turns the mouse wheel over the window by notches, positive towards the person.
-    void wheel(const std::string &title, BPoint where, float notches);
+    // Turns the mouse wheel over the window by notches, positive towards the person, and
+    // notches_x, positive to the right; fractions of a notch as a touchpad's scrolls bring them.
+    void wheel(const std::string &title, BPoint where, float notches, float notches_x = 0.0f);
     // Lets go of a file dragged from the desktop over the window.
     void drop_file(const std::string &title, const std::string &path, BPoint where);
     // The desktop's clipboard, as the person's other programs see and set it.
@@ -90,6 +97,10 @@ class driver {
     // Runs fn with the window locked, for reading the state of platform objects.
     void with_window(const std::string &title, const std::function<void(BWindow &)> &fn);
 
+    // The pointer's shape over the window, as the window last set it.
+    BCursorID cursor(const std::string &title) const;
+    bool full_screen(const std::string &title) const;
+
     // The pixels the window last showed.
     picture screenshot(const std::string &title) const;
     // Calls see with every picture the window presents from now on, on the display thread,
@@ -104,6 +115,9 @@ class driver {
     // Queues a mouse event of the backend's kind (input_event::type) and records the buttons held.
     void send_mouse(const std::string &title, int kind, BPoint where, std::uint32_t buttons,
                     std::uint32_t modifiers);
+    // Queues a key event of the backend's kind to the window with that id.
+    void send_key(std::uint32_t window, int kind, std::int32_t key, std::int32_t repeat,
+                  std::uint32_t modifiers);
 
     struct state;
     state *state_;

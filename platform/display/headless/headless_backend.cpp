@@ -36,6 +36,10 @@ class headless_backend final : public backend {
         *width = screen_->width();
         *height = screen_->height();
     }
+    void set_cursor(window_id id, BCursorID shape) override { screen_->set_cursor(id, shape); }
+    void set_full_screen(window_id id, bool full_screen) override {
+        screen_->set_full_screen(id, full_screen);
+    }
     std::string clipboard_text() override { return screen_->clipboard_text(); }
     void set_clipboard_text(const std::string &text) override { screen_->set_clipboard_text(text); }
     void pump(input_sink &sink, int timeout_ms) override { screen_->pump(sink, timeout_ms); }

@@ -155,6 +155,46 @@ void screen::present(window_id id, const std::uint32_t *pixels, int width, int h
     changed_.notify_all();
 }
 
+void screen::set_cursor(window_id id, BCursorID shape) {
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = windows_.find(id);
+        if (it == windows_.end()) return;
+        it->second.cursor = shape;
+    }
+    changed_.notify_all();
+}
+
+void screen::set_full_screen(window_id id, bool full_screen) {
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = windows_.find(id);
+        if (it == windows_.end() || it->second.full_screen == full_screen) return;
+        window &w = it->second;
+        window_spec &s = w.spec;
+        w.full_screen = full_screen;
+        if (full_screen) {
+            w.windowed = {s.x, s.y, s.width, s.height};
+            s.x = 0;
+            s.y = 0;
+            s.width = width_;
+            s.height = height_;
+        } else {
+            s.x = w.windowed.x;
+            s.y = w.windowed.y;
+            s.width = w.windowed.width;
+            s.height = w.windowed.height;
+        }
+        input_event resized;
+        resized.kind = input_event::type::resized;
+        resized.window = id;
+        resized.width = s.width;
+        resized.height = s.height;
+        queue_locked(resized);
+    }
+    changed_.notify_all();
+}
+
 void screen::watch_presents(present_watcher watcher) {
     const std::lock_guard lock(watcher_mutex_);
     watcher_ = std::move(watcher);

@@ -26,7 +26,13 @@ class screen {
         int width = 0;
         int height = 0;
         std::uint64_t presents = 0;
-        std::uint64_t created = 0;  // creation order
+        std::uint64_t created = 0;                      // creation order
+        BCursorID cursor = B_CURSOR_ID_SYSTEM_DEFAULT;  // the pointer's shape over it
+        bool full_screen = false;
+        // Where it was and its size before it went full screen, to go back to.
+        struct {
+            int x = 0, y = 0, width = 0, height = 0;
+        } windowed;
     };
 
     screen(int width = 1920, int height = 1080);
@@ -42,6 +48,9 @@ class screen {
     void move_window(window_id id, int x, int y);
     void raise_window(window_id id);
     void present(window_id id, const std::uint32_t *pixels, int width, int height);
+    void set_cursor(window_id id, BCursorID shape);
+    // Covers the whole screen or goes back, and reports the new size as the display would.
+    void set_full_screen(window_id id, bool full_screen);
     void pump(input_sink &sink, int timeout_ms);
     void wake();
     // An in-process clipboard, shared by the program and the person (the driver).

@@ -37,7 +37,52 @@ struct os_window {
     int width = 0;
     int height = 0;
     bool texture_failure_reported = false;
+    BCursorID cursor = B_CURSOR_ID_SYSTEM_DEFAULT;  // the pointer's shape over it
 };
+
+// The hands the desktop's cursors lack (SDL's own hand points a finger): 16 x 16, X black,
+// . white, space clear, the hot spot in the middle.
+constexpr int hand_size = 16;
+constexpr const char *open_hand[hand_size] = {
+    "       XX       ", "   XX X..XXX    ", "  X..XX..X..X   ", "  X..XX..X..X X ",
+    "   X..X..X..XX.X", "   X..X..X..X..X", " XX X.......X..X", "X..XX..........X",
+    "X...X.........X ", " X............X ", "  X...........X ", "  X..........X  ",
+    "   X.........X  ", "    X.......X   ", "     X......X   ", "     X......X   ",
+};
+constexpr const char *closed_hand[hand_size] = {
+    "                ", "                ", "                ", "    XX XX XX    ",
+    "   X..X..X..XX  ", "   X........X.X ", "    X.........X ", "   XX.........X ",
+    "  X...........X ", "  X...........X ", "  X..........X  ", "   X.........X  ",
+    "    X.......X   ", "     X......X   ", "     X......X   ", "                ",
+};
+
+SDL_Cursor *drawn_cursor(const char *const (&rows)[hand_size]) {
+    Uint8 data[hand_size * hand_size / 8] = {};
+    Uint8 mask[hand_size * hand_size / 8] = {};
+    for (int y = 0; y < hand_size; ++y) {
+        for (int x = 0; x < hand_size; ++x) {
+            const int byte = (y * hand_size + x) / 8;
+            const auto bit = static_cast<Uint8>(0x80 >> (x % 8));
+            if (rows[y][x] != ' ') mask[byte] |= bit;
+            if (rows[y][x] == 'X') data[byte] |= bit;
+        }
+    }
+    return SDL_CreateCursor(data, mask, hand_size, hand_size, hand_size / 2, hand_size / 2);
+}
+
+SDL_Cursor *make_cursor(BCursorID shape) {
+    switch (shape) {
+        case B_CURSOR_ID_GRAB:
+            return drawn_cursor(open_hand);
+        case B_CURSOR_ID_GRABBING:
+            return drawn_cursor(closed_hand);
+        case B_CURSOR_ID_CROSS_HAIR:
+            return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+        case B_CURSOR_ID_SYSTEM_DEFAULT:
+            break;
+    }
+    return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+}
 
 std::uint32_t translate_modifiers(Uint16 mod) {
     std::uint32_t result = 0;
@@ -100,8 +145,12 @@ std::int32_t key_character(SDL_Keycode sym) {
         case SDLK_PAGEDOWN:
             return B_PAGE_DOWN;
         default:
-            return 0;
+            break;
     }
+    // SDL numbers F1 to F12 in a row.
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return B_F1_KEY + static_cast<std::int32_t>(sym - SDLK_F1);
+    return 0;
 }
 
 // A letter typed with Ctrl (Ctrl+C, ...), which brings no text input of its own.
@@ -205,6 +254,10 @@ class sdl_backend final : public backend {
         if (!open_) return;
         for (auto &[id, win] : windows_) release(win);
         windows_.clear();
+        for (auto &[shape, cursor] : cursors_) SDL_FreeCursor(cursor);
+        cursors_.clear();
+        keys_.clear();
+        text_key_.reset();
         by_sdl_id_.clear();
         drag_window_.reset();
         capturing_ = false;
@@ -332,6 +385,26 @@ class sdl_backend final : public backend {
         if (height) *height = bounds.h;
     }
 
+    void set_cursor(window_id id, BCursorID shape) override {
+        os_window *win = find(id);
+        if (!win) return;
+        win->cursor = shape;
+        // SDL has one pointer shape for all of its windows: it is the one of the window the
+        // pointer is in (or that a drag holds), and changes as the pointer enters another.
+        if (SDL_GetMouseFocus() == win->window || drag_window_ == id) show_cursor(*win);
+    }
+
+    void set_full_screen(window_id id, bool full_screen) override {
+        os_window *win = find(id);
+        if (!win) return;
+        // The desktop's own size, without changing the screen's mode; the window manager
+        // reports the new size, which reaches the core as a resize.
+        if (SDL_SetWindowFullscreen(win->window, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+            0)
+            report(full_screen ? "cannot make a window full screen"
+                               : "cannot end a window's full screen");
+    }
+
     // Input and a wake() end the wait at once. The wait is our own, never SDL's: while SDL waits
     // for events it wakes itself by sending an X event to one of our windows over a second
     // connection, which can reach the server after that window was destroyed, and the X error
@@ -378,6 +451,16 @@ class sdl_backend final : public backend {
         if (win.renderer) SDL_DestroyRenderer(win.renderer);
         if (win.window) SDL_DestroyWindow(win.window);
         win = os_window{};
+    }
+
+    void show_cursor(const os_window &win) {
+        SDL_Cursor *&cursor = cursors_[win.cursor];
+        if (!cursor) cursor = make_cursor(win.cursor);
+        if (!cursor) {
+            report("cannot make the pointer's shape");
+            return;
+        }
+        if (SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
     }
 
     bool take_wake() {
@@ -488,18 +571,23 @@ class sdl_backend final : public backend {
                 deliver_wheel(event.wheel, sink);
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                modifiers_ = translate_modifiers(event.key.keysym.mod);
-                std::int32_t key = key_character(event.key.keysym.sym);
-                if (key == 0) key = control_letter(event.key.keysym);
-                if (event.type == SDL_KEYDOWN && key != 0)
-                    deliver_key(event.key.windowID, key, sink);
+                handle_key_down(event.key, sink);
+                break;
+            case SDL_KEYUP:
+                handle_key_up(event.key, sink);
+                break;
+            case SDL_TEXTINPUT: {
+                // The text of the key just pressed, which the key's release will name.
+                const std::optional<pressed_key> from = text_key_;
+                text_key_.reset();
+                for (const char32_t code : utf8::characters(event.text.text)) {
+                    const auto key = static_cast<std::int32_t>(code);
+                    if (from) keys_[from->scancode] = key;
+                    deliver_key(event.text.windowID, input_event::type::key_down, key,
+                                from ? from->repeat : 0, sink);
+                }
                 break;
             }
-            case SDL_TEXTINPUT:
-                for (const char32_t code : utf8::characters(event.text.text))
-                    deliver_key(event.text.windowID, static_cast<std::int32_t>(code), sink);
-                break;
             case SDL_DROPFILE:
                 deliver_drop(event.drop.windowID, event.drop.file, sink);
                 SDL_free(event.drop.file);
@@ -536,6 +624,9 @@ class sdl_backend final : public backend {
             case SDL_WINDOWEVENT_CLOSE:
                 out.kind = input_event::type::close_requested;
                 break;
+            case SDL_WINDOWEVENT_ENTER:
+                show_cursor(win);
+                return;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (drag_window_ && !capturing_) capturing_ = SDL_CaptureMouse(SDL_TRUE) == 0;
                 out.kind = input_event::type::focus_gained;
@@ -605,13 +696,44 @@ class sdl_backend final : public backend {
         sink.deliver(out);
     }
 
-    void deliver_key(Uint32 sdl_window, std::int32_t key, input_sink &sink) {
+    // Keys without text are handed on here; the others at their text input, which follows.
+    // SDL flags the desktop's repeats of a held key; the count is ours.
+    void handle_key_down(const SDL_KeyboardEvent &event, input_sink &sink) {
+        modifiers_ = translate_modifiers(event.keysym.mod);
+        const SDL_Scancode scancode = event.keysym.scancode;
+        std::int32_t &repeat = repeats_[scancode];
+        repeat = event.repeat != 0 ? repeat + 1 : 0;
+        std::int32_t key = key_character(event.keysym.sym);
+        if (key == 0) key = control_letter(event.keysym);
+        if (key == 0) {
+            text_key_ = pressed_key{scancode, repeat};
+            return;
+        }
+        text_key_.reset();
+        keys_[scancode] = key;
+        deliver_key(event.windowID, input_event::type::key_down, key, repeat, sink);
+    }
+
+    // A key let go names what its press brought, whatever the modifiers are now.
+    void handle_key_up(const SDL_KeyboardEvent &event, input_sink &sink) {
+        modifiers_ = translate_modifiers(event.keysym.mod);
+        repeats_.erase(event.keysym.scancode);
+        const auto it = keys_.find(event.keysym.scancode);
+        if (it == keys_.end()) return;
+        const std::int32_t key = it->second;
+        keys_.erase(it);
+        deliver_key(event.windowID, input_event::type::key_up, key, 0, sink);
+    }
+
+    void deliver_key(Uint32 sdl_window, input_event::type kind, std::int32_t key,
+                     std::int32_t repeat, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(sdl_window);
         if (!id) return;
         input_event out;
-        out.kind = input_event::type::key_down;
+        out.kind = kind;
         out.window = *id;
         out.key = key;
+        out.repeat = repeat;
         out.buttons = buttons_;
         out.modifiers = modifiers_;
         sink.deliver(out);
@@ -632,18 +754,27 @@ class sdl_backend final : public backend {
         return out;
     }
 
-    // A wheel's notches and a drop name no place; the pointer, which turned the wheel or let the
-    // file go, is there.
+    // The precise amounts, fractions of a notch from a touchpad, at the pointer as SDL saw it
+    // when the wheel turned.
     void deliver_wheel(const SDL_MouseWheelEvent &wheel, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(wheel.windowID);
-        if (!id || wheel.y == 0) return;
-        input_event out = at_pointer(*id, input_event::type::wheel);
-        // SDL counts notches away from the person as positive, unless the system flips them.
-        const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-        out.wheel = static_cast<float>(-away);
+        if (!id || (wheel.preciseX == 0.0f && wheel.preciseY == 0.0f)) return;
+        input_event out;
+        out.kind = input_event::type::wheel;
+        out.window = *id;
+        out.x = static_cast<float>(wheel.mouseX);
+        out.y = static_cast<float>(wheel.mouseY);
+        out.buttons = buttons_;
+        out.modifiers = modifiers_;
+        // SDL counts notches away from the person and to the right as positive; in its flipped
+        // mode (the desktop's natural scrolling) it has turned both, which is undone here.
+        const float flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        out.wheel = -flip * wheel.preciseY;
+        out.wheel_x = flip * wheel.preciseX;
         sink.deliver(out);
     }
 
+    // A drop names no place; the pointer, which let the file go, is there.
     void deliver_drop(Uint32 sdl_window, const char *path, input_sink &sink) {
         const std::optional<window_id> id = from_sdl(sdl_window);
         if (!id || path == nullptr) return;
@@ -671,6 +802,16 @@ class sdl_backend final : public backend {
     std::uint32_t modifiers_ = 0;           // from the key events read so far, in their order
     std::optional<window_id> drag_window_;  // where the buttons held went down
     bool capturing_ = false;                // SDL_CaptureMouse taken for the drag
+
+    // A key whose press brings text: its text input follows its key down.
+    struct pressed_key {
+        SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+        std::int32_t repeat = 0;
+    };
+    std::optional<pressed_key> text_key_;            // pressed, its text not yet read
+    std::unordered_map<int, std::int32_t> keys_;     // held keys: scancode -> key handed on
+    std::unordered_map<int, std::int32_t> repeats_;  // held keys: scancode -> repeats so far
+    std::unordered_map<int, SDL_Cursor *> cursors_;  // shapes made so far, by BCursorID
 
     Display *x_display_ = nullptr;
     bool x_looked_up_ = false;

@@ -89,6 +89,7 @@ bool display_server::open(std::string *error) {
     screen_height = height;
     front = 0;
     modifiers = 0;
+    release_keys();
     const std::lock_guard lock(backend_mutex_);
     backend_ = std::move(backend);
     return true;
@@ -139,6 +140,12 @@ void display_server::carry_out(display_request &r) {
             break;
         case kind::set_clipboard:
             b.set_clipboard_text(r.text);
+            break;
+        case kind::set_cursor:
+            b.set_cursor(r.id, r.cursor);
+            break;
+        case kind::set_full_screen:
+            b.set_full_screen(r.id, r.full_screen);
             break;
     }
     if (r.done) r.done();
@@ -207,6 +214,22 @@ void display_server::set_clipboard_text(const std::string &text) {
 void display_server::wake() {
     const std::lock_guard lock(backend_mutex_);
     if (backend_) backend_->wake();
+}
+
+void display_server::key_went(std::int32_t key, bool down) {
+    const std::lock_guard lock(keys_mutex_);
+    std::erase(held_keys_, key);
+    if (down) held_keys_.push_back(key);
+}
+
+void display_server::release_keys() {
+    const std::lock_guard lock(keys_mutex_);
+    held_keys_.clear();
+}
+
+bool display_server::key_held(std::int32_t key) const {
+    const std::lock_guard lock(keys_mutex_);
+    return std::ranges::find(held_keys_, key) != held_keys_.end();
 }
 
 void display_server::set_application_queue(std::shared_ptr<message_queue> queue) {

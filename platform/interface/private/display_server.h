@@ -29,6 +29,8 @@ struct display_request {
         sync,
         get_clipboard,
         set_clipboard,
+        set_cursor,
+        set_full_screen,
     };
     kind type = kind::sync;
     display::window_id id = 0;
@@ -37,6 +39,8 @@ struct display_request {
     std::function<void()> done;         // sync: called once every earlier request is done
     std::string text;                   // set_clipboard
     std::function<void(const std::string &)> got_text;  // get_clipboard: the clipboard's text
+    BCursorID cursor = B_CURSOR_ID_SYSTEM_DEFAULT;      // set_cursor
+    bool full_screen = false;                           // set_full_screen: on or off
 };
 
 class display_server {
@@ -80,6 +84,12 @@ class display_server {
 
     std::atomic<display::window_id> front{0};  // the window most recently activated or focused
     std::atomic<std::uint32_t> modifiers{0};   // the modifier keys of the latest input
+
+    // The keys held, as the input router last saw them (before their messages are queued, so a
+    // view's loop in MouseDown sees Space go up). A window's focus lost lets go of them all.
+    void key_went(std::int32_t key, bool down);
+    void release_keys();
+    bool key_held(std::int32_t key) const;
     std::atomic<int> screen_width{1920};
     std::atomic<int> screen_height{1080};
 
@@ -92,6 +102,9 @@ class display_server {
     display::window_id last_id_ = 0;
     std::shared_ptr<message_queue> application_;
     std::atomic<std::uint64_t> modal_order_{0};
+
+    mutable std::mutex keys_mutex_;
+    std::vector<std::int32_t> held_keys_;
 
     std::mutex requests_mutex_;
     std::vector<display_request> requests_;

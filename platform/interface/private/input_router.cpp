@@ -13,9 +13,14 @@ void input_router::deliver(const display::input_event &event) {
     using type = display::input_event::type;
     if (event.kind == type::focus_gained) display_.front = event.window;
     if (event.kind == type::focus_lost) {
+        // Keys let go elsewhere are never reported here.
+        display_.release_keys();
         display::window_id was = event.window;
         display_.front.compare_exchange_strong(was, 0);
     }
+    // A key let go over a window that has gone is let go all the same.
+    if (event.kind == type::key_down || event.kind == type::key_up)
+        display_.key_went(event.key, event.kind == type::key_down);
     const std::shared_ptr<window_link> link = display_.find_window(event.window);
     if (!link) return;
     // While a modal window is up, the windows it blocks drop what the person does to them, as
@@ -42,11 +47,13 @@ void input_router::deliver(const display::input_event &event) {
             message.clicks = event.clicks;
             break;
         case type::key_down:
+        case type::key_up:
             display_.modifiers = event.modifiers;
             if (blocked) return;
-            message.what = B_KEY_DOWN;
+            message.what = event.kind == type::key_down ? B_KEY_DOWN : B_KEY_UP;
             message.key = event.key;
             message.modifiers = event.modifiers;
+            message.repeat = event.repeat;
             break;
         case type::resized:
             // Sizes become Width() and Height() units: a window of w pixels is w - 1 wide.
@@ -74,6 +81,7 @@ void input_router::deliver(const display::input_event &event) {
             message.where = BPoint(event.x, event.y);
             message.modifiers = event.modifiers;
             message.wheel_delta_y = event.wheel;
+            message.wheel_delta_x = event.wheel_x;
             break;
         case type::file_dropped:
             message.what = B_SIMPLE_DATA;
@@ -88,3 +96,4 @@ void input_router::deliver(const display::input_event &event) {
 }  // namespace platform
 
 std::uint32_t modifiers() { return platform::display_server::instance().modifiers; }
+bool key_held(std::int32_t key) { return platform::display_server::instance().key_held(key); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/input_codes.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/interface_defs.h"
 
@@ -38,7 +39,8 @@ struct view_state {
     BPoint pen;
     float font_size = default_font_size;
 
-    bool needs_draw = true;  // Draw at the end of the current message
+    bool needs_draw = true;                         // Draw at the end of the current message
+    BCursorID cursor = B_CURSOR_ID_SYSTEM_DEFAULT;  // the pointer's shape over the view
 };
 
 }  // namespace platform

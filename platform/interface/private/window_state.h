@@ -47,6 +47,9 @@ struct window_state final : loop_hooks {
     bool drew = false;          // something was drawn since the last flush
     bool views_invalid = true;  // some view waits for Draw
     bool shown = false;
+    bool full_screen = false;
+    BRect windowed;                                 // the frame to go back to from full screen
+    BCursorID cursor = B_CURSOR_ID_SYSTEM_DEFAULT;  // the pointer's shape the display was told
     BView *focus = nullptr;
     BView *pressed = nullptr;         // the view that got the press, while a button is held
     BView *default_button = nullptr;  // what Enter presses when no view takes it
@@ -84,6 +87,12 @@ struct window_state final : loop_hooks {
     // A view is leaving the window: it can no longer have the focus or the press.
     void forget(BView *view);
     void route(BMessage *message);  // mouse, keys, and the person's resizes and moves
+    // Tells the display the shape of the view under the pointer (of the pressed one during a
+    // drag), when it changed.
+    void update_cursor();
+    // Covers the screen, or goes back to the frame it had before.
+    void set_full_screen(bool on);
+    void tell_full_screen() const;
 
     // loop_hooks
     void loop_started() override;

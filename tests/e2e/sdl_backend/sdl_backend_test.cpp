@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include "platform/display/sdl/sdl_backend.h"
 #include "platform/interface/interface_defs.h"
 #include "tests/e2e/x_harness/x_display.h"
@@ -482,7 +485,8 @@ TEST_F(sdl_backend_test, buttons_report_what_is_held_and_clicks_count) {
     EXPECT_EQ(got[2].clicks, 2);
 }
 
-// In X, buttons 4 and 5 are the wheel turned away from the person and towards them.
+// In X, buttons 4 and 5 are the wheel turned away from the person and towards them, 6 and 7
+// tilted left and right.
 TEST_F(sdl_backend_test, the_wheel_arrives_as_notches_where_the_pointer_is) {
     const std::string name = title("window");
     display_->create_window(1, spec(name, 40, 60, 160, 120));
@@ -490,19 +494,194 @@ TEST_F(sdl_backend_test, the_wheel_arrives_as_notches_where_the_pointer_is) {
     xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
     xdotool({"click", "5"});
     xdotool({"click", "4"});
+    xdotool({"click", "6"});
+    xdotool({"click", "7"});
     const auto deadline = steady::now() + wait_bound;
-    while (of_kinds({event_type::wheel}).size() < 2 && steady::now() < deadline)
+    while (of_kinds({event_type::wheel}).size() < 4 && steady::now() < deadline)
         display_->pump(events_, 20);
     const std::vector<input_event> got = of_kinds({event_type::wheel});
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].wheel, 1.0f);
-    EXPECT_EQ(got[1].wheel, -1.0f);
-    for (const input_event &e : got) {
-        EXPECT_EQ(e.window, 1u);
-        EXPECT_EQ(e.x, 30);
-        EXPECT_EQ(e.y, 40);
+    ASSERT_EQ(got.size(), 4u);
+    const float expected[4][2] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("turn " + std::to_string(i));
+        EXPECT_EQ(got[i].wheel, expected[i][0]);
+        EXPECT_EQ(got[i].wheel_x, expected[i][1]);
+        EXPECT_EQ(got[i].window, 1u);
+        EXPECT_EQ(got[i].x, 30);
+        EXPECT_EQ(got[i].y, 40);
     }
     EXPECT_TRUE(of_kinds({event_type::mouse_down, event_type::mouse_up}).empty());
+}
+
+// The X server repeats a key held down (xdotool's too) until it is let go. A release names what
+// the press brought, also a character that came from text input with Shift.
+TEST_F(sdl_backend_test, a_held_key_repeats_and_its_release_names_it) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 5), std::to_string(a.y + 5), "click", "1"});
+    ASSERT_TRUE(wait_for_focus(1)) << events_.history();
+    events_.events.clear();
+
+    // Right, which has no text, and Space, which comes as text input, each held until the
+    // server has repeated it twice.
+    const std::pair<const char *, std::int32_t> held_keys[] = {{"Right", B_RIGHT_ARROW},
+                                                               {"space", B_SPACE}};
+    for (const auto &held : held_keys) {
+        const std::int32_t key = held.second;
+        xdotool({"keydown", held.first});
+        ASSERT_TRUE(wait_for([key](const input_event &e) {
+            return e.kind == event_type::key_down && e.key == key && e.repeat >= 2;
+        })) << events_.history();
+        xdotool({"keyup", held.first});
+        ASSERT_TRUE(wait_for([key](const input_event &e) {
+            return e.kind == event_type::key_up && e.key == key;
+        })) << events_.history();
+    }
+    xdotool({"key", "plus"});
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::key_up && e.key == '+';
+    })) << events_.history();
+
+    std::vector<input_event> got = of_kinds({event_type::key_down, event_type::key_up});
+    for (const std::int32_t key : {B_RIGHT_ARROW, B_SPACE}) {
+        SCOPED_TRACE("held key " + std::to_string(key));
+        std::int32_t repeat = 0;
+        for (; !got.empty() && got.front().kind == event_type::key_down;
+             got.erase(got.begin()), ++repeat) {
+            EXPECT_EQ(got.front().key, key);
+            EXPECT_EQ(got.front().repeat, repeat);
+        }
+        EXPECT_GE(repeat, 3);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().kind, event_type::key_up);
+        EXPECT_EQ(got.front().key, key);
+        got.erase(got.begin());
+    }
+    ASSERT_EQ(got.size(), 2u) << events_.history();
+    EXPECT_EQ(got[0].kind, event_type::key_down);
+    EXPECT_EQ(got[0].key, '+');
+    EXPECT_EQ(got[0].repeat, 0);
+    EXPECT_EQ(got[0].modifiers & B_SHIFT_KEY, B_SHIFT_KEY);
+    EXPECT_EQ(got[1].kind, event_type::key_up);
+    EXPECT_EQ(got[1].key, '+');
+    for (const input_event &e : of_kinds({event_type::key_down, event_type::key_up}))
+        EXPECT_EQ(e.window, 1u);
+}
+
+// The window manager makes the window cover the screen (1024 x 768), whatever the window's
+// limits were, which the core lifts first, and gives it back its place and size, each size
+// reported as a resize.
+TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_window) {
+    const std::string name = title("window");
+    window_spec limited = spec(name, 40, 60, 160, 120);
+    limited.max_width = 160;
+    limited.max_height = 120;
+    display_->create_window(1, limited);
+    const std::string xid = x_window(name);
+
+    display_->set_size_limits(1, 1, 1 << 14, 1, 1 << 14);
+    display_->set_full_screen(1, true);
+    const std::optional<input_event> resized = wait_for([](const input_event &e) {
+        return e.kind == event_type::resized && e.width == 1024 && e.height == 768;
+    });
+    ASSERT_TRUE(resized) << events_.history();
+    const geometry full = where(xid);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_EQ(full.width, 1024);
+    EXPECT_EQ(full.height, 768);
+
+    events_.events.clear();
+    display_->set_full_screen(1, false);
+    display_->set_size_limits(1, 1, 160, 1, 120);
+    ASSERT_TRUE(wait_for([](const input_event &e) {
+        return e.kind == event_type::resized && e.width == 160 && e.height == 120;
+    })) << events_.history();
+    const auto deadline = steady::now() + wait_bound;
+    geometry back = where(xid);
+    while ((back.x != 40 || back.y != 60 || back.width != 160 || back.height != 120) &&
+           steady::now() < deadline) {
+        display_->pump(events_, 20);
+        back = where(xid);
+    }
+    EXPECT_EQ(back.x, 40);
+    EXPECT_EQ(back.y, 60);
+    EXPECT_EQ(back.width, 160);
+    EXPECT_EQ(back.height, 120);
+}
+
+// What the X server shows as the pointer, read through XFixes on a connection of our own.
+struct pointer_image {
+    unsigned long serial = 0;  // the same for the same cursor
+    int width = 0;
+    int height = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+std::optional<pointer_image> shown_pointer(Display *x) {
+    XFixesCursorImage *image = XFixesGetCursorImage(x);
+    if (image == nullptr) return std::nullopt;
+    pointer_image got{image->cursor_serial, image->width, image->height,
+                      image->xhot,          image->yhot,  {}};
+    for (int i = 0; i < image->width * image->height; ++i)
+        got.argb.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+    XFree(image);
+    return got;
+}
+
+// The pointer takes each shape asked for while it is over the window. The hands are our own
+// 16 x 16 pictures, their hot spot in the middle: the open one has a fingertip at the top, the
+// closed one none there; both are black outlines around white, clear outside.
+TEST_F(sdl_backend_test, the_pointer_takes_each_shape_over_the_window) {
+    const std::string name = title("window");
+    display_->create_window(1, spec(name, 40, 60, 160, 120));
+    const geometry a = where(x_window(name));
+    xdotool({"mousemove", std::to_string(a.x + 30), std::to_string(a.y + 40)});
+    ASSERT_TRUE(wait_for(event_type::mouse_moved, 1)) << events_.history();
+    Display *x = XOpenDisplay(x_->name().c_str());
+    ASSERT_NE(x, nullptr);
+    int event_base = 0, error_base = 0;
+    ASSERT_TRUE(XFixesQueryExtension(x, &event_base, &error_base));
+
+    // Each shape differs from the one before it, so the wait ends once the new one shows.
+    const BCursorID shapes[] = {B_CURSOR_ID_GRAB, B_CURSOR_ID_GRABBING, B_CURSOR_ID_CROSS_HAIR,
+                                B_CURSOR_ID_SYSTEM_DEFAULT, B_CURSOR_ID_GRAB};
+    std::vector<pointer_image> seen;
+    std::optional<pointer_image> before = shown_pointer(x);
+    ASSERT_TRUE(before);
+    for (const BCursorID shape : shapes) {
+        display_->set_cursor(1, shape);
+        const auto deadline = steady::now() + wait_bound;
+        std::optional<pointer_image> now = shown_pointer(x);
+        while (now && now->serial == before->serial && steady::now() < deadline) {
+            display_->pump(events_, 20);
+            now = shown_pointer(x);
+        }
+        ASSERT_TRUE(now);
+        ASSERT_NE(now->serial, before->serial) << "shape " << shape << " did not show";
+        seen.push_back(*now);
+        before = now;
+    }
+    XCloseDisplay(x);
+
+    constexpr std::uint32_t black = 0xff000000, white = 0xffffffff, clear = 0;
+    for (const int hand : {0, 1}) {
+        SCOPED_TRACE(hand == 0 ? "open hand" : "closed hand");
+        const pointer_image &h = seen[hand];
+        ASSERT_EQ(h.width, 16);
+        ASSERT_EQ(h.height, 16);
+        EXPECT_EQ(h.hot_x, 8);
+        EXPECT_EQ(h.hot_y, 8);
+        EXPECT_EQ(h.argb[0], clear);
+        EXPECT_EQ(h.argb[8 * 16 + 8], white);
+        EXPECT_EQ(h.argb[15 * 16 + 5], hand == 0 ? black : clear);
+        EXPECT_EQ(h.argb[0 * 16 + 7], hand == 0 ? black : clear);
+    }
+    EXPECT_NE(seen[2].argb, seen[3].argb) << "the cross hair looks like the arrow";
+    EXPECT_EQ(seen[4].serial, seen[0].serial) << "the open hand is made once";
 }
 
 TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
@@ -520,10 +699,10 @@ TEST_F(sdl_backend_test, keys_arrive_as_characters_in_the_focused_window) {
     events_.events.clear();
 
     xdotool({"key", "Escape", "Return", "KP_Enter", "BackSpace", "Left", "Right", "Up", "Down", "a",
-             "shift+b", "space"});
-    const std::vector<std::int32_t> expected{B_ESCAPE,     B_ENTER,       B_ENTER,    B_BACKSPACE,
-                                             B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
-                                             'a',          'B',           ' '};
+             "shift+b", "F1", "F11", "F12", "space"});
+    const std::vector<std::int32_t> expected{
+        B_ESCAPE,     B_ENTER, B_ENTER, B_BACKSPACE, B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW,
+        B_DOWN_ARROW, 'a',     'B',     B_F1_KEY,    B_F11_KEY,    B_F12_KEY,     ' '};
     ASSERT_TRUE(wait_for(
         [](const input_event &e) { return e.kind == event_type::key_down && e.key == ' '; }));
     std::vector<std::int32_t> keys;

@@ -1,5 +1,6 @@
 // Resizing a window from code and by the person: the bounds, the views by their resizing modes,
-// FrameResized with the new Width() and Height(), the size limits and the display's size.
+// FrameResized with the new Width() and Height(), the size limits and the display's size, and
+// full screen.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -133,6 +134,47 @@ TEST_F(resizing, SizeLimitsBindTheCodeAndThePerson) {
                   {"inner", 230, 110, 0},
                   {"all", 250, 30, 0},
                   {"inner", 230, 10, 0}});
+}
+
+// The display's screen is 1920 x 1080. Full screen takes no notice of the window's limits, which
+// bind again once it is back.
+TEST_F(resizing, FullScreenCoversTheScreenAndBackRestoresTheFrameAndLimits) {
+    on_window([](BWindow &w) {
+        w.SetSizeLimits(100, 199, 50, 99);
+        w.MoveTo(BPoint(300, 200));
+    });
+    taken();
+    on_window([](BWindow &w) {
+        w.SetFullScreen(true);
+        EXPECT_TRUE(w.IsFullScreen());
+    });
+    // The new size comes from the display, as a resize.
+    const auto bounds = [&] {
+        BRect b;
+        on_window([&](BWindow &w) { b = w.Bounds(); });
+        return b;
+    };
+    ASSERT_TRUE(driver.wait_until([&] { return bounds() == BRect(0, 0, 1919, 1079); }));
+    on_window([](BWindow &w) { EXPECT_EQ(w.Frame(), BRect(0, 0, 1919, 1079)); });
+    expect_notes({{"bar", 1919, 19, 0}, {"all", 1919, 1059, 0}, {"inner", 1899, 1039, 0}});
+    EXPECT_TRUE(driver.full_screen(window_title));
+    EXPECT_EQ(driver.frame(window_title), BRect(0, 0, 1919, 1079));
+    EXPECT_EQ(picture().width, 1920);
+    EXPECT_EQ(picture().height, 1080);
+
+    on_window([](BWindow &w) {
+        w.SetFullScreen(false);
+        EXPECT_FALSE(w.IsFullScreen());
+    });
+    ASSERT_TRUE(driver.wait_until([&] { return bounds() == BRect(0, 0, 199, 99); }));
+    on_window([](BWindow &w) { EXPECT_EQ(w.Frame(), BRect(300, 200, 499, 299)); });
+    expect_notes({{"bar", 199, 19, 0}, {"all", 199, 79, 0}, {"inner", 179, 59, 0}});
+    EXPECT_FALSE(driver.full_screen(window_title));
+    EXPECT_EQ(driver.frame(window_title), BRect(300, 200, 499, 299));
+    EXPECT_EQ(picture().width, 200);
+    driver.resize(window_title, 400, 400);
+    ASSERT_TRUE(driver.wait_idle(window_title));
+    on_window([](BWindow &w) { EXPECT_EQ(w.Bounds(), BRect(0, 0, 199, 99)); });
 }
 
 }  // namespace
