@@ -45,10 +45,12 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     master->load_view(view);
     iter = view.iterations;
     build_palette(view.palette);
-    if (source == view_source::elsewhere) {
+    if (source == view_source::elsewhere || source == view_source::navigation) {
         set_controls_to(view);
         selection = no_selection;
     }
+    if (source == view_source::navigation && master->fractal_type == lyapunov_space_type)
+        draw_preview(shown, view);
     if (source == view_source::panel) {
         restart();
     } else {
