@@ -47,13 +47,142 @@ bool zoom_view_about(lyap_view &view, int width, int height, int column, int row
     return true;
 }
 
-void pan_view(lyap_view &view, double across, double down) {
-    const double a_shift = (view.a_max - view.a_min) * across;
-    const double b_shift = (view.b_max - view.b_min) * down;
-    view.a_min += a_shift;
-    view.a_max += a_shift;
-    view.b_min += b_shift;
-    view.b_max += b_shift;
+namespace {
+
+// The rates a pass gives the pixels of a side from `low`, `step` at a time: the columns' chain.
+std::vector<double> chain(double low, double step, int count) {
+    std::vector<double> rates(static_cast<std::size_t>(count));
+    for (double &rate : rates) {
+        rate = low;
+        low += step;
+    }
+    return rates;
+}
+
+// The rates of the rows when `workers` workers share them, as view_rates::row_b gives them.
+std::vector<double> row_chain(const view_rates &rates, int workers) {
+    std::vector<double> b(static_cast<std::size_t>(rates.height));
+    for (int first = 0; first < std::min(workers, rates.height); ++first) {
+        double rate = rates.b_min + first * rates.b_step;
+        for (int row = first; row < rates.height; row += workers) {
+            b[static_cast<std::size_t>(row)] = rate;
+            rate += rates.b_step * workers;
+        }
+    }
+    return b;
+}
+
+// One side of a region moved `shift` pixels of `step`. The new upper end is nudged, a few units in
+// the last place at most, until the span over `count` gives the same step again.
+void move_side(double &low, double &high, double step, int count, int shift, bool clamped) {
+    double new_low = low + shift * step;
+    if (shift > 0 && !clamped) new_low = chain(low, step, shift + 1).back();
+    if (shift < 0 && !clamped) {
+        // A start from which the chain reaches the old first rate exactly, where one lies a few
+        // units in the last place from the product.
+        for (int ulps = 0; ulps < 64; ++ulps) {
+            const double reached = chain(new_low, step, 1 - shift).back();
+            if (reached == low) break;
+            new_low = std::nextafter(new_low, reached < low ? HUGE_VAL : -HUGE_VAL);
+        }
+    }
+    double new_high = new_low + (high - low);
+    if (!clamped) {
+        for (int ulps = 0; ulps < 16 && (new_high - new_low) / count != step; ++ulps) {
+            const double towards = (new_high - new_low) / count < step ? HUGE_VAL : -HUGE_VAL;
+            new_high = std::nextafter(new_high, towards);
+        }
+        if ((new_high - new_low) / count != step) new_high = new_low + (high - low);
+    }
+    low = new_low;
+    high = new_high;
+}
+
+}  // namespace
+
+void pan_view(lyap_view &view, int width, int height, int columns, int rows) {
+    if (width < 1 || height < 1) return;
+    const view_rates rates = rates_of(view, width, height);
+    const bool a_clamped = rates.a_min != view.a_min || rates.a_max != view.a_max;
+    const bool b_clamped = rates.b_min != view.b_min || rates.b_max != view.b_max;
+    move_side(view.a_min, view.a_max, rates.a_step, width, columns, a_clamped);
+    move_side(view.b_min, view.b_max, rates.b_step, height, rows, b_clamped);
+}
+
+namespace {
+
+// Whether the views compute alike at every pair of pixels with the same rates.
+bool same_but_region(lyap_view a, const lyap_view &b) {
+    a.a_min = b.a_min;
+    a.a_max = b.a_max;
+    a.b_min = b.b_min;
+    a.b_max = b.b_max;
+    a.colours = b.colours;
+    a.palette = b.palette;
+    return a == b;
+}
+
+}  // namespace
+
+std::unique_ptr<kept_pixels> pixels_kept(const lyap_view &from, const lyap_view &to, int width,
+                                         int height, int workers) {
+    if (width < 1 || height < 1 || !same_but_region(from, to)) return nullptr;
+    const view_rates before = rates_of(from, width, height);
+    const view_rates after = rates_of(to, width, height);
+    if (!(before.a_step > 0.0) || !(after.a_step > 0.0)) return nullptr;
+    auto kept = std::make_unique<kept_pixels>();
+    // The shift the regions suggest, checked bit for bit on every column it keeps.
+    const double shift = std::round((after.a_min - before.a_min) / before.a_step);
+    if (!(std::fabs(shift) < width)) return nullptr;
+    kept->column_shift = static_cast<int>(shift);
+    const std::vector<double> old_a = chain(before.a_min, before.a_step, width);
+    const std::vector<double> new_a = chain(after.a_min, after.a_step, width);
+    const int first_kept = std::max(0, -kept->column_shift);
+    const int end_kept = std::min(width, width - kept->column_shift);
+    for (int x = first_kept; x < end_kept; ++x)
+        if (new_a[static_cast<std::size_t>(x)] !=
+            old_a[static_cast<std::size_t>(x + kept->column_shift)])
+            return nullptr;
+    kept->strip_first = kept->column_shift >= 0 ? end_kept : 0;
+    kept->strip_end = kept->column_shift >= 0 ? width : first_kept;
+
+    kept->row_shift = after.b_step > 0.0
+                          ? static_cast<int>(std::clamp(
+                                std::round((after.b_min - before.b_min) / after.b_step),
+                                -static_cast<double>(height), static_cast<double>(height)))
+                          : 0;
+    const std::vector<double> old_b = row_chain(before, workers);
+    kept->row_rates = row_chain(after, workers);
+    kept->row_kept.assign(static_cast<std::size_t>(height), false);
+    bool any_kept = false;
+    for (int y = 0; y < height; ++y) {
+        const int from_row = y + kept->row_shift;
+        const bool same = from_row >= 0 && from_row < height &&
+                          old_b[static_cast<std::size_t>(from_row)] ==
+                              kept->row_rates[static_cast<std::size_t>(y)];
+        kept->row_kept[static_cast<std::size_t>(y)] = same;
+        any_kept = any_kept || same;
+    }
+    if (!any_kept) return nullptr;
+    kept->whole = std::make_unique<render_job>(to, width, height);
+    if (kept->strip_end > kept->strip_first) {
+        // A view of the strip's columns alone whose pass gives them the rates they have in the
+        // whole image: the strip's first rate, and an upper end nudged until the step is the same.
+        const int count = kept->strip_end - kept->strip_first;
+        lyap_view strip = to;
+        strip.a_min = new_a[static_cast<std::size_t>(kept->strip_first)];
+        strip.a_max = strip.a_min + after.a_step * count;
+        for (int ulps = 0; ulps < 16 && rates_of(strip, count, height).a_step != after.a_step;
+             ++ulps) {
+            const double towards =
+                rates_of(strip, count, height).a_step < after.a_step ? HUGE_VAL : -HUGE_VAL;
+            strip.a_max = std::nextafter(strip.a_max, towards);
+        }
+        const view_rates rates = rates_of(strip, count, height);
+        if (rates.a_step != after.a_step || rates.a_min != strip.a_min) return nullptr;
+        kept->strip = std::make_unique<render_job>(strip, count, height);
+    }
+    return kept;
 }
 
 namespace {
@@ -72,7 +201,7 @@ std::vector<int> source_pixels(double new_min, double new_step, double old_min, 
 
 }  // namespace
 
-void TShowBit::draw_preview(const lyap_view &from, const lyap_view &to) {
+void TShowBit::draw_preview(const lyap_view &from, const lyap_view &to, const kept_pixels *keep) {
     const view_rates before = rates_of(from, size_x, size_y);
     const view_rates after = rates_of(to, size_x, size_y);
     const std::vector<int> columns =
@@ -101,6 +230,21 @@ void TShowBit::draw_preview(const lyap_view &from, const lyap_view &to) {
                 old_exponents[static_cast<std::size_t>(from_row) * image_width + from_column];
         }
     }
+    if (keep != nullptr) {
+        // Pixels whose rates are the same are the very pixels of the new image.
+        const int first = std::max(0, -keep->column_shift);
+        const int end = std::min(size_x, size_x - keep->column_shift);
+        for (std::int32_t y = 0; y < size_y; ++y) {
+            if (!keep->row_kept[static_cast<std::size_t>(y)]) continue;
+            const std::size_t from_row = static_cast<std::size_t>(y + keep->row_shift);
+            for (int x = first; x < end; ++x) {
+                bits[static_cast<std::size_t>(y) * bytes_per_row + x] =
+                    old_bits[from_row * bytes_per_row + x + keep->column_shift];
+                exponents[static_cast<std::size_t>(y) * image_width + x] =
+                    old_exponents[from_row * image_width + x + keep->column_shift];
+            }
+        }
+    }
     // Nothing of the preview is still to compute as the last image's marks meant it.
     marked_rows.assign(marked_rows.size(), false);
     colours_stale = true;
@@ -126,11 +270,11 @@ void TShowBit::zoom_about(BPoint where, double factor) {
     navigate(next, before);
 }
 
-void TShowBit::pan(double across, double down) {
+void TShowBit::pan(int columns, int rows) {
     if (master->fractal_type != lyapunov_space_type) return;
     const lyap_view before = current_view();
     lyap_view next = before;
-    pan_view(next, across, down);
+    pan_view(next, size_x, size_y, columns, rows);
     navigate(next, before);
 }
 
@@ -145,20 +289,22 @@ void TShowBit::MessageReceived(BMessage *message) {
 }
 
 void TShowBit::KeyDown(std::int32_t key, std::uint32_t modifiers) {
-    // An eighth of the view per press, half that with Shift.
-    const double step = (modifiers & B_SHIFT_KEY) != 0 ? 1.0 / 16.0 : 1.0 / 8.0;
+    // An eighth of the view per press, half that with Shift, in whole pixels.
+    const int eighths = (modifiers & B_SHIFT_KEY) != 0 ? 16 : 8;
+    const int across = static_cast<int>(std::lround(size_x / static_cast<double>(eighths)));
+    const int down = static_cast<int>(std::lround(size_y / static_cast<double>(eighths)));
     switch (key) {
         case B_LEFT_ARROW:
-            pan(-step, 0.0);
+            pan(-across, 0);
             break;
         case B_RIGHT_ARROW:
-            pan(step, 0.0);
+            pan(across, 0);
             break;
         case B_UP_ARROW:
-            pan(0.0, -step);
+            pan(0, -down);
             break;
         case B_DOWN_ARROW:
-            pan(0.0, step);
+            pan(0, down);
             break;
         case '+':
         case '=':
@@ -195,7 +341,7 @@ void TShowBit::drag_pan(BPoint start) {
         if ((dx != 0.0f || dy != 0.0f) && master->fractal_type == lyapunov_space_type) {
             // The picture follows the hand: dragging right brings in what lies to the left.
             lyap_view next = current_view();
-            pan_view(next, -dx / size_x, -dy / size_y);
+            pan_view(next, size_x, size_y, -static_cast<int>(dx), -static_cast<int>(dy));
             show_view(next, view_source::navigation);
             last = pointer;
         } else if (running) {

@@ -4,7 +4,11 @@
 // zoom out has always left them, so that a step and its opposite come back to the same image.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/lyap_view.h"
+#include "engine/render_job.h"
 
 // How much one notch of the wheel, or one press of Plus or Minus, zooms; a fraction of a notch
 // from a fine-grained wheel zooms by the factor to that power.
@@ -16,7 +20,31 @@ inline constexpr double wheel_zoom_factor = 1.25;
 // sharing rates (JFRACTAL::resolves) or a zoom out would leave the finite numbers.
 bool zoom_view_about(lyap_view &view, int width, int height, int column, int row, double factor);
 
-// Moves the view's region by fractions of its spans: positive `across` towards greater rates a
-// (what lies to the right comes into view), positive `down` towards greater rates b (what lies
-// below). The spans stay as they are.
-void pan_view(lyap_view &view, double across, double down);
+// Moves the view's region, shown at width x height, by whole pixels: positive `columns` towards
+// greater rates a (what lies to the right comes into view), positive `rows` towards greater rates b
+// (what lies below). The step from pixel to pixel stays bit for bit where the doubles allow, and a
+// move right starts the region at the very rate its pass gave the column that is now the first, so
+// that the columns both images show get the same rates.
+void pan_view(lyap_view &view, int width, int height, int columns, int rows);
+
+// What of the image of one view a step to another keeps, both at one size: where both give a
+// column, and a row, the same rates bit for bit, the pixel is the same, and only the rest is
+// computed. New pixel (x, y) of a kept row holds what old pixel (x + column_shift, y + row_shift)
+// held; for a kept row only columns strip_first to strip_end - 1 are computed, with `strip`, and a
+// row not kept is computed whole, with `whole`, at its rate in row_rates.
+struct kept_pixels {
+    int column_shift = 0;
+    int row_shift = 0;
+    int strip_first = 0;
+    int strip_end = 0;
+    std::vector<bool> row_kept;
+    std::vector<double> row_rates;
+    std::unique_ptr<render_job> whole;
+    std::unique_ptr<render_job> strip;
+};
+
+// The pixels the image of `from` lends the image of `to`, at width x height with `workers` workers
+// sharing the rows as the program's do; none where the views differ in more than their regions,
+// or no column is kept.
+std::unique_ptr<kept_pixels> pixels_kept(const lyap_view &from, const lyap_view &to, int width,
+                                         int height, int workers);

@@ -23,6 +23,7 @@ class colour_image;
 class colours_window;
 class relayed_label;
 struct JFRACTAL;
+struct kept_pixels;
 
 // The value of `selection` when there is none.
 inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
@@ -84,12 +85,14 @@ class TShowBit : public BView {
     // Navigation steps. Each is a view through show_view, then a call of navigated. A zoom in
     // that would leave neighbouring pixels sharing rates is refused, and the panel says so.
     void zoom_about(BPoint where, double factor);
-    void pan(double across, double down);
+    void pan(int columns, int rows);
     void drag_pan(BPoint start);
     void navigate(const lyap_view &next, const lyap_view &before);
     // Draws the last image, that of `from`, moved and scaled to `to` at the image's size, with
-    // its exponents alike: what a step shows until its own pixels replace it. No worker may run.
-    void draw_preview(const lyap_view &from, const lyap_view &to);
+    // its exponents alike: what a step shows until its own pixels replace it; the pixels `keep`
+    // keeps, if any, are moved exactly. No worker may run.
+    void draw_preview(const lyap_view &from, const lyap_view &to,
+                      const kept_pixels *keep = nullptr);
 
     // Rubber band.
     void change_selection(std::int32_t x, std::int32_t y);
@@ -211,6 +214,10 @@ class TShowBit : public BView {
         navigated;
     std::function<std::chrono::steady_clock::time_point()> navigation_clock =
         &std::chrono::steady_clock::now;
+    // The pixels the next computation keeps from the image before it, for restart to take, and
+    // those the computation under way or last finished kept; null to compute every pixel.
+    std::unique_ptr<kept_pixels> next_kept;
+    std::unique_ptr<kept_pixels> kept;
     // A zoom in was refused, since the pixels would no longer get rates of their own: the zoom
     // line says so until the next computation starts.
     bool zoom_stopped = false;

@@ -1,6 +1,7 @@
 // Navigation: the wheel's zoom about the pointer, the arrow keys' and Space-drag's pans, Plus and
 // Minus, the zoom limit, the hand pointer and the preview, each image compared with
 // kestrova-render.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -103,10 +104,24 @@ TEST_P(key_test, moves_the_region_by_its_fraction) {
     const lyap_view after = wait_moved_from(before);
     // The start view's spans are 2 and its centre (3, 3).
     if (c.zoom == 1.0) {
-        EXPECT_DOUBLE_EQ(after.a_min, 2.0 + 2.0 * c.across);
-        EXPECT_DOUBLE_EQ(after.a_max, 4.0 + 2.0 * c.across);
-        EXPECT_DOUBLE_EQ(after.b_min, 2.0 + 2.0 * c.down);
-        EXPECT_DOUBLE_EQ(after.b_max, 4.0 + 2.0 * c.down);
+        // Whole pixels, from the rates the pass gave them: the fraction within rounding, the
+        // step bit for bit.
+        EXPECT_NEAR(after.a_min, 2.0 + 2.0 * c.across, 1e-12);
+        EXPECT_NEAR(after.a_max, 4.0 + 2.0 * c.across, 1e-12);
+        EXPECT_NEAR(after.b_min, 2.0 + 2.0 * c.down, 1e-12);
+        EXPECT_NEAR(after.b_max, 4.0 + 2.0 * c.down, 1e-12);
+        EXPECT_EQ(computed_region_of(after, 384, 384).a_step,
+                  computed_region_of(before, 384, 384).a_step);
+        if (c.down == 0.0) {
+            // A pan across keeps every row and computes only the strip that comes in.
+            const int strip = static_cast<int>(std::lround(384 * std::fabs(c.across)));
+            with_view([&](TShowBit &v) {
+                ASSERT_NE(v.kept, nullptr);
+                EXPECT_EQ(v.kept->strip_end - v.kept->strip_first, strip);
+                EXPECT_EQ(v.kept->strip_first, c.across > 0 ? 384 - strip : 0);
+                EXPECT_EQ(std::count(v.kept->row_kept.begin(), v.kept->row_kept.end(), true), 384);
+            });
+        }
     } else {
         // About the centre pixel, (192, 192): its rates stay.
         const pixel_rates was = rates_of_pixel(before, size_x, size_y, cpucount, 192, 192);
@@ -149,10 +164,10 @@ TEST_F(navigation_test, space_drag_moves_the_region_with_the_hand_and_shows_hand
     EXPECT_TRUE(
         hands.wait_until([&] { return hands.cursor(view_title) == B_CURSOR_ID_SYSTEM_DEFAULT; }));
     with_view([&](TShowBit &v) { EXPECT_EQ(v.selection, no_selection) << "no band"; });
-    EXPECT_DOUBLE_EQ(after.a_min, 2.0 - 0.25);
-    EXPECT_DOUBLE_EQ(after.a_max, 4.0 - 0.25);
-    EXPECT_DOUBLE_EQ(after.b_min, 2.0 + 0.5);
-    EXPECT_DOUBLE_EQ(after.b_max, 4.0 + 0.5);
+    EXPECT_NEAR(after.a_min, 2.0 - 0.25, 1e-12);
+    EXPECT_NEAR(after.a_max, 4.0 - 0.25, 1e-12);
+    EXPECT_NEAR(after.b_min, 2.0 + 0.5, 1e-12);
+    EXPECT_NEAR(after.b_max, 4.0 + 0.5, 1e-12);
     expect_rendered(after);
 }
 
@@ -203,7 +218,7 @@ TEST_F(navigation_test, the_preview_is_the_last_image_moved_and_scaled) {
         const std::int32_t bpr = v.bitmap->BytesPerRow();
         // A pan by 48 columns right and 24 rows up, then a zoom in by 2 about the centre.
         lyap_view panned = from;
-        pan_view(panned, 0.125, -0.0625);
+        pan_view(panned, 384, 384, 48, -24);
         v.draw_preview(from, panned);
         const auto *bits = static_cast<const unsigned char *>(v.bitmap->Bits());
         int wrong = 0;
