@@ -72,10 +72,10 @@ void render_unkept(const kept_pixels &keep, std::int32_t slot) {
             record.exponents + static_cast<std::ptrdiff_t>(y) * record.exponents_per_row;
         const double b = keep.row_rates[static_cast<std::size_t>(y)];
         if (!keep.row_kept[static_cast<std::size_t>(y)]) {
-            keep.whole->render_row(b, row, row_exponents, record.run_state);
-        } else if (keep.strip) {
-            keep.strip->render_row(b, row + keep.strip_first, row_exponents + keep.strip_first,
-                                   record.run_state);
+            keep.job->render_row(b, row, row_exponents, record.run_state);
+        } else if (keep.strip_end > keep.strip_first) {
+            keep.job->render_columns(b, keep.strip_first, keep.strip_end, row, row_exponents,
+                                     record.run_state);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/jfractal.h"
@@ -164,24 +165,7 @@ std::unique_ptr<kept_pixels> pixels_kept(const lyap_view &from, const lyap_view 
         any_kept = any_kept || same;
     }
     if (!any_kept) return nullptr;
-    kept->whole = std::make_unique<render_job>(to, width, height);
-    if (kept->strip_end > kept->strip_first) {
-        // A view of the strip's columns alone whose pass gives them the rates they have in the
-        // whole image: the strip's first rate, and an upper end nudged until the step is the same.
-        const int count = kept->strip_end - kept->strip_first;
-        lyap_view strip = to;
-        strip.a_min = new_a[static_cast<std::size_t>(kept->strip_first)];
-        strip.a_max = strip.a_min + after.a_step * count;
-        for (int ulps = 0; ulps < 16 && rates_of(strip, count, height).a_step != after.a_step;
-             ++ulps) {
-            const double towards =
-                rates_of(strip, count, height).a_step < after.a_step ? HUGE_VAL : -HUGE_VAL;
-            strip.a_max = std::nextafter(strip.a_max, towards);
-        }
-        const view_rates rates = rates_of(strip, count, height);
-        if (rates.a_step != after.a_step || rates.a_min != strip.a_min) return nullptr;
-        kept->strip = std::make_unique<render_job>(strip, count, height);
-    }
+    kept->job = std::make_unique<render_job>(to, width, height);
     return kept;
 }
 
@@ -202,18 +186,41 @@ std::vector<int> source_pixels(double new_min, double new_step, double old_min, 
 }  // namespace
 
 void TShowBit::draw_preview(const lyap_view &from, const lyap_view &to, const kept_pixels *keep) {
+    auto *bits = static_cast<unsigned char *>(bitmap->Bits());
+    const std::int32_t bytes_per_row = bitmap->BytesPerRow();
+    if (keep != nullptr && keep->row_shift == 0 &&
+        std::find(keep->row_kept.begin(), keep->row_kept.end(), false) == keep->row_kept.end()) {
+        // A pan across that keeps every row: each row slides along in place, and the strip that
+        // comes in starts empty.
+        const int shift = keep->column_shift;
+        const std::size_t kept_columns = static_cast<std::size_t>(size_x - std::abs(shift));
+        const int to_column = std::max(0, -shift), from_column = std::max(0, shift);
+        for (std::int32_t y = 0; y < size_y; ++y) {
+            unsigned char *row = bits + static_cast<std::ptrdiff_t>(y) * bytes_per_row;
+            double *row_exponents = exponents.data() + static_cast<std::ptrdiff_t>(y) * image_width;
+            std::memmove(row + to_column, row + from_column, kept_columns);
+            std::memmove(row_exponents + to_column, row_exponents + from_column,
+                         kept_columns * sizeof(double));
+            std::fill(row + keep->strip_first, row + keep->strip_end, 0);
+            std::fill(row_exponents + keep->strip_first, row_exponents + keep->strip_end,
+                      std::nan(""));
+        }
+        marked_rows.assign(marked_rows.size(), false);
+        colours_stale = true;
+        return;
+    }
     const view_rates before = rates_of(from, size_x, size_y);
     const view_rates after = rates_of(to, size_x, size_y);
     const std::vector<int> columns =
         source_pixels(after.a_min, after.a_step, before.a_min, before.a_step, size_x);
     const std::vector<int> rows =
         source_pixels(after.b_min, after.b_step, before.b_min, before.b_step, size_y);
-    auto *bits = static_cast<unsigned char *>(bitmap->Bits());
-    const std::int32_t bytes_per_row = bitmap->BytesPerRow();
-    const std::vector<unsigned char> old_bits(
-        bits, bits + static_cast<std::size_t>(bytes_per_row) * size_y);
-    const std::vector<double> old_exponents(
-        exponents.begin(), exponents.begin() + static_cast<std::ptrdiff_t>(image_width) * size_y);
+    // The last image, in buffers kept from step to step: a step allocates nothing.
+    preview_bits.assign(bits, bits + static_cast<std::size_t>(bytes_per_row) * size_y);
+    preview_exponents.assign(exponents.begin(),
+                             exponents.begin() + static_cast<std::ptrdiff_t>(image_width) * size_y);
+    const std::vector<unsigned char> &old_bits = preview_bits;
+    const std::vector<double> &old_exponents = preview_exponents;
     for (std::int32_t y = 0; y < size_y; ++y) {
         const int from_row = rows[static_cast<std::size_t>(y)];
         unsigned char *row = bits + static_cast<std::ptrdiff_t>(y) * bytes_per_row;
@@ -248,7 +255,6 @@ void TShowBit::draw_preview(const lyap_view &from, const lyap_view &to, const ke
     // Nothing of the preview is still to compute as the last image's marks meant it.
     marked_rows.assign(marked_rows.size(), false);
     colours_stale = true;
-    drawit();
 }
 
 void TShowBit::navigate(const lyap_view &next, const lyap_view &before) {

@@ -30,8 +30,8 @@ void pan_view(lyap_view &view, int width, int height, int columns, int rows);
 // What of the image of one view a step to another keeps, both at one size: where both give a
 // column, and a row, the same rates bit for bit, the pixel is the same, and only the rest is
 // computed. New pixel (x, y) of a kept row holds what old pixel (x + column_shift, y + row_shift)
-// held; for a kept row only columns strip_first to strip_end - 1 are computed, with `strip`, and a
-// row not kept is computed whole, with `whole`, at its rate in row_rates.
+// held; for a kept row only columns strip_first to strip_end - 1 are computed, and a row not kept
+// is computed whole, both with `job` at the row's rate in row_rates.
 struct kept_pixels {
     int column_shift = 0;
     int row_shift = 0;
@@ -39,8 +39,7 @@ struct kept_pixels {
     int strip_end = 0;
     std::vector<bool> row_kept;
     std::vector<double> row_rates;
-    std::unique_ptr<render_job> whole;
-    std::unique_ptr<render_job> strip;
+    std::unique_ptr<render_job> job;
 };
 
 // The pixels the image of `from` lends the image of `to`, at width x height with `workers` workers

@@ -88,9 +88,9 @@ class TShowBit : public BView {
     void pan(int columns, int rows);
     void drag_pan(BPoint start);
     void navigate(const lyap_view &next, const lyap_view &before);
-    // Draws the last image, that of `from`, moved and scaled to `to` at the image's size, with
-    // its exponents alike: what a step shows until its own pixels replace it; the pixels `keep`
-    // keeps, if any, are moved exactly. No worker may run.
+    // Puts in the image the last one, that of `from`, moved and scaled to `to` at the image's
+    // size, with its exponents alike: what a step shows until its own pixels replace it; the
+    // pixels `keep` keeps, if any, are moved exactly. No worker may run.
     void draw_preview(const lyap_view &from, const lyap_view &to,
                       const kept_pixels *keep = nullptr);
 
@@ -218,6 +218,9 @@ class TShowBit : public BView {
     // those the computation under way or last finished kept; null to compute every pixel.
     std::unique_ptr<kept_pixels> next_kept;
     std::unique_ptr<kept_pixels> kept;
+    // The last image's slots and exponents, as draw_preview moves them.
+    std::vector<unsigned char> preview_bits;
+    std::vector<double> preview_exponents;
     // A zoom in was refused, since the pixels would no longer get rates of their own: the zoom
     // line says so until the next computation starts.
     bool zoom_stopped = false;

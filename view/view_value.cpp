@@ -62,6 +62,8 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     } else {
         fractal();
     }
+    // The preview at once, as the workers begin to replace it.
+    if (source == view_source::navigation) drawit();
     if (view_shown) view_shown(current_view());
 }
 
