@@ -9,6 +9,8 @@
 #include <new>
 
 #include "engine/jfractal.h"
+#include "engine/lyap_pass.h"
+#include "engine/render_job.h"
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
@@ -80,10 +82,46 @@ void render_unkept(const kept_pixels &keep, std::int32_t slot) {
     }
 }
 
+// The coarse images the computation under way shows first, or null; and a stop request as the
+// coarse levels hear it, since a record's start-over request is no stop.
+std::atomic<coarse_images *> worker_coarse{nullptr};
+std::atomic<std::int32_t> coarse_stop{0};
+
+// Worker `slot`'s rows of each coarse level, each coarse pixel filling its block, then the wait
+// for the other workers; false when a stop came first.
+bool render_coarse(coarse_images &coarse, std::int32_t slot) {
+    const JFRACTAL &record = *jfracg[slot];
+    unsigned char *slots = coarse.slots[static_cast<std::size_t>(slot)].data();
+    double *exponents = coarse.exponents[static_cast<std::size_t>(slot)].data();
+    for (const coarse_images::level &level : coarse.levels) {
+        const view_rates &rates = level.job->rates();
+        for (std::int32_t row = slot; row < rates.height; row += cpucount) {
+            if (coarse_stop.load(std::memory_order_relaxed) != 0) return false;
+            level.job->render_row(rates.row_b(row, 1), slots, exponents, coarse_stop);
+            const std::int32_t end_y = std::min(record.height, (row + 1) * level.side);
+            for (std::int32_t y = row * level.side; y < end_y; ++y) {
+                char *pixel = lyap_pass::row_start(record, y);
+                double *exponent = lyap_pass::exponent_row(record, y);
+                for (std::int32_t x = 0; x < record.width; ++x) {
+                    lyap_pass::store(pixel + x, slots[x / level.side]);
+                    lyap_pass::store(exponent + x, exponents[x / level.side]);
+                }
+            }
+        }
+    }
+    coarse.arrived.fetch_add(1, std::memory_order_acq_rel);
+    while (coarse.arrived.load(std::memory_order_acquire) < cpucount) {
+        if (coarse_stop.load(std::memory_order_relaxed) != 0) return false;
+        snooze(200);
+    }
+    return coarse_stop.load(std::memory_order_relaxed) == 0;
+}
+
 // Asks every worker to stop after its current pixel and waits, at most 100 polls 10 ms apart,
 // for all of them to go idle. A worker that does not is ended by killthreads afterwards.
 void request_stop() {
     finish_window.store(nullptr, std::memory_order_relaxed);
+    coarse_stop.store(1, std::memory_order_relaxed);
     for (std::int32_t i = 0; i < cpucount; ++i)
         jfracg[i]->run_state.store(pass_stop, std::memory_order_relaxed);
     for (int poll = 0; poll < 100; ++poll) {
@@ -106,7 +144,9 @@ std::int32_t __lcalcall(void *data) {
     if (const kept_pixels *keep = worker_kept.load(std::memory_order_relaxed)) {
         render_unkept(*keep, slot);
     } else {
-        jfracg[slot]->lyap(palette2, cpucount, slot);
+        coarse_images *coarse = worker_coarse.load(std::memory_order_relaxed);
+        if (coarse == nullptr || render_coarse(*coarse, slot))
+            jfracg[slot]->lyap(palette2, cpucount, slot);
     }
     // What follows posts a message, which locks and allocates: no kill may cut it.
     end_killable_part();
@@ -186,6 +226,9 @@ void TShowBit::restart() {
     // No worker runs: the pixels the last computation kept can go.
     kept = std::move(next_kept);
     worker_kept.store(kept.get(), std::memory_order_relaxed);
+    coarse = std::move(next_coarse);
+    worker_coarse.store(coarse.get(), std::memory_order_relaxed);
+    coarse_stop.store(0, std::memory_order_relaxed);
     computation_start = std::chrono::steady_clock::now();
     master->store_view(started_view);
     running = true;

@@ -169,6 +169,25 @@ std::unique_ptr<kept_pixels> pixels_kept(const lyap_view &from, const lyap_view 
     return kept;
 }
 
+std::unique_ptr<coarse_images> coarse_images_of(const lyap_view &view, int width, int height,
+                                                int workers) {
+    auto coarse = std::make_unique<coarse_images>();
+    for (const int side : {8, 4, 2}) {
+        const int columns = (width + side - 1) / side;
+        const int rows = (height + side - 1) / side;
+        // The region that the coarse pixels' whole blocks cover, the last ones reaching past
+        // the image's edge.
+        lyap_view level = view;
+        level.a_max = view.a_min + (view.a_max - view.a_min) * (columns * side) / width;
+        level.b_max = view.b_min + (view.b_max - view.b_min) * (rows * side) / height;
+        coarse->levels.push_back({side, std::make_unique<render_job>(level, columns, rows)});
+    }
+    const auto widest = static_cast<std::size_t>((width + 1) / 2);
+    coarse->slots.assign(static_cast<std::size_t>(workers), std::vector<unsigned char>(widest));
+    coarse->exponents.assign(static_cast<std::size_t>(workers), std::vector<double>(widest));
+    return coarse;
+}
+
 namespace {
 
 // For each pixel of a side of the new image, the pixel of the old one that holds its rate, or -1

@@ -4,6 +4,8 @@
 // zoom out has always left them, so that a step and its opposite come back to the same image.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,3 +49,23 @@ struct kept_pixels {
 // or no column is kept.
 std::unique_ptr<kept_pixels> pixels_kept(const lyap_view &from, const lyap_view &to, int width,
                                          int height, int workers);
+
+// The coarse images a step's computation shows before its exact pixels, when it would take longer
+// than a frame: the image at an eighth, a quarter and a half of its size, each pixel filling the
+// block of pixels it stands for, in the slots and the exponents. Each worker renders its share of
+// every level's rows into its own row buffers, then waits for the others, so that no block is
+// filled over a pixel already exact; the exact pass follows as without them.
+struct coarse_images {
+    struct level {
+        int side = 1;  // the pixels a coarse pixel stands for, across and down
+        std::unique_ptr<render_job> job;
+    };
+    std::vector<level> levels;
+    std::vector<std::vector<unsigned char>> slots;  // a row buffer per worker
+    std::vector<std::vector<double>> exponents;
+    std::atomic<std::int32_t> arrived{0};
+};
+
+// The coarse images of the view at width x height for `workers` workers.
+std::unique_ptr<coarse_images> coarse_images_of(const lyap_view &view, int width, int height,
+                                                int workers);

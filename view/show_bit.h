@@ -24,6 +24,7 @@ class colours_window;
 class relayed_label;
 struct JFRACTAL;
 struct kept_pixels;
+struct coarse_images;
 
 // The value of `selection` when there is none.
 inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
@@ -218,6 +219,11 @@ class TShowBit : public BView {
     // those the computation under way or last finished kept; null to compute every pixel.
     std::unique_ptr<kept_pixels> next_kept;
     std::unique_ptr<kept_pixels> kept;
+    // Likewise the coarse images a step's computation shows first, when the last computation
+    // took longer than coarse_first_after, a frame.
+    std::unique_ptr<coarse_images> next_coarse;
+    std::unique_ptr<coarse_images> coarse;
+    std::chrono::nanoseconds coarse_first_after = std::chrono::milliseconds(16);
     // The last image's slots and exponents, as draw_preview moves them.
     std::vector<unsigned char> preview_bits;
     std::vector<double> preview_exponents;

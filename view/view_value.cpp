@@ -55,6 +55,8 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
     }
     if (source == view_source::navigation && master->fractal_type == lyapunov_space_type) {
         if (finished) next_kept = pixels_kept(shown, view, size_x, size_y, cpucount);
+        if (!next_kept && last_computation_time && *last_computation_time > coarse_first_after)
+            next_coarse = coarse_images_of(view, size_x, size_y, cpucount);
         draw_preview(shown, view, next_kept.get());
     }
     if (source == view_source::panel) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/jfractal.h"
+#include "engine/render_job.h"
 #include "platform/display/input_codes.h"
 #include "platform/interface/bitmap.h"
 #include "tests/view/view_fixture.h"
@@ -171,20 +172,51 @@ TEST_F(navigation_test, space_drag_moves_the_region_with_the_hand_and_shows_hand
     expect_rendered(after);
 }
 
-TEST_F(navigation_test, any_sequence_of_steps_ends_in_kestrova_renders_image) {
+struct sequence_test : navigation_test, ::testing::WithParamInterface<bool> {};
+
+// With and without the coarse images first, which a step shows when the last computation took
+// longer than a frame.
+TEST_P(sequence_test, any_sequence_of_steps_ends_in_kestrova_renders_image) {
+    const bool coarse_first = GetParam();
+    if (coarse_first) with_view([&](TShowBit &v) { v.coarse_first_after = {}; });
     lyap_view view = shown();
+    const auto step_done = [&] {
+        view = wait_moved_from(view);
+        with_view([&](TShowBit &v) {
+            if (!v.kept) {
+                EXPECT_EQ(v.coarse != nullptr, coarse_first);
+            }
+        });
+    };
     hands.wheel(view_title, BPoint(50, 300), -2);
-    view = wait_moved_from(view);
+    step_done();
     hands.key(view_title, B_LEFT_ARROW);
-    view = wait_moved_from(view);
+    step_done();
     hands.wheel(view_title, BPoint(333, 7), 0.5f);
-    view = wait_moved_from(view);
+    step_done();
     hands.key(view_title, B_DOWN_ARROW, B_SHIFT_KEY);
-    view = wait_moved_from(view);
+    step_done();
     hands.key(view_title, '+', B_SHIFT_KEY);
-    view = wait_moved_from(view);
+    step_done();
     expect_rendered(view);
+    // The exponents are those of a fresh computation too: the gradient colouring paints them.
+    with_view([&](TShowBit &v) {
+        std::vector<double> expected(static_cast<std::size_t>(size_x));
+        const render_job job(view, size_x, size_y);
+        for (int row : {0, 191, 383}) {
+            job.row_exponents(job.rates().row_b(row, cpucount), expected.data());
+            for (int x = 0; x < size_x; ++x) {
+                const double got = v.exponents[static_cast<std::size_t>(row) * image_width + x];
+                ASSERT_TRUE(got == expected[static_cast<std::size_t>(x)] ||
+                            (std::isnan(got) && std::isnan(expected[static_cast<std::size_t>(x)])))
+                    << "exponent of row " << row << ", column " << x;
+            }
+        }
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(steps, sequence_test, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "coarse_first" : "exact"; });
 
 TEST_F(navigation_test, the_wheel_stops_at_the_zoom_limit_and_the_panel_says_so) {
     // 40 notches a turn: a few turns reach where neighbouring pixels would share rates.
