@@ -2,6 +2,7 @@
 // Minus, the zoom limit, the hand pointer and the preview, each image compared with
 // kestrova-render.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -178,7 +179,11 @@ struct sequence_test : navigation_test, ::testing::WithParamInterface<bool> {};
 // longer than a frame.
 TEST_P(sequence_test, any_sequence_of_steps_ends_in_kestrova_renders_image) {
     const bool coarse_first = GetParam();
-    if (coarse_first) with_view([&](TShowBit &v) { v.coarse_first_after = {}; });
+    // Whatever the last computation took.
+    with_view([&](TShowBit &v) {
+        v.coarse_first_after =
+            coarse_first ? std::chrono::nanoseconds{} : std::chrono::nanoseconds::max();
+    });
     lyap_view view = shown();
     const auto step_done = [&] {
         view = wait_moved_from(view);
