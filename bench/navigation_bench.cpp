@@ -16,7 +16,7 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
-#include "platform/display/input_codes.h"
+#include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 #include "tests/model/window_names.h"

@@ -11,8 +11,8 @@
 
 #include "engine/jfractal.h"
 #include "engine/render_job.h"
-#include "platform/display/input_codes.h"
 #include "platform/interface/bitmap.h"
+#include "platform/interface/interface_defs.h"
 #include "tests/view/view_fixture.h"
 #include "view/navigation.h"
 #include "view/panel_text.h"
