@@ -78,6 +78,20 @@ struct driver::state {
         if (!screen->wait_delivered(number, std::chrono::seconds(20)))
             throw std::runtime_error("the display did not take the input");
     }
+    // For what can follow the end of the program, such as a key let go after the press that
+    // quit it: once the program has returned, nobody reads the input, and that is no fault.
+    void send_unless_ended(const input_event &event) {
+        const std::uint64_t number = screen->inject(event);
+        const auto deadline = clock::now() + std::chrono::seconds(20);
+        while (!screen->wait_delivered(number, poll_interval)) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!running) return;
+            }
+            if (clock::now() >= deadline)
+                throw std::runtime_error("the display did not take the input");
+        }
+    }
     // Waits until the display thread has carried out every request made so far.
     bool sync_display(duration timeout) {
         auto kept = std::make_shared<std::promise<void>>();
@@ -226,7 +240,10 @@ void driver::send_key(std::uint32_t window, int kind, std::int32_t key, std::int
     e.key = key;
     e.repeat = repeat;
     e.modifiers = modifiers;
-    state_->send(e);
+    if (e.kind == input_event::type::key_up)
+        state_->send_unless_ended(e);
+    else
+        state_->send(e);
 }
 
 void driver::key(const std::string &title, std::int32_t key, std::uint32_t modifiers) {

@@ -55,14 +55,15 @@ struct recorder final : input_sink {
 
     // The events so far, for the message of a failed wait.
     std::string history() const {
-        static const char *const names[] = {"down",    "up",    "moved",  "key",
-                                            "resized", "close", "gained", "lost"};
+        static const char *const names[] = {"down",   "up",      "moved",        "key",
+                                            "key up", "resized", "window moved", "close",
+                                            "gained", "lost",    "drop",         "wheel"};
         std::ostringstream text;
         text << "events:";
         for (const input_event &e : events)
             text << " " << names[static_cast<int>(e.kind)] << "@" << e.window << "(" << e.x << ","
-                 << e.y << " b" << e.buttons << " m" << e.modifiers << " k" << e.key << " "
-                 << e.width << "x" << e.height << ")";
+                 << e.y << " b" << e.buttons << " m" << e.modifiers << " k" << e.key << " r"
+                 << e.repeat << " " << e.width << "x" << e.height << ")";
         return text.str();
     }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "one_window.h"
+#include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/display/headless/headless_screen.h"
 #include "platform/interface/shortcut_key.h"
@@ -281,6 +282,44 @@ TEST(shortcut_keys, ShiftCountsForLettersAndKeysWithoutTextButNotForSymbols) {
         EXPECT_EQ(platform::is_shortcut(c.key, c.modifiers, c.shortcut, c.shortcut_modifiers),
                   c.matches);
     }
+}
+
+// The press of a key can end the program before the key's release is read, which then goes
+// nowhere, as a person's does: the driver's key returns, and the program's result is there.
+// Here the window quits itself on the press and asks the application to quit, which takes a
+// while to agree: by then the window is gone, and the application ends without reading input
+// again.
+class quits_on_q : public BWindow {
+  public:
+    quits_on_q() : BWindow(BRect(10, 10, 109, 109), "quitting", B_TITLED_WINDOW, 0) {}
+    void DispatchMessage(BMessage *message) override {
+        if (message->what != B_KEY_DOWN || message->key != 'q')
+            return BWindow::DispatchMessage(message);
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        Quit();
+    }
+};
+
+class slow_to_quit : public BApplication {
+  public:
+    slow_to_quit() : BApplication("application/x-vnd.key-release-test") {}
+    bool QuitRequested() override {
+        snooze(100000);
+        return true;
+    }
+};
+
+TEST(key_release, AKeyThatEndsTheProgramIsLetGoAfterIt) {
+    platform::testing::driver driver;
+    driver.start([] {
+        slow_to_quit app;
+        (new quits_on_q)->Show();
+        app.Run();
+        return 7;
+    });
+    ASSERT_TRUE(driver.wait_for_window("quitting"));
+    driver.key("quitting", 'q');
+    EXPECT_EQ(driver.wait_exit(), 7);
 }
 
 }  // namespace
