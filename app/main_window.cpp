@@ -164,6 +164,10 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->colour_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
     view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
+    view->navigated = [this](const lyap_view &before, std::chrono::steady_clock::time_point when) {
+        history_.navigate(before, view->current_view(), when);
+        update_history_items();
+    };
 
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);

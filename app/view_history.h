@@ -1,6 +1,7 @@
 // The history of views that Back and Forward step through.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -19,6 +20,11 @@ class view_history {
     // The region or the colouring changed: `before` was shown, `after` is now. Any forward steps
     // are dropped.
     void step(const lyap_view &before, const lyap_view &after);
+    // A navigation step (the wheel, a key, a drag) at `when`: one that follows the last step, a
+    // navigation step too, by less than burst_gap joins it, so that a burst is one step.
+    void navigate(const lyap_view &before, const lyap_view &after,
+                  std::chrono::steady_clock::time_point when);
+    static constexpr std::chrono::milliseconds burst_gap{500};
     bool can_go_back() const { return position_ > 0; }
     bool can_go_forward() const { return position_ + 1 < views_.size(); }
     // Keeps `shown` as the current step's view and returns the previous (next) step's, or
@@ -32,4 +38,6 @@ class view_history {
     std::vector<lyap_view> views_;
     std::size_t position_ = 0;
     std::size_t capacity_;
+    // When the last step came, while it is a navigation step and still the current one.
+    std::optional<std::chrono::steady_clock::time_point> last_navigation_;
 };

@@ -77,6 +77,25 @@ void render_job::render_row(double b, unsigned char *row, double *exponents,
     }
 }
 
+void render_job::render_columns(double b, int first_column, int end_column, unsigned char *row,
+                                double *exponents, const std::atomic<std::int32_t> &stop) const {
+    JFRACTAL f = prepared_;
+    const lyap_pass::steps s = lyap_pass::begin(f, 0);
+    // The columns' chain of additions, taken up at the first column.
+    f.a_min = rates_.column_a(first_column);
+    f.width = end_column - first_column;
+    f.bits = reinterpret_cast<char *>(row + first_column);
+    f.exponents = exponents == nullptr ? nullptr : exponents + first_column;
+    f.row_b = b;
+    if (f.iterations <= 0) {
+        lyap_pass::plain_rows(f, s, identity.slot, 0, 1, 1, stop);
+    } else {
+        lyap_pass::column_rates columns;
+        lyap_pass::set_column_rates(f, s, columns);
+        lyap_pass::vectorised_rows(f, s, columns, identity.slot, 0, 1, 1, stop);
+    }
+}
+
 void render_job::row_exponents(double b, double *lambda) const {
     JFRACTAL f = prepared_;
     const lyap_pass::steps s = lyap_pass::begin(f, 0);

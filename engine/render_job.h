@@ -62,6 +62,10 @@ class render_job {
     // Renders one row at rate b and stores its width exponents, what row_exponents gives, too.
     void render_row(double b, unsigned char *row, double *exponents,
                     const std::atomic<std::int32_t> &stop) const;
+    // Renders columns first_column to end_column - 1 of a row at rate b, with the rates the whole
+    // row gives them, into row and exponents (null for none), which hold the whole row.
+    void render_columns(double b, int first_column, int end_column, unsigned char *row,
+                        double *exponents, const std::atomic<std::int32_t> &stop) const;
     // The exponents of the pixels of a row at rate b, which its slots are made from: width of
     // them, by the plain loop, NaN where the exponent is not a number.
     void row_exponents(double b, double *lambda) const;

@@ -15,6 +15,11 @@ void TShowBit::MouseDown(BPoint where) {
         window->Activate(true);
         window->UpdateIfNeeded();
     }
+    // Space held makes the press a drag of the picture, whether or not the workers run.
+    if (key_held(B_SPACE)) {
+        drag_pan(where);
+        return;
+    }
     // No band over an image that the workers are still writing.
     if (running) return;
 

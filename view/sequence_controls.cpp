@@ -68,6 +68,8 @@ void TShowBit::AttachedToWindow() {
     warm_up_field->SetTarget(Window());
     control_window->Unlock();
     colour_window->set_target(Window());
+    // The arrow keys, Plus, Minus and Space reach the view.
+    MakeFocus();
 }
 
 void TShowBit::untarget_sequence_fields() {

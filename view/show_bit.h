@@ -23,6 +23,8 @@ class colour_image;
 class colours_window;
 class relayed_label;
 struct JFRACTAL;
+struct kept_pixels;
+struct coarse_images;
 
 // The value of `selection` when there is none.
 inline constexpr BRect no_selection{-1000, -1000, -1000, -1000};
@@ -43,7 +45,9 @@ inline constexpr std::uint32_t MSG_APPLY_SIZE = 0x4b73697a;  // 'Ksiz'
 // (Open, the history, a preset, Lyapunov Space, a zoom) sets the panel to it and drops the
 // selection. The Colours window's own changes are a source of their own: they change the colouring
 // alone, and leave that window as the person set it, which every other source sets to the view.
-enum class view_source { elsewhere, menu, panel, colours };
+// A navigation step (the wheel, the arrow keys, Plus and Minus, a drag with Space) is shown as one
+// from elsewhere, with the last image moved and scaled to it drawn at once as its preview.
+enum class view_source { elsewhere, menu, panel, colours, navigation };
 
 class TShowBit : public BView {
   public:
@@ -55,6 +59,11 @@ class TShowBit : public BView {
     void Pulse() override;
     void FrameResized(float width, float height) override;
     void AttachedToWindow() override;
+    // Navigation: the wheel zooms about the pointer, the arrow keys pan (Shift for half a step),
+    // Plus and Minus zoom about the centre, and a drag with Space held pans with the hand.
+    void MessageReceived(BMessage *message) override;
+    void KeyDown(std::int32_t key, std::uint32_t modifiers) override;
+    void KeyUp(std::int32_t key, std::uint32_t modifiers) override;
 
     // Computation control.
     void restart();
@@ -88,6 +97,18 @@ class TShowBit : public BView {
     void draw_status();
     // Paints white the first pixel of each marked row that still holds the mark.
     void draw_row_marks();
+
+    // Navigation steps. Each is a view through show_view, then a call of navigated. A zoom in
+    // that would leave neighbouring pixels sharing rates is refused, and the panel says so.
+    void zoom_about(BPoint where, double factor);
+    void pan(int columns, int rows);
+    void drag_pan(BPoint start);
+    void navigate(const lyap_view &next, const lyap_view &before);
+    // Puts in the image the last one, that of `from`, moved and scaled to `to` at the image's
+    // size, with its exponents alike: what a step shows until its own pixels replace it; the
+    // pixels `keep` keeps, if any, are moved exactly. No worker may run.
+    void draw_preview(const lyap_view &from, const lyap_view &to,
+                      const kept_pixels *keep = nullptr);
 
     // Rubber band.
     void change_selection(std::int32_t x, std::int32_t y);
@@ -206,6 +227,24 @@ class TShowBit : public BView {
     // Called on the window's thread by show_view once the view's computation has started, with
     // the view; may be empty.
     std::function<void(const lyap_view &shown)> view_shown;
+    // Called on the window's thread after a navigation step, or a whole drag, with the view as
+    // it was before and when the step came, by navigation_clock; may be empty.
+    std::function<void(const lyap_view &before, std::chrono::steady_clock::time_point when)>
+        navigated;
+    std::function<std::chrono::steady_clock::time_point()> navigation_clock =
+        &std::chrono::steady_clock::now;
+    // The pixels the next computation keeps from the image before it, for restart to take, and
+    // those the computation under way or last finished kept; null to compute every pixel.
+    std::unique_ptr<kept_pixels> next_kept;
+    std::unique_ptr<kept_pixels> kept;
+    // Likewise the coarse images a step's computation shows first, when the last computation
+    // took longer than coarse_first_after, a frame.
+    std::unique_ptr<coarse_images> next_coarse;
+    std::unique_ptr<coarse_images> coarse;
+    std::chrono::nanoseconds coarse_first_after = std::chrono::milliseconds(16);
+    // The last image's slots and exponents, as draw_preview moves them.
+    std::vector<unsigned char> preview_bits;
+    std::vector<double> preview_exponents;
     // A zoom in was refused, since the pixels would no longer get rates of their own: the zoom
     // line says so until the next computation starts.
     bool zoom_stopped = false;

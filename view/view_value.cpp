@@ -3,6 +3,8 @@
 #include "engine/jfractal.h"
 #include "view/colour_image.h"
 #include "view/colours_window.h"
+#include "view/navigation.h"
+#include "view/render_globals.h"
 #include "view/show_bit.h"
 
 namespace {
@@ -40,20 +42,30 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
         if (view_shown) view_shown(current_view());
         return;
     }
+    // Only a finished image lends its pixels to the next.
+    const bool finished = !running;
     // Worker 0 renders from the master itself, so no worker may run while it is written.
     stop();
     master->load_view(view);
     iter = view.iterations;
     build_palette(view.palette);
-    if (source == view_source::elsewhere) {
+    if (source == view_source::elsewhere || source == view_source::navigation) {
         set_controls_to(view);
         selection = no_selection;
+    }
+    if (source == view_source::navigation && master->fractal_type == lyapunov_space_type) {
+        if (finished) next_kept = pixels_kept(shown, view, size_x, size_y, cpucount);
+        if (!next_kept && last_computation_time && *last_computation_time > coarse_first_after)
+            next_coarse = coarse_images_of(view, size_x, size_y, cpucount);
+        draw_preview(shown, view, next_kept.get());
     }
     if (source == view_source::panel) {
         restart();
     } else {
         fractal();
     }
+    // The preview at once, as the workers begin to replace it.
+    if (source == view_source::navigation) drawit();
     if (view_shown) view_shown(current_view());
 }
 

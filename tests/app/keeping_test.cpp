@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
@@ -283,6 +287,52 @@ TEST(view_history, keeps_its_newest_steps_up_to_its_capacity) {
     EXPECT_EQ(steps, 1000);
     EXPECT_EQ(v.a_min, 500.0);
 }
+
+struct burst_case {
+    const char *name;
+    // Each step's time in milliseconds, and whether it is a navigation step; a negative time is
+    // a Back before the step at its absolute value.
+    std::vector<std::pair<int, bool>> steps;
+    int back_steps;  // how many times Back goes back from the last view
+};
+
+class burst_test : public ::testing::TestWithParam<burst_case> {};
+
+TEST_P(burst_test, steps_within_half_a_second_of_each_other_are_one) {
+    const auto start = std::chrono::steady_clock::time_point{};
+    lyap_view v;
+    view_history history(v);
+    int moved = 0;
+    for (const auto &[ms, navigation] : GetParam().steps) {
+        if (ms < 0) v = history.back(v).value();
+        lyap_view next = v;
+        next.a_min = 100 + ++moved;
+        if (navigation) {
+            history.navigate(v, next, start + std::chrono::milliseconds(std::abs(ms)));
+        } else {
+            history.step(v, next);
+        }
+        v = next;
+    }
+    int steps = 0;
+    while (const std::optional<lyap_view> back = history.back(v)) {
+        v = *back;
+        ++steps;
+    }
+    EXPECT_EQ(steps, GetParam().back_steps);
+    EXPECT_EQ(v.a_min, lyap_view{}.a_min) << "Back ends at the first view";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    history, burst_test,
+    ::testing::Values(burst_case{"close_steps", {{0, true}, {100, true}, {200, true}}, 1},
+                      burst_case{"gaps_measured_between_steps",
+                                 {{0, true}, {400, true}, {800, true}, {1200, true}},
+                                 1},
+                      burst_case{"a_pause", {{0, true}, {499, true}, {1000, true}}, 2},
+                      burst_case{"a_band_between", {{0, true}, {100, false}, {200, true}}, 3},
+                      burst_case{"after_back", {{0, true}, {600, true}, {-700, true}}, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The words of a command line with no quoting in it.
 std::vector<std::string> words(const std::string &line) {

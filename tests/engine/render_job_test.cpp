@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/jfractal.h"
@@ -125,6 +127,45 @@ TEST_F(RenderJob, EachRowAtItsRateIsTheImagesRowWithItsExponents) {
                             lambda[column], lyap_arithmetic::slot_non_positive, c.view.contrast),
                         c.view.iterations == 0 ? 0 : expected[column])
                         << c.name << ", row " << r << ", column " << column;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RenderJob, ColumnsOfARowAreThoseOfTheWholeRowAndTouchNothingElse) {
+    const std::atomic<std::int32_t> never{0};
+    constexpr unsigned char untouched = 0xa5;
+    for (const job_case &c : cases) {
+        const render_job job(c.view, c.width, c.height);
+        // The first and last columns, a strip in the middle, and for the wide view strips
+        // across and beyond the columns the pass adds up once.
+        std::vector<std::pair<int, int>> strips{
+            {0, 1}, {c.width - 1, c.width}, {c.width / 3, c.width / 2}, {0, c.width}};
+        if (c.width > 1024) strips.insert(strips.end(), {{1000, 1050}, {1030, c.width}});
+        for (const int r : {0, c.height - 1}) {
+            const double b = job.rates().row_b(r, 3);
+            std::vector<unsigned char> whole(static_cast<std::size_t>(c.width));
+            std::vector<double> whole_exponents(static_cast<std::size_t>(c.width));
+            job.render_row(b, whole.data(), whole_exponents.data(), never);
+            for (const auto &[first, end] : strips) {
+                std::vector<unsigned char> row(static_cast<std::size_t>(c.width), untouched);
+                std::vector<double> exponents(static_cast<std::size_t>(c.width), -1.0);
+                job.render_columns(b, first, end, row.data(), exponents.data(), never);
+                for (int column = 0; column < c.width; ++column) {
+                    const bool inside = column >= first && column < end;
+                    ASSERT_EQ(row[column], inside ? whole[column] : untouched)
+                        << c.name << ", columns " << first << " to " << end << ", column "
+                        << column;
+                    if (inside && c.view.iterations > 0) {
+                        ASSERT_EQ(std::memcmp(&exponents[column], &whole_exponents[column],
+                                              sizeof(double)),
+                                  0)
+                            << c.name << ", exponent of column " << column;
+                    }
+                    if (!inside) {
+                        ASSERT_EQ(exponents[column], -1.0) << c.name;
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,6 +405,56 @@ TEST_F(KestrovaE2E, ZoomsInToADraggedBandAndOutOnAShiftClick) {
     model_->model.zoom_out();
     ASSERT_TRUE(wait_for_view("zoomed-out"));
 
+    close_and_expect_clean_exit();
+}
+
+// The wheel at a point and the arrow keys, each step's image kestrova-render's for the view that
+// Copy Render Command then names.
+TEST_F(KestrovaE2E, TheWheelAndTheArrowKeysShowKestrovaRendersImageOfTheCopiedView) {
+    ASSERT_TRUE(wait_for_view("start"));
+    // The region's a range of the last view copied: each step moves it.
+    std::string last_a;
+    const auto expect_copied_view = [&](const std::string &what) {
+        ASSERT_TRUE(app_->xdotool({"windowactivate", "--sync", main_}));
+        ASSERT_TRUE(app_->xdotool({"key", "ctrl+shift+c"}));
+        std::vector<std::string> words;
+        // The display thread takes the text after the window hands it on.
+        const auto deadline = steady::now() + window_bound;
+        while (steady::now() < deadline) {
+            const kestrova_test::run_result copied =
+                display_->run({"xclip", "-o", "-selection", "clipboard"});
+            std::istringstream in(copied.out);
+            words.assign(std::istream_iterator<std::string>(in), {});
+            const auto a = std::find(words.begin(), words.end(), "--a");
+            if (words.size() > 2 && words.front() == "kestrova-render" && a != words.end() &&
+                a + 1 != words.end() && *(a + 1) != last_a) {
+                last_a = *(a + 1);
+                break;
+            }
+            words.clear();
+            std::this_thread::sleep_for(poll_period);
+        }
+        ASSERT_FALSE(words.empty()) << what << ": no render command of a new view was copied";
+        std::string error;
+        const rgb_image expected = model_->expected_for(
+            std::vector<std::string>(words.begin() + 1, words.end() - 1), &error);
+        ASSERT_FALSE(expected.empty()) << error;
+        EXPECT_TRUE(wait_for_image(expected, what));
+    };
+    expect_copied_view("start-copied");
+
+    // Button 4 is a notch away from the person: in, about the pointer.
+    ASSERT_TRUE(app_->move_pointer(main_, 120, window_y(200)));
+    ASSERT_TRUE(app_->xdotool({"click", "4"}));
+    expect_copied_view("wheel-in");
+    ASSERT_TRUE(app_->move_pointer(main_, 300, window_y(60)));
+    ASSERT_TRUE(app_->xdotool({"click", "5"}));
+    ASSERT_TRUE(app_->xdotool({"click", "5"}));
+    expect_copied_view("wheel-out");
+    ASSERT_TRUE(app_->xdotool({"key", "Right"}));
+    expect_copied_view("arrow-right");
+    ASSERT_TRUE(app_->xdotool({"key", "shift+Left"}));
+    expect_copied_view("arrow-shift-left");
     close_and_expect_clean_exit();
 }
 

@@ -86,9 +86,14 @@ std::vector<std::string> screen_model::render_arguments() const {
 }
 
 rgb_image screen_model::expected(std::string *error) const {
+    return expected_for(render_arguments(), error);
+}
+
+rgb_image screen_model::expected_for(const std::vector<std::string> &options,
+                                     std::string *error) const {
     kestrova_test::launch_options render;
     render.args = {render_binary_};
-    for (const std::string &arg : render_arguments()) render.args.push_back(arg);
+    for (const std::string &arg : options) render.args.push_back(arg);
     for (const char *arg : {"--slots", "--format", "pgm", "-"}) render.args.push_back(arg);
     render.cpus = cpus_;
     const kestrova_test::run_result result = kestrova_test::run(render);

@@ -33,6 +33,9 @@ class screen_model {
     row_band status_rows() const;
     // The image as the screen should show it; empty, with the reason in *error, if
     // kestrova-render failed.
+    // The image kestrova-render gives for these view options (those of a copied command but for
+    // the program's name and the file), in the palette's screen colours.
+    rgb_image expected_for(const std::vector<std::string> &options, std::string *error) const;
     rgb_image expected(std::string *error) const;
     // kestrova-render's PNG of the view, read back; empty, with the reason in error, if it failed.
     rgb_image rendered_png(std::string *error) const;
