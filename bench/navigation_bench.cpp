@@ -16,6 +16,7 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "bench/presented_pictures.h"
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-using platform::testing::picture;
-
-// Rows of the view above this hold the status texts, which every drawing moves along.
-constexpr int first_compared_row = 64;
+using presented_pictures::clock_type;
+using presented_pictures::ms;
+using presented_pictures::picture;
+using presented_pictures::same_image;
 
 struct program {
     platform::testing::driver hands;
@@ -95,16 +95,6 @@ program &the_program() {
     static program p;
     return p;
 }
-
-bool same_image(const picture &a, const picture &b, int top) {
-    if (a.width != b.width || a.height != b.height) return false;
-    for (int y = top + first_compared_row; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
-double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The time is the notch's to the exact image's presentation. Counters: preview_ms, to the first
 // picture presented after the notch, which is unlike the one before; compute_ms, the notch's

@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "bench/presented_pictures.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 #include "tests/model/window_names.h"
@@ -27,11 +28,10 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-using platform::testing::picture;
-
-// Rows of the view above this hold the status texts, which every drawing moves along.
-constexpr int first_compared_row = 64;
+using presented_pictures::clock_type;
+using presented_pictures::ms;
+using presented_pictures::picture;
+using presented_pictures::same_image;
 
 struct program {
     platform::testing::driver hands;
@@ -57,16 +57,6 @@ struct program {
         hands.wait_pulses(main_title, 2);
     }
 };
-
-bool same_image(const picture &a, const picture &b, int top) {
-    if (a.width != b.width || a.height != b.height) return false;
-    for (int y = top + first_compared_row; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
-double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The time is the release's to the finished image's presentation. Counters: track_ms, until the
 // drag's loop notices the release and starts the computation; compute_ms, until its last worker
