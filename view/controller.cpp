@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "engine/jfractal.h"
-#include "engine/lyap_pass.h"
-#include "engine/render_job.h"
 #include "engine/view_fit.h"
 #include "platform/app/message.h"
 #include "platform/interface/bitmap.h"
@@ -24,6 +22,7 @@
 #include "view/navigation.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
+#include "view/worker_rows.h"
 
 std::int32_t image_width = default_image_side;
 std::int32_t image_height = default_image_side;
@@ -66,60 +65,10 @@ std::atomic<BLooper *> finish_window{nullptr};
 // renders its rows through its record. Set by restart before any worker starts.
 std::atomic<const kept_pixels *> worker_kept{nullptr};
 
-// Worker `slot`'s rows of a computation that keeps pixels: each row not kept whole, each kept one
-// only in its strip, at the rates the whole image's pass gives them.
-void render_unkept(const kept_pixels &keep, std::int32_t slot) {
-    const JFRACTAL &record = *jfracg[slot];
-    for (std::int32_t y = slot; y < record.height; y += cpucount) {
-        if (record.run_state.load(std::memory_order_relaxed) != 0) return;
-        auto *row = reinterpret_cast<unsigned char *>(record.bits) +
-                    static_cast<std::ptrdiff_t>(y) * record.bytes_per_row;
-        double *row_exponents =
-            record.exponents + static_cast<std::ptrdiff_t>(y) * record.exponents_per_row;
-        const double b = keep.row_rates[static_cast<std::size_t>(y)];
-        if (!keep.row_kept[static_cast<std::size_t>(y)]) {
-            keep.job->render_row(b, row, row_exponents, record.run_state);
-        } else if (keep.strip_end > keep.strip_first) {
-            keep.job->render_columns(b, keep.strip_first, keep.strip_end, row, row_exponents,
-                                     record.run_state);
-        }
-    }
-}
-
 // The coarse images the computation under way shows first, or null; and a stop request as the
 // coarse levels hear it, since a record's start-over request is no stop.
 std::atomic<coarse_images *> worker_coarse{nullptr};
 std::atomic<std::int32_t> coarse_stop{0};
-
-// Worker `slot`'s rows of each coarse level, each coarse pixel filling its block, then the wait
-// for the other workers; false when a stop came first.
-bool render_coarse(coarse_images &coarse, std::int32_t slot) {
-    const JFRACTAL &record = *jfracg[slot];
-    unsigned char *slots = coarse.slots[static_cast<std::size_t>(slot)].data();
-    double *exponents = coarse.exponents[static_cast<std::size_t>(slot)].data();
-    for (const coarse_images::level &level : coarse.levels) {
-        const view_rates &rates = level.job->rates();
-        for (std::int32_t row = slot; row < rates.height; row += cpucount) {
-            if (coarse_stop.load(std::memory_order_relaxed) != 0) return false;
-            level.job->render_row(rates.row_b(row, 1), slots, exponents, coarse_stop);
-            const std::int32_t end_y = std::min(record.height, (row + 1) * level.side);
-            for (std::int32_t y = row * level.side; y < end_y; ++y) {
-                char *pixel = lyap_pass::row_start(record, y);
-                double *exponent = lyap_pass::exponent_row(record, y);
-                for (std::int32_t x = 0; x < record.width; ++x) {
-                    lyap_pass::store(pixel + x, slots[x / level.side]);
-                    lyap_pass::store(exponent + x, exponents[x / level.side]);
-                }
-            }
-        }
-    }
-    coarse.arrived.fetch_add(1, std::memory_order_acq_rel);
-    while (coarse.arrived.load(std::memory_order_acquire) < cpucount) {
-        if (coarse_stop.load(std::memory_order_relaxed) != 0) return false;
-        snooze(200);
-    }
-    return coarse_stop.load(std::memory_order_relaxed) == 0;
-}
 
 // Asks every worker to stop after its current pixel and waits, at most 100 polls 10 ms apart,
 // for all of them to go idle. A worker that does not is ended by killthreads afterwards.
@@ -149,7 +98,7 @@ std::int32_t __lcalcall(void *data) {
         render_unkept(*keep, slot);
     } else {
         coarse_images *coarse = worker_coarse.load(std::memory_order_relaxed);
-        if (coarse == nullptr || render_coarse(*coarse, slot))
+        if (coarse == nullptr || render_coarse(*coarse, slot, coarse_stop))
             jfracg[slot]->lyap(palette2, cpucount, slot);
     }
     // What follows posts a message, which locks and allocates: no kill may cut it.
