@@ -45,6 +45,19 @@ struct lyap_view {
     bool operator==(const lyap_view &) const = default;
 };
 
+// The view with what no exponent depends on (the palette, the colouring and the skew terms) as
+// the start-up view has it: two views give the same exponents at a size exactly when these agree.
+inline lyap_view exponent_view(lyap_view view) {
+    const lyap_view start;
+    view.palette = start.palette;
+    view.colours = start.colours;
+    view.morph_skew_x = start.morph_skew_x;
+    view.morph_skew_y = start.morph_skew_y;
+    view.first_x_skew_x = start.first_x_skew_x;
+    view.first_x_skew_y = start.first_x_skew_y;
+    return view;
+}
+
 // The rate sequence that `letters` spell, A and B in either case, in capitals; empty if they
 // spell none: no letters, more than lyap_view::max_sequence_length, or any other character.
 inline std::string sequence_in_capitals(std::string_view letters) {

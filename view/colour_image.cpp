@@ -11,18 +11,7 @@
 
 namespace {
 
-// The part of a view that its exponents depend on: all but how they are coloured.
-lyap_view computing_part(lyap_view view) {
-    const lyap_view start;
-    view.colours = start.colours;
-    view.palette = start.palette;
-    view.morph_skew_x = start.morph_skew_x;
-    view.morph_skew_y = start.morph_skew_y;
-    view.first_x_skew_x = start.first_x_skew_x;
-    view.first_x_skew_y = start.first_x_skew_y;
-    return view;
-}
-
+// A row of exponents that workers may still be storing, read as they store them.
 void load_row(const double *from, int width, double *to) {
     for (int column = 0; column < width; ++column)
         to[column] = std::atomic_ref<double>(const_cast<double &>(from[column]))
@@ -44,7 +33,7 @@ void colour_image::set_view(const lyap_view &view) {
     painter_.reset();
     if (view.colours.is_default()) return;
     if (view.colours.mapping == colour_mapping::equalise) {
-        const lyap_view computing = computing_part(view);
+        const lyap_view computing = exponent_view(view);
         if (sampled_for_ != computing) {
             distribution_ = sample_distribution(view);
             sampled_for_ = computing;

@@ -118,9 +118,7 @@ bool same_but_region(lyap_view a, const lyap_view &b) {
     a.a_max = b.a_max;
     a.b_min = b.b_min;
     a.b_max = b.b_max;
-    a.colours = b.colours;
-    a.palette = b.palette;
-    return a == b;
+    return exponent_view(a) == exponent_view(b);
 }
 
 }  // namespace
