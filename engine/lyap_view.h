@@ -18,10 +18,17 @@ struct lyap_view {
     double a_max = 4.0;
     double b_min = 2.0;
     double b_max = 4.0;
+    // The third rate, the same at every pixel of an image: the rate of a sequence's C-steps,
+    // clamped as a and b are. The images through the 3-D Lyapunov space are slices at one c.
+    double c = 3.0;
     std::int32_t iterations = 16;
     // Which rate each step uses, 'A' or 'B', over and over, and how many steps move x before any
     // is measured (docs/algorithm.md): 1 to max_sequence_length capitals, 0 to max_warm_up.
     std::string sequence = "AB";
+    // What the person wrote for the sequence when it was not its letters: a shorthand such as
+    // (AB)40C or a generator such as thue-morse:64 (engine/sequence_text.h), which expands to
+    // `sequence`. Empty where the letters were written out. No exponent depends on it.
+    std::string sequence_text{};
     std::int32_t warm_up = 0;
     double morph = 1.0;
     double first_x = 0.5;
@@ -51,6 +58,7 @@ inline lyap_view exponent_view(lyap_view view) {
     const lyap_view start;
     view.palette = start.palette;
     view.colours = start.colours;
+    view.sequence_text = start.sequence_text;
     view.morph_skew_x = start.morph_skew_x;
     view.morph_skew_y = start.morph_skew_y;
     view.first_x_skew_x = start.first_x_skew_x;
