@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/about.h"
@@ -49,6 +50,11 @@ constexpr menu_entry file_items[] = {
     {"Copy Render Command", MSG_COPY_COMMAND, 'c', B_CONTROL_KEY | B_SHIFT_KEY},
     {"About...", MSG_ABOUT},
     {"Quit", MSG_QUIT, 'q', B_CONTROL_KEY},
+};
+
+constexpr menu_entry edit_items[] = {
+    {"Undo", MSG_UNDO, 'z', B_CONTROL_KEY},
+    {"Redo", MSG_REDO, 'z', B_CONTROL_KEY | B_SHIFT_KEY},
 };
 
 constexpr menu_entry palette_items[] = {
@@ -136,6 +142,10 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     BMenuBar *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                  B_ITEMS_IN_ROW, true);
     add_radio_menu(bar, make_menu("File", file_items), nullptr);
+    BMenu *edit_menu = make_menu("Edit", edit_items);
+    bar->AddItem(edit_menu);
+    undo_item_ = edit_menu->ItemAt(0);
+    redo_item_ = edit_menu->ItemAt(1);
     // The marks start on the start-up view's palette and iterations.
     const lyap_view start;
     palette_menu_ = make_menu("Palette", palette_items);
@@ -163,9 +173,18 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     share_shortcuts(*bar, *view->colour_window, *this);
     view->colour_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
-    view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
+    view->view_shown = [this](const lyap_view &shown, view_source source) {
+        mark_menus(shown);
+        record_shown(shown, source);
+    };
     view->navigated = [this](const lyap_view &before, std::chrono::steady_clock::time_point when) {
-        history_.navigate(before, view->current_view(), when);
+        const lyap_view after = view->current_view();
+        history_.navigate(before, after, when);
+        // A burst of steps is one step of Undo as it is one of Back.
+        if (!last_navigation_ || when - *last_navigation_ >= view_history::burst_gap)
+            ++navigation_burst_;
+        last_navigation_ = when;
+        undo_.change(before, after, {undo_group_kind::navigation, navigation_burst_});
         update_history_items();
     };
 
@@ -195,7 +214,7 @@ TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::set_fit(bool on) {
     fit_item_->SetMarked(on);
-    view->set_fit(on);
+    unrecorded([&] { view->set_fit(on); });
     set_size_limits();
 }
 
@@ -279,6 +298,10 @@ void TMainWindow::MessageReceived(BMessage *message) {
             }
             update_history_items();
             break;
+        case MSG_UNDO:
+        case MSG_REDO:
+            step_undo(what == MSG_REDO);
+            break;
         case B_SAVE_REQUESTED:
             save_image(message->path);
             break;
@@ -311,7 +334,7 @@ void TMainWindow::MessageReceived(BMessage *message) {
             set_fit(!view->fit);
             break;
         case MSG_APPLY_SIZE:
-            view->apply_size();
+            unrecorded([&] { view->apply_size(); });
             break;
         case MSG_FULL_SCREEN:
             // The image fills the screen only if it follows the window; Fit stays on after.
@@ -459,7 +482,10 @@ void TMainWindow::colouring_changed(const lyap_view &before) {
 
 void TMainWindow::show_edited_colouring(bool done) {
     const lyap_view before = view->current_view();
-    if (!done && !colour_drag_before_) colour_drag_before_ = before;
+    if (!done && !colour_drag_before_) {
+        colour_drag_before_ = before;
+        ++colour_drags_;
+    }
     lyap_view shown = before;
     shown.colours = view->colour_window->edited();
     view->show_view(shown, view_source::colours);
@@ -471,6 +497,53 @@ void TMainWindow::show_edited_colouring(bool done) {
 void TMainWindow::update_history_items() {
     back_item_->SetEnabled(history_.can_go_back());
     forward_item_->SetEnabled(history_.can_go_forward());
+    undo_item_->SetEnabled(undo_.can_undo());
+    redo_item_->SetEnabled(undo_.can_redo());
+}
+
+void TMainWindow::record_shown(const lyap_view &shown, view_source source) {
+    const lyap_view before = std::exchange(last_shown_, shown);
+    if (!recording_) return;
+    using kind = undo_group_kind;
+    switch (source) {
+        case view_source::navigation:
+            // navigated records the step once it, or the whole drag, is done.
+            return;
+        case view_source::slider:
+            // The moves one press of a slider makes, a drag until its release and the last move
+            // the poll finds after it, are one step: the next press is the drag's end.
+            undo_.change(before, shown, {kind::slider, view->slider_presses()});
+            break;
+        case view_source::colours:
+            undo_.change(
+                before, shown,
+                colour_drag_before_ ? undo_group{kind::colours, colour_drags_} : undo_group{});
+            break;
+        default:
+            undo_.change(before, shown);
+            break;
+    }
+    update_history_items();
+}
+
+void TMainWindow::unrecorded(const std::function<void()> &show) {
+    const bool was = std::exchange(recording_, false);
+    show();
+    recording_ = was;
+}
+
+void TMainWindow::step_undo(bool redo) {
+    const lyap_view shown = view->current_view();
+    const std::optional<lyap_view> next = redo ? undo_.redo(shown) : undo_.undo(shown);
+    if (next) {
+        unrecorded([&] { view->show_view(*next); });
+        // Back's history steps where the region or the colouring changed, as for any view.
+        const lyap_view now = view->current_view();
+        if (now.a_min != shown.a_min || now.a_max != shown.a_max || now.b_min != shown.b_min ||
+            now.b_max != shown.b_max || now.colours != shown.colours)
+            history_.step(shown, now);
+    }
+    update_history_items();
 }
 
 BMenu *TMainWindow::make_sequence_menu() {

@@ -1,11 +1,14 @@
 // TMainWindow: the main window, a menu bar above the fractal view, and its commands.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/undo_history.h"
 #include "app/view_history.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/window.h"
@@ -15,6 +18,7 @@ class BMenu;
 class BMenuItem;
 class BMessage;
 class TShowBit;
+enum class view_source;
 struct render_options;
 struct sequence_preset;
 
@@ -57,6 +61,13 @@ class TMainWindow : public BWindow {
     // from the view shown before the change, or before the drag it ends.
     void show_edited_colouring(bool done);
     void update_history_items();
+    // Every view shown, from where: a step of the undo history, or part of one.
+    void record_shown(const lyap_view &shown, view_source source);
+    // Undo or Redo: the step's view shown, as a change of region or colouring for Back.
+    void step_undo(bool redo);
+    // Runs show, which shows a view that is no change of the undo history's (a view it brings
+    // back, a new size's fitted region).
+    void unrecorded(const std::function<void()> &show);
     void set_size_limits();
     // The Sequence menu, one item per preset.
     static BMenu *make_sequence_menu();
@@ -70,7 +81,18 @@ class TMainWindow : public BWindow {
     BMenuItem *back_item_ = nullptr;
     BMenuItem *forward_item_ = nullptr;
     BMenuItem *fit_item_ = nullptr;
+    BMenuItem *undo_item_ = nullptr;
+    BMenuItem *redo_item_ = nullptr;
     view_history history_{lyap_view{}};
+    undo_history undo_{lyap_view{}};
+    // The view last shown, and whether views shown now are changes the undo history records.
+    lyap_view last_shown_;
+    bool recording_ = true;
+    // The navigation burst the last navigation step belonged to, and when that step came.
+    std::uint64_t navigation_burst_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> last_navigation_;
+    // How many drags the Colours window has begun: the one under way is the last.
+    std::uint64_t colour_drags_ = 0;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
     // The view shown when a drag in the Colours window began, until its release.
