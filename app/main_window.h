@@ -7,13 +7,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/bookmarks.h"
 #include "app/undo_history.h"
 #include "app/view_history.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/window.h"
 
 class BFilePanel;
+class bookmark_name_window;
+class bookmarks_window;
 class BMenu;
 class BMenuItem;
 class BMessage;
@@ -74,6 +78,20 @@ class TMainWindow : public BWindow {
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
 
+    // The Bookmarks menu: its two commands, then an item for each bookmark; and the Manage
+    // window's list.
+    void show_bookmarks();
+    // Writes changed as the bookmarks file, asking first to replace a damaged one; on success it
+    // is the bookmarks from now on. An alert says why when it cannot be written.
+    bool keep_bookmarks(const std::vector<bookmark> &changed);
+    // The name window's name, a rename and a deletion from the Manage window, a bookmark's item.
+    void bookmark_named(const std::string &typed);
+    void rename_bookmark(const BMessage &message);
+    void delete_bookmark(const BMessage &message);
+    void show_bookmark(const std::string &name);
+    // The place of the bookmark a Manage window's message names, if its list is still shown.
+    std::optional<std::size_t> managed_bookmark(const BMessage &message) const;
+
     // Kept so that a view shown from elsewhere, such as "Lyapunov Space", which brings back the
     // start-up count, can mark its palette and iterations.
     BMenu *iter_menu_ = nullptr;
@@ -93,6 +111,18 @@ class TMainWindow : public BWindow {
     std::optional<std::chrono::steady_clock::time_point> last_navigation_;
     // How many drags the Colours window has begun: the one under way is the last.
     std::uint64_t colour_drags_ = 0;
+    BMenu *bookmarks_menu_ = nullptr;
+    std::string bookmarks_path_;
+    std::vector<bookmark> bookmarks_;
+    // Whether the file held a fault when it was read: it is replaced only once the person says so.
+    bool bookmarks_damaged_ = false;
+    // The view shown when Add Bookmark was chosen, which its name is asked for.
+    lyap_view bookmark_view_;
+    // Made hidden with the window, shown when asked for; they go after the window.
+    bookmark_name_window *name_window_ = nullptr;
+    bookmarks_window *manage_window_ = nullptr;
+    // The number of the bookmarks list the Manage window shows.
+    std::int32_t bookmark_list_ = 0;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
     // The view shown when a drag in the Colours window began, until its release.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,15 +28,24 @@ class running_program : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // The program's configuration, its bookmarks, is the test's own.
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        before_start();
         hands.start([] { return kestrova_main(0, nullptr); });
         ASSERT_TRUE(hands.wait_for_window(main_title));
         ASSERT_TRUE(hands.wait_for_window(panel_title));
+        started();
         hands.with_window(main_title, [&](BWindow &w) {
             window = static_cast<TMainWindow *>(&w);
             view_top = w.FindView("MB")->Frame().bottom + 1.0f;
         });
         wait_done();
     }
+
+    // What a test sets up before the program starts, in its folder, and does once its windows
+    // are there, before the first image is waited for.
+    virtual void before_start() {}
+    virtual void started() {}
 
     void TearDown() override {
         if (hands.has_window(main_title)) {
