@@ -8,7 +8,7 @@
 #include "platform/controls/button.h"
 #include "platform/controls/string_view.h"
 #include "platform/controls/text_control.h"
-#include "platform/display/input_codes.h"
+#include "platform/interface/interface_defs.h"
 
 namespace {
 

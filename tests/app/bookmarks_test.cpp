@@ -2,13 +2,19 @@
 #include "app/bookmarks.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/colour_presets.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Views whose every option a bookmark keeps differs from the start-up view's somewhere.
 std::vector<bookmark> sample_bookmarks() {
@@ -121,6 +127,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "--order-colours goes with --chaos-colours: a colouring has a gradient on "
                      "each side, or none",
                      1}));
+
+// Two programs writing the file at once: every read finds one of the two lists whole, and the
+// file ends as the last writer left it.
+TEST(BookmarksFile, TwoWritersAtOnceNeverLeaveATornFile) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("kestrova-bookmarks-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string path = (folder / "kestrova" / "bookmarks").string();
+    std::vector<bookmark> first = sample_bookmarks();
+    std::vector<bookmark> second = first;
+    for (int i = 0; i < 200; ++i) second.push_back({"Extra " + std::to_string(i), {}});
+    ASSERT_EQ(write_bookmarks(path, first), "");
+    constexpr int writes = 300;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        for (int i = 0; i < writes; ++i)
+            if (!write_bookmarks(path, second).empty()) _exit(1);
+        _exit(0);
+    }
+    int torn = 0;
+    for (int i = 0; i < writes; ++i) {
+        ASSERT_EQ(write_bookmarks(path, first), "");
+        const bookmarks_read read = read_bookmarks(path);
+        if (!read.error.empty() || (read.bookmarks != first && read.bookmarks != second)) ++torn;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(torn, 0);
+    ASSERT_EQ(write_bookmarks(path, second), "");
+    EXPECT_EQ(read_bookmarks(path).bookmarks, second);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "kestrova"), fs::directory_iterator()),
+              1);
+    fs::remove_all(folder);
+}
 
 TEST(BookmarksFile, IsInTheConfigurationFolderThatTheEnvironmentNames) {
     EXPECT_EQ(bookmarks_path("/x/conf", "/home/p"), "/x/conf/kestrova/bookmarks");
