@@ -12,6 +12,7 @@
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/window.h"
+#include "platform/testing/colour_driver.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
@@ -83,11 +84,23 @@ class undo_test : public running_program {
     void sequence() { enter("sequence", "BBBBBBAAAAAA"); }
     void warm_up() { enter("warm_up", "3"); }
     void colouring() {
-        hands.key(main_title, 'k', B_CONTROL_KEY);
-        ASSERT_TRUE(hands.wait_for_window(colours_title));
+        open_colours();
         ASSERT_TRUE(pick_menu_item(hands, colours_title, "Preset", "Markus"));
         ASSERT_TRUE(hands.wait_idle(colours_title));
         settle();
+    }
+    // A drag across the stop colour's red slider, each move a colouring shown.
+    void colour_drag() {
+        open_colours();
+        ASSERT_TRUE(drag_track(hands, colours_title, "stop colour", BColourPicker::channel::red,
+                               0.9, 0.1, 12));
+        ASSERT_TRUE(hands.wait_idle(colours_title));
+        settle();
+    }
+    void open_colours() {
+        hands.key(main_title, 'k', B_CONTROL_KEY);
+        ASSERT_TRUE(hands.wait_for_window(colours_title));
+        ASSERT_TRUE(hands.wait_idle(colours_title));
     }
 
     // One press of the Morph slider's knob, moved in steps with the panel polled between them,
@@ -164,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(changes, undo_of_a_change,
                                            change_case{"sequence", &undo_test::sequence},
                                            change_case{"warm_up", &undo_test::warm_up},
                                            change_case{"colouring", &undo_test::colouring},
+                                           change_case{"colour_drag", &undo_test::colour_drag},
                                            change_case{"wheel_burst", &undo_test::wheel_burst}),
                          [](const ::testing::TestParamInfo<change_case> &info) {
                              return info.param.name;
