@@ -89,11 +89,21 @@ class undo_test : public running_program {
         ASSERT_TRUE(hands.wait_idle(colours_title));
         settle();
     }
-    // A drag across the stop colour's red slider, each move a colouring shown.
+    // One press on the stop colour's red slider, moved in steps that the main window each shows
+    // before the next, and let go.
     void colour_drag() {
         open_colours();
-        ASSERT_TRUE(drag_track(hands, colours_title, "stop colour", BColourPicker::channel::red,
-                               0.9, 0.1, 12));
+        const auto at = [&](double fraction) {
+            return track_point(hands, colours_title, "stop colour", BColourPicker::channel::red,
+                               fraction)
+                .value_or(BPoint(-1, -1));
+        };
+        hands.press(colours_title, at(0.9));
+        for (const double fraction : {0.7, 0.5, 0.3}) {
+            hands.move(colours_title, at(fraction));
+            ASSERT_TRUE(hands.wait_pulses(main_title, 3));
+        }
+        hands.release(colours_title, at(0.1));
         ASSERT_TRUE(hands.wait_idle(colours_title));
         settle();
     }
