@@ -476,6 +476,8 @@ void TMainWindow::go_to(const go_to_texts &texts) {
         }
         return;
     }
+    // OK on the view shown computes nothing again.
+    if (*reading.view == before) return;
     view->show_view(*reading.view);
     region_changed(before);
 }

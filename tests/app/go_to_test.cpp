@@ -314,6 +314,7 @@ TEST_F(go_to_test, iterations_other_opens_the_dialog_at_the_iterations_field) {
 
 TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing) {
     const lyap_view before = shown();
+    const int computations = computations_started.load();
     open_with_ctrl_g();
     type_into("a_min", "5");
     EXPECT_EQ(reason("a_min"), "the min is above the max");
@@ -347,11 +348,13 @@ TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing)
     type_into("a_min", "3");
     hands.close(go_to_title);
     ASSERT_TRUE(hands.wait_window_gone(go_to_title));
+    // OK on what it opened with is no change.
+    open_with_ctrl_g();
+    hands.key(go_to_title, B_ENTER);
+    ASSERT_TRUE(hands.wait_window_gone(go_to_title));
     ASSERT_TRUE(hands.wait_idle(main_title));
     EXPECT_EQ(shown(), before);
-    bool running = true;
-    hands.with_window(main_title, [&](BWindow &) { running = window->view->running; });
-    EXPECT_FALSE(running) << "nothing was computed again";
+    EXPECT_EQ(computations_started.load(), computations) << "nothing was computed again";
 }
 
 }  // namespace
