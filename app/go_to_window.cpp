@@ -54,7 +54,9 @@ constexpr std::size_t row_first[6] = {0, 2, 4, 5, 6, 7};
 }  // namespace
 
 go_to_window::go_to_window(BLooper *target)
-    : BWindow(BRect(200, 200, 200 + window_width, 200 + window_height), title, B_MODAL_WINDOW,
+    // Not modal: a modal window quits at once when the program does, and the main window, which
+    // made this one and keeps a pointer to it, must go first.
+    : BWindow(BRect(200, 200, 200 + window_width, 200 + window_height), title, B_TITLED_WINDOW,
               B_NOT_RESIZABLE),
       target_(target) {
     // The fields' checks wait for all of the dialog to be made.

@@ -310,6 +310,8 @@ TEST_F(go_to_test, iterations_other_opens_the_dialog_at_the_iterations_field) {
     wait_done();
     EXPECT_EQ(shown().iterations, 32);
     EXPECT_EQ(marked_iterations(), "32");
+    // The program quits with the dialog open, as the fixture's end closes the main window.
+    open_with_ctrl_g();
 }
 
 TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing) {
