@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/go_to_fields.h"
 #include "app/main_window.h"
+#include "platform/controls/alert.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/controls/string_view.h"
@@ -357,6 +358,46 @@ TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing)
     ASSERT_TRUE(hands.wait_idle(main_title));
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(computations_started.load(), computations) << "nothing was computed again";
+}
+
+TEST_F(go_to_test,
+       a_region_the_image_no_longer_resolves_once_ok_is_pressed_is_refused_in_an_alert) {
+    // The narrowest region of a from 3 that resolves at the image's 384 columns, which 1500 do
+    // not.
+    lyap_view narrow = shown();
+    double steps = 1;
+    for (; steps < 1e6; steps *= 2) {
+        narrow.a_min = 3.0;
+        narrow.a_max = 3.0 + steps * (std::nextafter(3.0, 4.0) - 3.0);
+        if (read_go_to(go_to_texts_of(narrow), narrow, 384, 384).view) break;
+    }
+    ASSERT_FALSE(read_go_to(go_to_texts_of(narrow), narrow, 1499, 384).view);
+    const go_to_texts texts = go_to_texts_of(narrow);
+
+    window->Lock();
+    window->set_fit(true);
+    window->Unlock();
+    wait_done();
+    const lyap_view before = shown();
+    open_with_ctrl_g();
+    type_into("a_min", texts[0]);
+    type_into("a_max", texts[1]);
+    EXPECT_EQ(reason("a_min"), "");
+    // The window grows while the dialog is open.
+    hands.resize(main_title, 1500, static_cast<int>(view_top) + 384);
+    wait_done();
+    ASSERT_GE(size_x, 1499);
+    const lyap_view resized = shown();
+    ASSERT_TRUE(click_button(hands, go_to_title, "OK"));
+    ASSERT_TRUE(hands.wait_for_window(alert_title));
+    std::string said;
+    hands.with_window(alert_title, [&](BWindow &w) { said = static_cast<BAlert &>(w).Text(); });
+    EXPECT_EQ(said, "Go To: a min: too narrow: neighbouring columns would share rates");
+    hands.key(alert_title, B_ESCAPE);
+    ASSERT_TRUE(hands.wait_window_gone(alert_title));
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    EXPECT_EQ(shown(), resized);
+    EXPECT_NE(resized, before);
 }
 
 }  // namespace
