@@ -340,6 +340,13 @@ TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing)
     ASSERT_TRUE(hands.wait_idle(main_title));
     EXPECT_EQ(shown(), before);
 
+    // Ctrl+G in the open dialog, as in the main window, keeps what was typed.
+    hands.key(go_to_title, 'g', B_CONTROL_KEY);
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    ASSERT_TRUE(hands.wait_idle(go_to_title));
+    EXPECT_EQ(field_text("a_min"), "5");
+    EXPECT_EQ(focused_view(hands, go_to_title), "a_min");
+
     ASSERT_TRUE(click_button(hands, go_to_title, "Cancel"));
     ASSERT_TRUE(hands.wait_window_gone(go_to_title));
     open_with_ctrl_g();
