@@ -342,8 +342,9 @@ TEST_F(go_to_test, refused_fields_say_why_and_cancel_or_closing_changes_nothing)
 
     // Ctrl+G in the open dialog, as in the main window, keeps what was typed.
     hands.key(go_to_title, 'g', B_CONTROL_KEY);
-    ASSERT_TRUE(hands.wait_idle(main_title));
+    // The dialog hands the shortcut to the main window, which brings the dialog up again.
     ASSERT_TRUE(hands.wait_idle(go_to_title));
+    ASSERT_TRUE(hands.wait_idle(main_title));
     EXPECT_EQ(field_text("a_min"), "5");
     EXPECT_EQ(focused_view(hands, go_to_title), "a_min");
 
