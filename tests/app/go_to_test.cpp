@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,16 +56,17 @@ TEST(go_to_fields, texts_read_into_the_view_or_each_refusal_with_its_reason) {
         go_to_field field;
         std::string text;
         // The reason beside that field (and, for an axis, beside its other end); empty for a text
-        // that reads.
+        // that reads, as `value`.
         std::string reason;
+        double value = 0;
     };
     const entry entries[] = {
-        {"a long number", go_to_field::a_min, "3.1415926535897931", ""},
-        {"an exponent", go_to_field::b_max, "3.5e0", ""},
-        {"the most iterations", go_to_field::iterations, "65536", ""},
-        {"the fewest", go_to_field::iterations, "2", ""},
-        {"a negative Morph", go_to_field::morph, "-1.5", ""},
-        {"no contrast", go_to_field::contrast, "0", ""},
+        {"a long number", go_to_field::a_min, "3.1415926535897931", "", 3.1415926535897931},
+        {"an exponent", go_to_field::b_max, "3.5e0", "", 3.5},
+        {"the most iterations", go_to_field::iterations, "65536", "", 65536},
+        {"the fewest", go_to_field::iterations, "2", "", 2},
+        {"a negative Morph", go_to_field::morph, "-1.5", "", -1.5},
+        {"no contrast", go_to_field::contrast, "0", "", 0},
         {"reversed ends", go_to_field::a_min, "4.5", "the min is above the max"},
         {"equal ends", go_to_field::b_max, "2", "the min equals the max"},
         {"NaN", go_to_field::a_max, "nan", "expected a finite number"},
@@ -96,7 +95,6 @@ TEST(go_to_fields, texts_read_into_the_view_or_each_refusal_with_its_reason) {
         texts[at(e.field)] = e.text;
         const go_to_reading reading = read_go_to(texts, shown, 384, 384);
         EXPECT_EQ(reading.reasons[at(e.field)], e.reason);
-        EXPECT_EQ(reading.view.has_value(), e.reason.empty());
         for (std::size_t i = 0; i < go_to_field_count; ++i) {
             // An axis's refusal as a whole stands beside both its ends; nothing else is refused.
             const bool same_axis = i / 2 == at(e.field) / 2 && i < 4;
@@ -105,25 +103,28 @@ TEST(go_to_fields, texts_read_into_the_view_or_each_refusal_with_its_reason) {
                 EXPECT_EQ(reading.reasons[i], "") << go_to_field_label(static_cast<go_to_field>(i));
             }
         }
+        ASSERT_EQ(reading.view.has_value(), e.reason.empty());
         if (!reading.view) continue;
+        // The other fields, and what Go To does not show, as they were.
         lyap_view expected = shown;
-        render_options options;
-        options.view = shown;
-        const std::string name = e.field == go_to_field::iterations ? "--iterations"
-                                 : e.field == go_to_field::morph    ? "--morph"
-                                 : e.field == go_to_field::contrast ? "--contrast"
-                                                                    : "";
-        if (!name.empty()) {
-            const parse_outcome parsed = parse_render_options({name, e.text, "x.png"}, 1, nullptr);
-            ASSERT_EQ(parsed.error, "");
-            options.view.iterations = parsed.options.view.iterations;
-            options.view.morph = parsed.options.view.morph;
-            options.view.contrast = parsed.options.view.contrast;
-            expected.iterations = options.view.iterations;
-            expected.morph = options.view.morph;
-            expected.contrast = options.view.contrast;
-        } else {
-            (e.field == go_to_field::a_min ? expected.a_min : expected.b_max) = std::stod(e.text);
+        switch (e.field) {
+            case go_to_field::a_min:
+                expected.a_min = e.value;
+                break;
+            case go_to_field::b_max:
+                expected.b_max = e.value;
+                break;
+            case go_to_field::iterations:
+                expected.iterations = static_cast<int>(e.value);
+                break;
+            case go_to_field::morph:
+                expected.morph = e.value;
+                break;
+            case go_to_field::contrast:
+                expected.contrast = e.value;
+                break;
+            default:
+                FAIL() << "no valid entry for this field";
         }
         EXPECT_EQ(*reading.view, expected);
     }
@@ -168,14 +169,14 @@ TEST(go_to_fields, every_view_reads_back_from_its_texts_bit_for_bit) {
     odd.b_min = 3.82123456789;
     odd.b_max = 3.8212345679;
     odd.iterations = 4096;
-    odd.morph = -1.0 / 3.0;
+    odd.morph = -0.0;
     odd.first_x = 5e-324;
     odd.contrast = 1e300;
     for (const lyap_view &v : {lyap_view{}, odd}) {
         const go_to_reading reading = read_go_to(go_to_texts_of(v), v, 384, 384);
         ASSERT_TRUE(reading.view.has_value()) << testing::PrintToString(reading.reasons);
-        EXPECT_EQ(std::memcmp(&reading.view->a_max, &v.a_max, sizeof(double)), 0);
         EXPECT_EQ(*reading.view, v);
+        EXPECT_EQ(std::signbit(reading.view->morph), std::signbit(v.morph));
     }
     EXPECT_EQ(go_to_texts_of(odd)[0], "0.30000000000000004");
 }
