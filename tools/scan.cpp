@@ -155,6 +155,10 @@ std::vector<scan_entry> run_scan(const scan_plan &plan, std::int64_t first, std:
             const lyap_view view = plan.candidate(first + k * step);
             const render_job job(view, plan.width, plan.height);
             job.render(0, 1, slots.data(), plan.width, lambda.data(), plan.width, stop);
+            if (stop.load(std::memory_order_relaxed) != 0) {
+                // The render may have ended early: its image is not whole.
+                return;
+            }
             scan_entry &e = entries[static_cast<std::size_t>(k)];
             e = {measure_image(slots.data(), lambda.data(), plan.width, plan.height).score(),
                  view.sequence,
