@@ -23,6 +23,9 @@ char capital(char c) {
 
 // A character as a message names it: 'x' when it prints, else its byte.
 std::string named(char c) {
+    if (c == ' ') {
+        return "a space";
+    }
     if (c > ' ' && c < 127) {
         return std::string("'") + c + "'";
     }
@@ -250,26 +253,29 @@ std::vector<std::size_t> colons(std::string_view text) {
     return at;
 }
 
-bool names(std::string_view text, std::size_t end, std::string_view name) {
-    if (end != name.size()) {
+// Whether text[begin, end) is `name` in either case.
+bool names(std::string_view text, std::size_t begin, std::size_t end, std::string_view name) {
+    if (end - begin != name.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < end; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const char c =
             text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != name[i]) {
+        if (c != name[i - begin]) {
             return false;
         }
     }
     return true;
 }
 
-// A generator's text: its name in either case, a colon, and its numbers between colons.
-sequence_expansion generated(std::string_view text) {
+// A generator's text, from `begin` to the end: its name in either case, a colon, and its numbers
+// between colons.
+sequence_expansion generated(std::string_view text, std::size_t begin) {
     const std::vector<std::size_t> at = colons(text);
-    const bool is_random = names(text, at[0], "random");
-    if (!is_random && !names(text, at[0], "thue-morse") && !names(text, at[0], "fibonacci")) {
-        return failure(0, "not a generator: thue-morse:N, fibonacci:N or random:SEED:N[:P]");
+    const bool is_random = names(text, begin, at[0], "random");
+    const bool is_thue_morse = names(text, begin, at[0], "thue-morse");
+    if (!is_random && !is_thue_morse && !names(text, begin, at[0], "fibonacci")) {
+        return failure(begin, "not a generator: thue-morse:N, fibonacci:N or random:SEED:N[:P]");
     }
     const std::size_t fields = is_random ? 3 : 1;
     if (at.size() > fields) {
@@ -298,8 +304,7 @@ sequence_expansion generated(std::string_view text) {
     }
     sequence_expansion expanded;
     if (!is_random) {
-        expanded.letters =
-            names(text, at[0], "thue-morse") ? thue_morse(n.value) : fibonacci(n.value);
+        expanded.letters = is_thue_morse ? thue_morse(n.value) : fibonacci(n.value);
         return expanded;
     }
     chance p;
@@ -331,7 +336,9 @@ sequence_expansion expand_sequence(std::string_view text) {
                        "longer than " + std::to_string(max_sequence_text_length) + " characters");
     }
     if (text.find(':') != std::string_view::npos) {
-        return generated(text);
+        // Spaces may stand before and after a generator, as around a shorthand's items.
+        const std::size_t begin = text.find_first_not_of(' ');
+        return generated(text.substr(0, text.find_last_not_of(' ') + 1), begin);
     }
     return shorthand_reader(text).read();
 }

@@ -90,6 +90,9 @@ TEST(SequenceText, AWrongTextSaysWhereItIsWrongAndExpandsToNothing) {
         {"fibonacci:1x", 11, "'x' is not a digit of N"},
         {"fibonacci:8:2", 11, "takes N alone"},
         {"thue:8", 0, "not a generator"},
+        {"  thue:8", 2, "not a generator"},
+        {"fibonacci: 8", 10, "a space is not a digit of N"},
+        {"fibonacci:  ", 10, "N is missing"},
         {"AB:8", 0, "not a generator"},
         {"random:", 7, "SEED is missing"},
         {"random:-1:8", 7, "'-' is not a digit of SEED"},
@@ -129,6 +132,7 @@ TEST(SequenceText, ThueMorseIsTheParityOfTheBits) {
         EXPECT_EQ(expanded.letters, expected) << n;
     }
     EXPECT_EQ(expand_sequence("THUE-MORSE:16").letters, "ABBABAABBAABABBA");
+    EXPECT_EQ(expand_sequence("  thue-morse:4 ").letters, "ABBA");
 }
 
 // The Fibonacci word is the limit of S(1) = A, S(2) = AB, S(n) = S(n - 1) S(n - 2).
