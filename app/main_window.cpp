@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/window_placement.h"
 #include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
+#include "engine/sequence_text.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/controls/alert.h"
@@ -497,15 +499,18 @@ BMenu *TMainWindow::make_sequence_menu() {
 }
 
 void TMainWindow::apply_preset(const sequence_preset &preset) {
-    lyap_view shown = view->current_view();
-    shown.sequence = preset.sequence;
+    const lyap_view before = view->current_view();
+    lyap_view shown = before;
+    [[maybe_unused]] const bool expands = set_sequence_text(shown, preset.sequence).ok();
+    assert(expands && "a preset's sequence is a text that expands");
     shown.warm_up = preset.warm_up;
     shown.a_min = preset.a_min;
     shown.a_max = preset.a_max;
     shown.b_min = preset.b_min;
     shown.b_max = preset.b_max;
     shown.iterations = preset.iterations;
-    show_pick(shown);
+    view->show_view(shown);
+    region_changed(before);
 }
 
 void TMainWindow::show_pick(const lyap_view &pick) {

@@ -63,7 +63,7 @@ class TMainWindow : public BWindow {
     static BMenu *make_sequence_menu();
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
-    // Shows a preset's or Surprise Me's view, from a menu, as a step of the history.
+    // Shows a pick of Surprise Me, as a preset is shown: a step of the history.
     void show_pick(const lyap_view &pick);
 
     // Kept so that a view shown from elsewhere, such as "Lyapunov Space", which brings back the

@@ -16,6 +16,7 @@
 #include "engine/colour_presets.h"
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
+#include "engine/sequence_text.h"
 #include "tools/colour_text.h"
 #include "tools/film.h"
 #include "tools/output_file.h"
@@ -263,19 +264,22 @@ value_rule stitch_output() {
             nullptr};
 }
 
-// A rate sequence, stored in capitals.
-value_rule letters_a_and_b() {
+// A rate sequence as a text (engine/sequence_text.h): the view keeps its letters, in capitals,
+// and the text itself where it is not the letters written out.
+value_rule sequence_text_rule() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
-    return {count + " letters A or B", count + " letters A and B",
+    return {count + " letters A, B or C, a shorthand such as (AB)40C or a generator",
+            count + " letters",
             [](option_target &t, const std::string &value) {
-                std::string capitals = sequence_in_capitals(value);
-                if (capitals.empty()) {
-                    return false;
+                const sequence_expansion expanded = set_sequence_text(t.options.view, value);
+                if (!expanded.ok()) {
+                    t.refusal = quoted(value) + " is wrong at offset " +
+                                std::to_string(expanded.error_at) + ": " + expanded.error;
                 }
-                t.options.view.sequence = std::move(capitals);
-                return true;
+                return expanded.ok();
             },
-            [](const render_options &o) { return o.view.sequence; }};
+            [](const render_options &o) { return o.view.sequence; },
+            [](const render_options &o) { return sequence_as_written(o.view); }};
 }
 
 // A preset of the engine's table, by name.
@@ -443,6 +447,9 @@ const render_option *find_option(const std::string &name) {
 std::string apply(option_target &target, const render_option &option, const std::string &value) {
     if (option.rule.read(target, value)) {
         return {};
+    }
+    if (!target.refusal.empty()) {
+        return option.name + ": " + std::exchange(target.refusal, {});
     }
     return option.name + ": expected " + option.rule.expected + ", got " + quoted(value);
 }
@@ -749,9 +756,13 @@ const std::vector<render_option> &render_option_table() {
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
-         "the rates' order, {limits} in either case, repeated:\n"
-         "A for a, B for b (default {default})",
-         "Kestrova sequence", letters_a_and_b(), true},
+         "the rates' order: {limits}, in either case, repeated, A for a,\n"
+         "B for b, C for c (default {default}); or a text that expands to them,\n"
+         "with counts and groups, A5B5, (AB)40C, ((AB)3C)2, or generated,\n"
+         "thue-morse:N, fibonacci:N or random:SEED:N[:P], N letters, random's\n"
+         "A with probability P (0.5 by default) and B otherwise; spaces may\n"
+         "stand between items; a PNG keeps the text beside the letters",
+         "Kestrova sequence", sequence_text_rule(), true, "Kestrova sequence text"},
         {"--warm-up", "W",
          "steps that only move x before the N measured ones, {limits}\n"
          "(default {default})",
@@ -1025,8 +1036,10 @@ std::string render_command_line(const render_options &options, const std::string
         if (option.keyword == nullptr || !option.rule.value_of) {
             continue;
         }
-        const std::string value = option.rule.value_of(options);
-        if (!option.only_if_changed || value != option.rule.value_of(defaults)) {
+        const auto &value_of =
+            option.rule.written_of ? option.rule.written_of : option.rule.value_of;
+        const std::string value = value_of(options);
+        if (!option.only_if_changed || value != value_of(defaults)) {
             line += " " + option.name + " " + shell_word(value);
         }
     }

@@ -99,6 +99,9 @@ struct option_target {
     bool format_given = false;
     // The options given, --from among them, in order.
     std::vector<std::string> given;
+    // Set by a rule that refuses a value and can say more than what it expected: the whole
+    // message after the option's name, such as where in the value it is wrong.
+    std::string refusal{};
 };
 
 // How an option's value is read and written. Each kind of value states its limits once: the
@@ -113,6 +116,10 @@ struct value_rule {
     std::function<bool(option_target &target, const std::string &value)> read;
     // The value in `options`, written as the option takes it; null for options without one.
     std::function<std::string(const render_options &options)> value_of;
+    // For a value the view keeps expanded, the sequence's text beside its letters: the value as
+    // it was written, which the command line gives and the option reads back to value_of's.
+    // Null for the others.
+    std::function<std::string(const render_options &options)> written_of = nullptr;
 };
 
 // One option of kestrova-render, as --help shows it and the parser reads it.
@@ -128,6 +135,9 @@ struct render_option {
     // Whether the chunk is written only when the value is not the default's: an image without it
     // has the default, so the images of options that came before it keep their bytes.
     bool only_if_changed = false;
+    // The PNG text chunk, after keyword's, that keeps the rule's written_of where it differs from
+    // value_of (and only there, so that other images keep their bytes), or null.
+    const char *written_keyword = nullptr;
 };
 
 // Every option, in the order --help lists them and an image's text chunks are written.
@@ -137,7 +147,7 @@ const std::vector<render_option> &render_option_table();
 std::string render_usage();
 
 // The one-line command that renders the options' view to output: "kestrova-render", then every
-// option an image keeps, with its value, in the table's order (those it keeps only when changed
-// only when they are), then output. Values and output are
+// option an image keeps, with its value as written, in the table's order (those it keeps only
+// when changed only when they are), then output. Values and output are
 // quoted for a POSIX shell where they need it.
 std::string render_command_line(const render_options &options, const std::string &output);
