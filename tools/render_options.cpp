@@ -855,7 +855,9 @@ const std::vector<render_option> &render_option_table() {
          nullptr, flag([](render_options &o) { o.scan.scan = true; })},
         {"--scan-length", "L", "the longest pattern of --scan, {limits} (default {default})",
          nullptr, scan_number(1, 20, &scan_settings::length)},
-        {"--scan-list", "FILE", "the sequences of --scan: one a line, text after # a comment",
+        {"--scan-list", "FILE",
+         "the sequences of --scan: one a line, as --sequence takes them, text\n"
+         "after # a comment",
          nullptr, scan_file(&scan_settings::list)},
         {"--scan-grid", "G",
          "each sequence of --scan over G x G tiles of the region, {limits}\n"

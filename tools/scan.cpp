@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/render_job.h"
+#include "engine/sequence_text.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ lyap_view scan_plan::candidate(std::int64_t index) const {
     const int column = tile % grid;
     const int row = tile / grid;
     lyap_view view = base;
-    view.sequence = sequences[static_cast<std::size_t>(index / tiles)];
-    view.sequence_text.clear();
+    set_sequence_text(view, sequences[static_cast<std::size_t>(index / tiles)]);
     view.a_min = tile_end(base.a_min, base.a_max, column, grid);
     view.a_max = tile_end(base.a_min, base.a_max, column + 1, grid);
     view.b_min = tile_end(base.b_min, base.b_max, row, grid);
@@ -124,8 +124,9 @@ bool ranks_before(const scan_entry &first, const scan_entry &second) {
 
 lyap_view entry_view(const lyap_view &base, const scan_entry &entry) {
     lyap_view view = base;
-    view.sequence = entry.sequence;
-    view.sequence_text.clear();
+    if (!set_sequence_text(view, entry.sequence).ok()) {
+        return base;
+    }
     view.a_min = entry.a_min;
     view.a_max = entry.a_max;
     view.b_min = entry.b_min;
@@ -161,7 +162,7 @@ std::vector<scan_entry> run_scan(const scan_plan &plan, std::int64_t first, std:
             }
             scan_entry &e = entries[static_cast<std::size_t>(k)];
             e = {measure_image(slots.data(), lambda.data(), plan.width, plan.height).score(),
-                 view.sequence,
+                 sequence_as_written(view),
                  view.a_min,
                  view.a_max,
                  view.b_min,

@@ -23,6 +23,8 @@ struct scan_plan {
     int height = 128;
     // grid x grid tiles of the region, each a candidate with each sequence.
     int grid = 1;
+    // Sequence texts (engine/sequence_text.h), each one that expands: the patterns' letters, or
+    // the lines of a list.
     std::vector<std::string> sequences;
 
     // Candidates are numbered sequence by sequence, the tiles of each from the top left (the
@@ -52,6 +54,7 @@ scan_measures measure_image(const unsigned char *slots, const double *lambda, in
 // One scored candidate.
 struct scan_entry {
     double score = 0.0;
+    // The sequence as written: its text, or its letters where it has none.
     std::string sequence;
     double a_min = 0.0;
     double a_max = 0.0;
@@ -74,5 +77,6 @@ bool ranks_before(const scan_entry &first, const scan_entry &second);
 std::vector<scan_entry> run_scan(const scan_plan &plan, std::int64_t first, std::int64_t step,
                                  int threads, const std::atomic<std::int32_t> &stop);
 
-// The view of a ranked entry: the base view with its sequence and region.
+// The view of a ranked entry: the base view with its sequence, expanded, and region; the base
+// view where the sequence does not expand.
 lyap_view entry_view(const lyap_view &base, const scan_entry &entry);

@@ -2,6 +2,7 @@
 #include "tools/scan_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -69,12 +70,14 @@ list_outcome read_list(const std::string &path) {
         if (first == std::string::npos) {
             continue;
         }
-        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
-        listed_sequence s = listed_sequence_of(line);
+        line.resize(line.find_last_not_of(" \t\r") + 1);
+        listed_sequence s = listed_sequence_of(line.substr(first));
         if (!s.error.empty()) {
-            return {{}, path + ":" + std::to_string(number) + ": " + s.error};
+            return {{},
+                    path + ":" + std::to_string(number) + ":" +
+                        std::to_string(first + s.error_at + 1) + ": " + s.error};
         }
-        outcome.sequences.push_back(std::move(s.letters));
+        outcome.sequences.push_back(std::move(s.text));
     }
     if (outcome.sequences.empty()) {
         outcome.error = "--scan-list: " + quoted(path, quoted_name_limit) + " holds no sequence";
@@ -82,11 +85,15 @@ list_outcome read_list(const std::string &path) {
     return outcome;
 }
 
-// The file name of an entry's large render: its sequence, cut to 40 letters, and its tile.
+// The file name of an entry's large render: its sequence, cut to 40 characters, anything but
+// letters, digits and dashes in it an underscore, and its tile.
 std::string entry_file_name(const render_options &scan, const scan_entry &e) {
     std::string name = e.sequence.size() <= 40
                            ? e.sequence
                            : e.sequence.substr(0, 40) + "-" + std::to_string(e.sequence.size());
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    }
     const lyap_view &v = scan.view;
     if (scan.scan.grid > 1 &&
         (e.a_min != v.a_min || e.a_max != v.a_max || e.b_min != v.b_min || e.b_max != v.b_max)) {

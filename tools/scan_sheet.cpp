@@ -9,6 +9,7 @@
 
 #include "engine/colour_ramp.h"
 #include "engine/render_job.h"
+#include "engine/sequence_text.h"
 #include "tools/image_writers.h"
 
 namespace {
@@ -36,7 +37,21 @@ constexpr glyph font[] = {
     {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
     {'a', {"     ", "     ", " ### ", "    #", " ####", "#   #", " ####"}},
     {'b', {"#    ", "#    ", "# ## ", "##  #", "#   #", "#   #", "#### "}},
+    {'c', {"     ", "     ", " ### ", "#    ", "#    ", "#   #", " ### "}},
+    {'d', {"    #", "    #", " ## #", "#  ##", "#   #", "#   #", " ####"}},
     {'e', {"     ", "     ", " ### ", "#   #", "#####", "#    ", " ### "}},
+    {'f', {"  ## ", " #  #", " #   ", "###  ", " #   ", " #   ", " #   "}},
+    {'h', {"#    ", "#    ", "# ## ", "##  #", "#   #", "#   #", "#   #"}},
+    {'i', {"  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'m', {"     ", "     ", "## # ", "# # #", "# # #", "#   #", "#   #"}},
+    {'n', {"     ", "     ", "# ## ", "##  #", "#   #", "#   #", "#   #"}},
+    {'o', {"     ", "     ", " ### ", "#   #", "#   #", "#   #", " ### "}},
+    {'r', {"     ", "     ", "# ## ", "##  #", "#    ", "#    ", "#    "}},
+    {'s', {"     ", "     ", " ####", "#    ", " ### ", "    #", "#### "}},
+    {'t', {" #   ", " #   ", "###  ", " #   ", " #   ", " #  #", "  ## "}},
+    {'u', {"     ", "     ", "#   #", "#   #", "#   #", "#  ##", " ## #"}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
     {':', {"     ", "  #  ", "  #  ", "     ", "  #  ", "  #  ", "     "}},
     {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
     {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
@@ -165,11 +180,12 @@ std::string write_contact_sheet(std::FILE *out, const std::vector<sheet_picture>
         const lyap_view &v = p.options.view;
         const int left = gap + (k % columns) * (width + gap);
         const int top = gap + (k / columns) * (height + label_height + gap) + height + 2;
-        draw_text(sheet, left, top, width, "#" + std::to_string(p.rank) + " " + v.sequence);
+        const std::string &sequence = sequence_as_written(v);
+        draw_text(sheet, left, top, width, "#" + std::to_string(p.rank) + " " + sequence);
         draw_text(sheet, left, top + line_height, width,
                   "a " + short_number(v.a_min) + ":" + short_number(v.a_max) + " b " +
                       short_number(v.b_min) + ":" + short_number(v.b_max));
-        listing += std::to_string(p.rank) + " " + exact_number(p.score) + " " + v.sequence + " " +
+        listing += std::to_string(p.rank) + " " + exact_number(p.score) + " " + sequence + " " +
                    exact_number(v.a_min) + ":" + exact_number(v.a_max) + " " +
                    exact_number(v.b_min) + ":" + exact_number(v.b_max) + "\n";
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/sequence_text.h"
 #include "tools/quoting.h"
 
 namespace {
@@ -133,8 +134,8 @@ scan_table_outcome read_scan_table(const std::string &text, const std::string &n
             return fail("expected a score, a number not negative, got " + quoted(f[1]));
         }
         const listed_sequence sequence = listed_sequence_of(f[2]);
-        if (!sequence.error.empty() || sequence.letters != f[2]) {
-            return fail("expected a sequence in capitals, got " + quoted(f[2]));
+        if (!sequence.error.empty()) {
+            return fail("the sequence: " + sequence.error);
         }
         const auto a = parse_range(f[3]);
         const auto b = parse_range(f[4]);
@@ -143,7 +144,7 @@ scan_table_outcome read_scan_table(const std::string &text, const std::string &n
                         quoted(f[4]));
         }
         outcome.entries.push_back(
-            {*score, sequence.letters, a->first, a->second, b->first, b->second, f[5]});
+            {*score, sequence.text, a->first, a->second, b->first, b->second, f[5]});
     }
     if (text.empty()) {
         outcome.error = name + ": empty, not a table of kestrova-render --scan";
@@ -152,13 +153,13 @@ scan_table_outcome read_scan_table(const std::string &text, const std::string &n
 }
 
 listed_sequence listed_sequence_of(const std::string &text) {
-    std::string letters = sequence_in_capitals(text);
-    if (letters.empty()) {
-        return {{},
-                "expected 1 to " + std::to_string(lyap_view::max_sequence_length) +
-                    " letters A or B, got " + quoted(text)};
+    lyap_view view;
+    const sequence_expansion expanded = set_sequence_text(view, text);
+    if (!expanded.ok()) {
+        return {{}, expanded.error, expanded.error_at};
     }
-    return {std::move(letters), {}};
+    // Letters in capitals, a text as it is.
+    return {sequence_as_written(view), {}, 0};
 }
 
 std::vector<std::string> shell_words(const std::string &line) {

@@ -22,10 +22,12 @@ struct scan_table_outcome {
 };
 scan_table_outcome read_scan_table(const std::string &text, const std::string &name);
 
-// A sequence from a line of a scan list, or one line saying what is wrong with it.
+// A sequence text of a scan list's line, or one line saying what is wrong with it and where:
+// the offset in the text, from 0.
 struct listed_sequence {
-    std::string letters;
+    std::string text;
     std::string error;
+    std::size_t error_at = 0;
 };
 listed_sequence listed_sequence_of(const std::string &text);
 

@@ -171,19 +171,23 @@ TEST_F(ScanRun, ContactSheetIsThePngOfTheBestK) {
 
 TEST_F(ScanRun, ListFileGivesItsSequencesAndRefusesABadLineByItsPlace) {
     std::ofstream(dir.path() / "good.txt")
-        << "# the swallow and Zircon Zity\nab\n  BBBBBBAAAAAA # zz\n\n";
+        << "# the swallow, Zircon Zity and a generator\nab\n  B6A6 # zz\nthue-morse:16\n\n";
     render({"--scan", "--scan-list", "good.txt", "--size", "8x8", "--quiet", "good.csv"});
     const std::string good = file("good.csv");
-    EXPECT_EQ(std::count(good.begin(), good.end(), '\n'), 3);
-    EXPECT_NE(good.find(",AB,"), std::string::npos);
-    EXPECT_NE(good.find(",BBBBBBAAAAAA,"), std::string::npos);
+    EXPECT_EQ(std::count(good.begin(), good.end(), '\n'), 4);
+    // Letters in capitals, texts as written, and each command renders the text's letters.
+    EXPECT_NE(good.find(",AB,"), std::string::npos) << good;
+    EXPECT_NE(good.find(",B6A6,"), std::string::npos) << good;
+    EXPECT_NE(good.find(",thue-morse:16,"), std::string::npos) << good;
+    EXPECT_NE(good.find("--sequence thue-morse:16 "), std::string::npos) << good;
 
-    std::ofstream(dir.path() / "bad.txt") << "AB\n# fine\nABB\nAXB\n";
+    std::ofstream(dir.path() / "bad.txt") << "AB\n# fine\nABB\n  AXB\n";
     const kestrova_test::run_result r =
         run_render({"--scan", "--scan-list", "bad.txt", "--size", "8x8", "bad.csv"}, dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(one_line(r.err)) << r.err;
-    EXPECT_NE(r.err.find("bad.txt:4: "), std::string::npos) << r.err;
+    // Line 4, column 4: the X.
+    EXPECT_NE(r.err.find("bad.txt:4:4: "), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "bad.csv"));
 }
 
@@ -203,7 +207,7 @@ TEST_F(ScanRun, BadArgumentsAndTablesGetOneLineAndStatusTwo) {
         {{"--scan", "--scan-list", "missing.txt", "o.csv"}, "--scan-list: cannot read"},
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
-        {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: expected a sequence"},
+        {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
     };
     for (const bad_case &c : cases) {
         const kestrova_test::run_result r = run_render(c.args, dir.path());
