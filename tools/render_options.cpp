@@ -541,8 +541,9 @@ std::string scan_error(option_target &target, const std::vector<std::string> &op
     const std::vector<std::string> with_both = {
         "--scan", "--scan-merge", "--scan-sheet", "--scan-best", "--size", "--threads", "--quiet"};
     const std::vector<std::string> with_scan = {
-        "--scan-length", "--scan-list", "--scan-grid", "--a",        "--b",       "--iterations",
-        "--warm-up",     "--morph",     "--first-x",   "--contrast", "--palette", "--band"};
+        "--scan-length", "--scan-list",  "--scan-grid", "--a",     "--b",
+        "--c",           "--iterations", "--warm-up",   "--morph", "--first-x",
+        "--contrast",    "--palette",    "--band"};
     for (const std::string &name : target.given) {
         const bool allowed =
             std::find(with_both.begin(), with_both.end(), name) != with_both.end() ||
