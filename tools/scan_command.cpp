@@ -136,49 +136,74 @@ pictures_outcome sheet_pictures(const std::vector<scan_entry> &ranked, int best)
     return outcome;
 }
 
-// Writes the table and, if asked, the sheet of the ranked entries; each whole or not at all.
-int write_outputs(const render_options &o, const std::vector<scan_entry> &ranked) {
-    pictures_outcome sheet;
-    if (!o.scan.sheet.empty()) {
-        sheet = sheet_pictures(ranked, o.scan.best);
-        if (!sheet.error.empty()) {
-            std::fprintf(stderr, "kestrova-render: --scan-sheet: %s\n", sheet.error.c_str());
-            return bad_arguments;
+// The table and, if asked, the sheet, opened before anything is rendered, so that an output that
+// cannot be written is refused first; each is written whole or not at all.
+class scan_outputs {
+  public:
+    explicit scan_outputs(const render_options &o) : o_(o), table_(o.output) {
+        if (!table_.is_open()) {
+            error_ = "OUTPUT: " + table_.error();
+            return;
+        }
+        if (!o.scan.sheet.empty()) {
+            sheet_ = std::make_unique<output_file>(o.scan.sheet);
+            if (!sheet_->is_open()) {
+                error_ = "--scan-sheet: " + sheet_->error();
+            }
         }
     }
-    output_file table(o.output);
-    if (!table.is_open()) {
-        std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", table.error().c_str());
-        return write_failed;
-    }
-    std::unique_ptr<output_file> picture;
-    if (!o.scan.sheet.empty()) {
-        picture = std::make_unique<output_file>(o.scan.sheet);
-        if (!picture->is_open()) {
-            std::fprintf(stderr, "kestrova-render: --scan-sheet: %s\n", picture->error().c_str());
+
+    // Why an output cannot be written, or nothing.
+    const std::string &error() const { return error_; }
+
+    // Writes the ranked entries; returns the exit status, having said why it is not 0.
+    int write(const std::vector<scan_entry> &ranked) {
+        if (sheet_) {
+            const pictures_outcome pictures = sheet_pictures(ranked, o_.scan.best);
+            if (!pictures.error.empty()) {
+                std::fprintf(stderr, "kestrova-render: --scan-sheet: %s\n", pictures.error.c_str());
+                return bad_arguments;
+            }
+            const std::string failed = write_contact_sheet(sheet_->stream(), pictures.pictures,
+                                                           o_.width, o_.height, o_.threads);
+            if (!failed.empty()) {
+                std::fprintf(stderr, "kestrova-render: cannot write %s: %s\n",
+                             quoted(o_.scan.sheet, quoted_name_limit).c_str(), failed.c_str());
+                return write_failed;
+            }
+        }
+        const std::string text = scan_table(ranked);
+        if (std::fwrite(text.data(), 1, text.size(), table_.stream()) != text.size()) {
+            std::fprintf(
+                stderr, "kestrova-render: cannot write %s: %s\n",
+                o_.output == "-" ? "standard output" : quoted(o_.output, quoted_name_limit).c_str(),
+                std::strerror(errno));
             return write_failed;
         }
-        const std::string failed =
-            write_contact_sheet(picture->stream(), sheet.pictures, o.width, o.height, o.threads);
-        if (!failed.empty()) {
-            std::fprintf(stderr, "kestrova-render: cannot write '%s': %s\n", o.scan.sheet.c_str(),
-                         failed.c_str());
+        if ((sheet_ && !sheet_->commit()) || !table_.commit()) {
+            std::fprintf(
+                stderr, "kestrova-render: %s\n",
+                (sheet_ && !sheet_->error().empty() ? sheet_->error() : table_.error()).c_str());
             return write_failed;
         }
+        return 0;
     }
-    const std::string text = scan_table(ranked);
-    if (std::fwrite(text.data(), 1, text.size(), table.stream()) != text.size()) {
-        std::fprintf(stderr, "kestrova-render: cannot write %s: %s\n",
-                     quoted(o.output, quoted_name_limit).c_str(), std::strerror(errno));
-        return write_failed;
+
+  private:
+    const render_options &o_;
+    output_file table_;
+    std::unique_ptr<output_file> sheet_;
+    std::string error_;
+};
+
+// Opens the outputs, or says why they cannot be: null then.
+std::unique_ptr<scan_outputs> open_outputs(const render_options &o) {
+    auto outputs = std::make_unique<scan_outputs>(o);
+    if (!outputs->error().empty()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", outputs->error().c_str());
+        return nullptr;
     }
-    if ((picture && !picture->commit()) || !table.commit()) {
-        std::fprintf(
-            stderr, "kestrova-render: %s\n",
-            (picture && !picture->error().empty() ? picture->error() : table.error()).c_str());
-        return write_failed;
-    }
-    return 0;
+    return outputs;
 }
 
 int scan(const render_options &o) {
@@ -193,12 +218,16 @@ int scan(const render_options &o) {
     } else {
         plan.sequences = scan_patterns(o.scan.length);
     }
+    const std::unique_ptr<scan_outputs> outputs = open_outputs(o);
+    if (!outputs) {
+        return write_failed;
+    }
     const std::atomic<std::int32_t> stop{0};
     std::vector<scan_entry> ranked = run_scan(plan, o.band, o.band_count, o.threads, stop);
     for (scan_entry &e : ranked) {
         e.command = render_command_line(entry_command_options(o, e), entry_file_name(o, e));
     }
-    return write_outputs(o, ranked);
+    return outputs->write(ranked);
 }
 
 int merge(const render_options &o) {
@@ -230,7 +259,8 @@ int merge(const render_options &o) {
         std::move(table.entries.begin(), table.entries.end(), std::back_inserter(all));
     }
     std::sort(all.begin(), all.end(), ranks_before);
-    return write_outputs(o, all);
+    const std::unique_ptr<scan_outputs> outputs = open_outputs(o);
+    return outputs ? outputs->write(all) : write_failed;
 }
 
 }  // namespace

@@ -191,13 +191,15 @@ TEST_F(ScanRun, ListFileGivesItsSequencesAndRefusesABadLineByItsPlace) {
     EXPECT_FALSE(fs::exists(dir.path() / "bad.csv"));
 }
 
-TEST_F(ScanRun, BadArgumentsAndTablesGetOneLineAndStatusTwo) {
+TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
     render(tiny({"t.csv"}));
     std::ofstream(dir.path() / "not.csv")
         << "rank,score,sequence,a,b,command\n1,0.5,AXB,0:4,0:4,\"\"\n";
+    std::filesystem::create_directory(dir.path() / "folder.png");
     struct bad_case {
         std::vector<std::string> args;
         std::string says;
+        int status = 2;
     };
     const bad_case cases[] = {
         {{"--scan", "--scan-length", "0", "o.csv"}, "--scan-length: expected"},
@@ -208,10 +210,13 @@ TEST_F(ScanRun, BadArgumentsAndTablesGetOneLineAndStatusTwo) {
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
         {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
+        // Outputs that cannot be written are found before the scan, and neither is written.
+        {{"--scan", "folder.png"}, "OUTPUT: ", 1},
+        {{"--scan", "--scan-sheet", "folder.png", "o.csv"}, "--scan-sheet: ", 1},
     };
     for (const bad_case &c : cases) {
         const kestrova_test::run_result r = run_render(c.args, dir.path());
-        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
         EXPECT_TRUE(one_line(r.err)) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir.path() / "o.csv"));
