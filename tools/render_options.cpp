@@ -1007,7 +1007,8 @@ a directory that cannot be written, read-only or a terminal, refused before the 
 failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
 end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
 IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape, bands
-that do not make one image, a bad --scan-list line or a table that --scan-merge cannot take, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+that do not make one image, a bad --scan-list line or a table that --scan-merge cannot take,
+129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
 their rate and the time left are shown while a render runs.
 )";
 }
