@@ -22,6 +22,9 @@ constexpr int bad_arguments = 2;
 constexpr int write_failed = 1;
 constexpr int large_side = 1024;
 constexpr int command_threads = 16;
+// The candidates one run ranks at most: their rows, held until the table is written, take a few
+// hundred MB.
+constexpr std::int64_t max_share = std::int64_t(1) << 20;
 // A list or a table larger than this is refused rather than read into memory.
 constexpr std::streamoff max_input_bytes = std::streamoff(1) << 30;
 
@@ -217,6 +220,17 @@ int scan(const render_options &o) {
         plan.sequences = std::move(list.sequences);
     } else {
         plan.sequences = scan_patterns(o.scan.length);
+    }
+    const std::int64_t count = plan.candidate_count();
+    const std::int64_t share =
+        count > o.band ? (count - o.band + o.band_count - 1) / o.band_count : 0;
+    if (share > max_share) {
+        std::fprintf(stderr,
+                     "kestrova-render: --scan: %lld candidates%s, more than %lld a run holds: "
+                     "split them with --band I/N, or scan fewer\n",
+                     static_cast<long long>(share), o.band_count > 1 ? " in this band" : "",
+                     static_cast<long long>(max_share));
+        return bad_arguments;
     }
     const std::unique_ptr<scan_outputs> outputs = open_outputs(o);
     if (!outputs) {

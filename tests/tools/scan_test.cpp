@@ -210,6 +210,12 @@ TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
         {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
+        // 8,800 patterns on 16 x 16 tiles are more than a run ranks; a share of 3 of them is not.
+        {{"--scan", "--scan-length", "16", "--scan-grid", "16", "o.csv"}, "split them with --band"},
+        {{"--scan", "--scan-length", "16", "--scan-grid", "16", "--band", "2/3", "--scan-sheet",
+          "folder.png", "o.csv"},
+         "--scan-sheet: ",
+         1},
         // Outputs that cannot be written are found before the scan, and neither is written.
         {{"--scan", "folder.png"}, "OUTPUT: ", 1},
         {{"--scan", "--scan-sheet", "folder.png", "o.csv"}, "--scan-sheet: ", 1},
