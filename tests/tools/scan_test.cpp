@@ -169,6 +169,14 @@ TEST_F(ScanRun, ContactSheetIsThePngOfTheBestK) {
     EXPECT_EQ(lines, 5);
 }
 
+TEST_F(ScanRun, TheReadmesContactSheetIsCurrent) {
+    // The scan of scripts/make-scan-images, whose command the README shows.
+    render({"--scan", "--scan-length", "10", "--scan-grid", "2", "--a", "2:4", "--b", "2:4",
+            "--palette", "2", "--scan-sheet", "sheet.png", "scan.csv"});
+    EXPECT_TRUE(file("sheet.png") == read_file(fs::path(KESTROVA_DOCS_IMAGES) / "scan-sheet.png"))
+        << "docs/images/scan-sheet.png is out of date: run scripts/make-scan-images";
+}
+
 TEST_F(ScanRun, ListFileGivesItsSequencesAndRefusesABadLineByItsPlace) {
     std::ofstream(dir.path() / "good.txt")
         << "# the swallow, Zircon Zity and a generator\nab\n  B6A6 # zz\nthue-morse:16\n\n";
