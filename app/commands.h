@@ -50,3 +50,6 @@ inline constexpr std::uint32_t MSG_GO_TO_ENTERED = 0x4b677465;     // 'Kgte'
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
 // (view/colours_window.h).
 inline constexpr std::uint32_t MSG_SEQUENCE_PRESET_0 = 12544;
+// Sequence > Surprise Me, and the built-in scan behind it done (app/surprise_me.h).
+inline constexpr std::uint32_t MSG_SURPRISE_ME = 0x4b737570;     // 'Ksup'
+inline constexpr std::uint32_t MSG_SURPRISE_READY = 0x4b737264;  // 'Ksrd'

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <span>
 #include <string>
@@ -15,9 +16,11 @@
 #include "app/save_progress.h"
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
+#include "app/surprise_me.h"
 #include "app/window_placement.h"
 #include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
+#include "engine/sequence_text.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/controls/alert.h"
@@ -192,6 +195,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
+    surprise_ = std::make_unique<surprise_me>(this, MSG_SURPRISE_READY);
 
     set_size_limits();
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
@@ -357,6 +361,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             panel.Unlock();
             break;
         }
+        case MSG_SURPRISE_ME:
+            if (const std::optional<lyap_view> pick = surprise_->pick(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
+        case MSG_SURPRISE_READY:
+            if (const std::optional<lyap_view> pick = surprise_->ready(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);
@@ -529,13 +543,15 @@ BMenu *TMainWindow::make_sequence_menu() {
         menu->AddItem(
             new BMenuItem(presets[i].label.c_str(), new BMessage(MSG_SEQUENCE_PRESET_0 + i), 0, 0));
     }
+    menu->AddItem(new BMenuItem("Surprise Me", new BMessage(MSG_SURPRISE_ME), 0, 0));
     return menu;
 }
 
 void TMainWindow::apply_preset(const sequence_preset &preset) {
     const lyap_view before = view->current_view();
     lyap_view shown = before;
-    shown.sequence = preset.sequence;
+    [[maybe_unused]] const bool expands = set_sequence_text(shown, preset.sequence).ok();
+    assert(expands && "a preset's sequence is a text that expands");
     shown.warm_up = preset.warm_up;
     shown.a_min = preset.a_min;
     shown.a_max = preset.a_max;
@@ -543,6 +559,13 @@ void TMainWindow::apply_preset(const sequence_preset &preset) {
     shown.b_max = preset.b_max;
     shown.iterations = preset.iterations;
     view->show_view(shown);
+    region_changed(before);
+}
+
+void TMainWindow::show_pick(const lyap_view &pick) {
+    // A step of the history from the view before, as any change of region.
+    const lyap_view before = view->current_view();
+    view->show_view(pick);
     region_changed(before);
 }
 

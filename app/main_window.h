@@ -17,6 +17,7 @@ class BMenuItem;
 class BMessage;
 class TShowBit;
 class go_to_window;
+class surprise_me;
 struct render_options;
 struct sequence_preset;
 
@@ -67,6 +68,8 @@ class TMainWindow : public BWindow {
     static BMenu *make_sequence_menu();
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
+    // Shows a pick of Surprise Me, as a preset is shown: a step of the history.
+    void show_pick(const lyap_view &pick);
 
     // Kept so that a view shown from elsewhere, such as "Lyapunov Space", which brings back the
     // start-up count, can mark its palette and iterations.
@@ -80,6 +83,7 @@ class TMainWindow : public BWindow {
     go_to_window *go_to_ = nullptr;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
+    std::unique_ptr<surprise_me> surprise_;
     // The view shown when a drag in the Colours window began, until its release.
     std::optional<lyap_view> colour_drag_before_;
     // The Colours window is placed beside the panel when it is first shown, and stays where the
