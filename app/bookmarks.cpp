@@ -89,8 +89,11 @@ std::string bookmarks_text(const std::vector<bookmark> &bookmarks) {
         render_options options;
         options.view = b.view;
         for (const render_option *option : view_options()) {
-            const std::string value = option->rule.value_of(options);
-            if (!option->only_if_changed || value != option->rule.value_of(defaults))
+            // As the command line gives it: a sequence as it was written.
+            const auto &value_of =
+                option->rule.written_of ? option->rule.written_of : option->rule.value_of;
+            const std::string value = value_of(options);
+            if (!option->only_if_changed || value != value_of(defaults))
                 text += option->name.substr(2) + " = " + value + "\n";
         }
     }

@@ -26,7 +26,8 @@ std::string bookmarks_path();
 
 // The file's text: a first line that says what it is, then each bookmark as its name in brackets
 // and its view as kestrova-render's options give it, "option = value" a line (the option's name
-// without its dashes), those an image keeps only when changed only when they are.
+// without its dashes, its value as the command line gives it: a sequence as it was written),
+// those an image keeps only when changed only when they are.
 std::string bookmarks_text(const std::vector<bookmark> &bookmarks);
 
 struct bookmarks_read {

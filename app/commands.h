@@ -46,8 +46,16 @@ inline constexpr std::uint32_t MSG_REDO = 0x4b726564;           // 'Kred'
 inline constexpr std::uint32_t MSG_ADD_BOOKMARK = 0x4b626d61;      // 'Kbma'
 inline constexpr std::uint32_t MSG_MANAGE_BOOKMARKS = 0x4b626d6d;  // 'Kbmm'
 inline constexpr std::uint32_t MSG_SHOW_BOOKMARK = 0x4b626d73;     // 'Kbms'
+// View > Go To... and Iterations > Other..., which open the Go To dialog at its first field and at
+// its iterations; the dialog sends MSG_GO_TO_ENTERED when OK takes its fields.
+inline constexpr std::uint32_t MSG_GO_TO = 0x4b67746f;             // 'Kgto'
+inline constexpr std::uint32_t MSG_GO_TO_ITERATIONS = 0x4b677469;  // 'Kgti'
+inline constexpr std::uint32_t MSG_GO_TO_ENTERED = 0x4b677465;     // 'Kgte'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
 // (view/colours_window.h).
 inline constexpr std::uint32_t MSG_SEQUENCE_PRESET_0 = 12544;
+// Sequence > Surprise Me, and the built-in scan behind it done (app/surprise_me.h).
+inline constexpr std::uint32_t MSG_SURPRISE_ME = 0x4b737570;     // 'Ksup'
+inline constexpr std::uint32_t MSG_SURPRISE_READY = 0x4b737264;  // 'Ksrd'

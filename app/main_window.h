@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/bookmarks.h"
+#include "app/go_to_fields.h"
 #include "app/undo_history.h"
 #include "app/view_history.h"
 #include "platform/interface/geometry.h"
@@ -23,6 +24,8 @@ class BMenuItem;
 class BMessage;
 class TShowBit;
 enum class view_source;
+class go_to_window;
+class surprise_me;
 struct render_options;
 struct sequence_preset;
 
@@ -56,6 +59,9 @@ class TMainWindow : public BWindow {
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);
+    // Shows the view the Go To dialog's texts give, as a step of the history; an alert says why
+    // when they give none at the image's size now.
+    void go_to(const go_to_texts &texts);
     // Marks the shown view's palette and iterations in their menus.
     void mark_menus(const lyap_view &shown);
     void region_changed(const lyap_view &before);
@@ -77,6 +83,8 @@ class TMainWindow : public BWindow {
     static BMenu *make_sequence_menu();
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
+    // Shows a pick of Surprise Me, as a preset is shown: a step of the history.
+    void show_pick(const lyap_view &pick);
 
     // The Bookmarks menu: its two commands, then an item for each bookmark; and the Manage
     // window's list.
@@ -123,8 +131,11 @@ class TMainWindow : public BWindow {
     bookmarks_window *manage_window_ = nullptr;
     // The number of the bookmarks list the Manage window shows.
     std::int32_t bookmark_list_ = 0;
+    // The Go To dialog, hidden until View > Go To... or Iterations > Other... brings it up.
+    go_to_window *go_to_ = nullptr;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
+    std::unique_ptr<surprise_me> surprise_;
     // The view shown when a drag in the Colours window began, until its release.
     std::optional<lyap_view> colour_drag_before_;
     // The Colours window is placed beside the panel when it is first shown, and stays where the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/colour_presets.h"
+#include "engine/sequence_text.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ std::vector<bookmark> sample_bookmarks() {
     zircon.first_x = 0.25;
     zircon.contrast = 300;
     zircon.palette = 2;
+    // A sequence kept as it was written, beside its letters.
+    EXPECT_TRUE(set_sequence_text(zircon, "B6A6").ok());
     lyap_view markus = zircon;
     markus.a_min = 0.1 + 0.2;  // a double with all its digits
     apply_colour_preset(*find_colour_preset("Markus"), markus);
@@ -44,7 +47,7 @@ TEST(BookmarksFile, ItsTextReadsBackAsTheSameNamesAndViews) {
     const std::string text = bookmarks_text(kept);
     EXPECT_TRUE(text.starts_with("Kestrova bookmarks 1\n")) << text;
     // Readable: the options as kestrova-render takes them, one a line.
-    for (const char *line : {"\n[Zircon Zity]\n", "\na = 3.4:4\n", "\nsequence = BBBBBBAAAAAA\n",
+    for (const char *line : {"\n[Zircon Zity]\n", "\na = 3.4:4\n", "\nsequence = B6A6\n",
                              "\nwarm-up = 600\n", "\nrelief = 315,50,0.5\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     // What an image leaves out at its default is left out here too.

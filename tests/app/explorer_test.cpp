@@ -14,8 +14,10 @@
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
 #include "app/sequence_presets.h"
+#include "engine/sequence_text.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
+#include "platform/controls/string_view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
@@ -625,6 +627,58 @@ TEST_F(sequence_field_test, an_entered_sequence_and_warm_up_compute_what_kestrov
     expect_shown(engine_image(expected));
 }
 
+// A text is validated as it is typed, the line below the field saying where it is wrong; once
+// entered, the field keeps it as typed while the image is that of its letters.
+TEST_F(sequence_field_test, the_field_keeps_the_text_typed_and_says_where_a_wrong_one_is_wrong) {
+    auto line = [&] {
+        std::string text;
+        hands.with_window(panel_title, [&](BWindow &) { text = view->sequence_line->Text(); });
+        return text;
+    };
+    auto written = [&] {
+        std::string text;
+        hands.with_window(main_title,
+                          [&](BWindow &) { text = view->current_view().sequence_text; });
+        return text;
+    };
+    type_into("sequence", "(ab)3 b2");
+    enter();
+    render_options expected;
+    expected.view.sequence = "ABABABBB";
+    expect_shown(engine_image(expected));
+    EXPECT_EQ(field("sequence").text, "(ab)3 b2");
+    EXPECT_EQ(line(), "");
+
+    const int started = computations_started.load();
+    type_into("sequence", "(ab)3 b2)");
+    EXPECT_FALSE(field("sequence").valid);
+    EXPECT_EQ(line(), "Sequence, at 8: this ) closes no group");
+    enter();
+    type_into("sequence", "(ab)3 b2(");
+    EXPECT_EQ(line(), "Sequence, at 9: the ( at 8 is not closed");
+    // Escape puts back the text in force, and the line clears with it.
+    hands.key(panel_title, B_ESCAPE);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    EXPECT_EQ(field("sequence").text, "(ab)3 b2");
+    EXPECT_EQ(line(), "");
+    settle();
+    EXPECT_EQ(computations_started.load(), started);
+
+    // The same letters written another way change the text and compute nothing.
+    type_into("sequence", "(AB)3BB");
+    enter();
+    EXPECT_EQ(field("sequence").text, "(AB)3BB");
+    settle();
+    EXPECT_EQ(computations_started.load(), started);
+    EXPECT_EQ(written(), "(AB)3BB");
+
+    type_into("sequence", "thue-morse:12");
+    enter();
+    expected.view.sequence = "ABBABAABBAAB";
+    expect_shown(engine_image(expected));
+    EXPECT_EQ(field("sequence").text, "thue-morse:12");
+}
+
 TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_alone) {
     const int started = computations_started.load();
     // Each is typed into an emptied field, and Enter pressed where it is a change that cannot
@@ -637,10 +691,13 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         bool enter;
     };
     const typed_case cases[] = {
-        {"sequence", "aXb c1B", "abB", true, false},
+        {"sequence", "aXb c1B", "ab c1B", true, false},
         {"sequence", "xyz", "", false, true},
-        // The fields hold no more than a sequence, or the largest warm-up, may have.
-        {"sequence", std::string(257, 'a'), std::string(256, 'a'), true, false},
+        {"sequence", "(a!b", "(ab", false, true},
+        {"sequence", "A0", "A0", false, true},
+        // The fields hold no more than a sequence's text, or the largest warm-up, may have.
+        {"sequence", std::string(max_sequence_text_length + 1, '('),
+         std::string(max_sequence_text_length, '('), false, true},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
@@ -668,10 +725,12 @@ TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
         std::string shown;
     };
     const pasted_case cases[] = {
-        {"sequence", "AB AB", "ABAB"},
+        {"sequence", "AB AB", "AB AB"},
         {"sequence", "ABBx", "ABB"},
-        {"sequence", "b b a-b", "bbab"},
-        {"sequence", std::string(300, 'B'), std::string(256, 'B')},
+        {"sequence", "x(ab)2 wC;", "(ab)2 C"},
+        {"sequence", "Thue-Morse:64!", "Thue-Morse:64"},
+        {"sequence", std::string(max_sequence_text_length + 100, 'B'),
+         std::string(max_sequence_text_length, 'B')},
         {"warm_up", " 600 steps", "600"},
         {"warm_up", "1,234,567", "12345"},
     };

@@ -31,15 +31,16 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         {"hmm", {50, 10, 150, 40}, ""},
         {"buffered", {10, 140, 190, 150}, "Buffered update"},
         {"sequence", {10, 160, 190, 180}, "Sequence"},
-        {"warm_up", {10, 188, 190, 208}, "Warm-up"},
+        {"warm_up", {10, 196, 190, 216}, "Warm-up"},
+        {"sequence_line", {10, 182, 290, 193}, ""},
         {"number", {198, 50, 290, 64}, "1.00"},
         {"number", {198, 80, 290, 94}, "0.500"},
         {"number", {198, 110, 290, 124}, "128"},
-        {"status", {10, 218, 290, 229}, nullptr},
-        {"status", {10, 231, 290, 242}, nullptr},
-        {"status", {10, 244, 290, 255}, nullptr},
-        {"status", {10, 257, 290, 268}, nullptr},
-        {"status", {10, 270, 290, 281}, nullptr},
+        {"status", {10, 224, 290, 235}, nullptr},
+        {"status", {10, 237, 290, 248}, nullptr},
+        {"status", {10, 250, 290, 261}, nullptr},
+        {"status", {10, 263, 290, 274}, nullptr},
+        {"status", {10, 276, 290, 287}, nullptr},
     };
     constexpr int child_count = std::size(children);
     const char *const field_texts[] = {"AB", "0"};
@@ -85,6 +86,7 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         EXPECT_EQ(window.ChildAt(7), v.buffered_box);
         EXPECT_EQ(window.ChildAt(8), v.sequence_field);
         EXPECT_EQ(window.ChildAt(9), v.warm_up_field);
+        EXPECT_EQ(window.ChildAt(10), v.sequence_line);
     });
 }
 
