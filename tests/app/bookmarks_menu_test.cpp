@@ -62,7 +62,7 @@ lyap_view corner_view() {
 
 class bookmarks_menu_test : public running_program {
   protected:
-    fs::path bookmarks_file() const { return folder / "config" / "kestrova" / "bookmarks"; }
+    fs::path bookmarks_file() const { return config / "kestrova" / "bookmarks"; }
 
     lyap_view shown() {
         lyap_view v;
@@ -295,14 +295,15 @@ TEST_F(unwritable_bookmarks_test, a_write_that_fails_leaves_the_file_as_it_was) 
 
 TEST_F(bookmarks_menu_test, a_folder_that_cannot_be_made_gets_an_alert_and_no_file) {
     // The configuration folder is a file, so the program's folder cannot be made in it.
-    std::ofstream(folder / "config") << "not a folder";
+    fs::remove(config);
+    std::ofstream(config) << "not a folder";
     type_name("New");
     ASSERT_TRUE(hands.wait_for_window(alert_title));
     EXPECT_TRUE(alert_text().starts_with("The bookmarks cannot be saved: cannot write '" +
                                          bookmarks_file().string() + "': "))
         << alert_text();
     ASSERT_TRUE(press_alert_button(hands, alert_title, 0));
-    EXPECT_EQ(file_bytes(folder / "config"), "not a folder");
+    EXPECT_EQ(file_bytes(config), "not a folder");
     EXPECT_TRUE(menu_items().empty());
 }
 

@@ -28,8 +28,13 @@ class running_program : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        // The program's configuration, its bookmarks, is the test's own.
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        // The program's configuration, its bookmarks, is the test's own, in a folder with a short
+        // name: fontconfig, which reads the same variable, leaks a little of a long one.
+        std::string made =
+            (std::filesystem::temp_directory_path() / "kestrova-cfg-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        config = made;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         before_start();
         hands.start([] { return kestrova_main(0, nullptr); });
         ASSERT_TRUE(hands.wait_for_window(main_title));
@@ -53,6 +58,7 @@ class running_program : public ::testing::Test {
             EXPECT_EQ(hands.wait_exit(), 0);
         }
         std::filesystem::remove_all(folder);
+        if (!config.empty()) std::filesystem::remove_all(config);
     }
 
     // The computation has ended, the view has drawn it and the panel has shown its lines.
@@ -83,4 +89,5 @@ class running_program : public ::testing::Test {
     TMainWindow *window = nullptr;
     float view_top = 0;
     std::filesystem::path folder;
+    std::filesystem::path config;
 };
