@@ -40,6 +40,9 @@ inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the C
 inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
 inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
 inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
+// A save in the background: its window's Cancel, and its render's end.
+inline constexpr std::uint32_t MSG_CANCEL_SAVE = 0x4b636e73;  // 'Kcns'
+inline constexpr std::uint32_t MSG_SAVE_ENDED = 0x4b73656e;   // 'Ksen'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
