@@ -91,6 +91,13 @@ class big_save_test : public running_program {
         return names;
     }
 
+    // Waits until the save in the background has put the file in place and closed its window;
+    // a small one may have come and gone before a look for its window.
+    void wait_saved(const fs::path &path) {
+        ASSERT_TRUE(hands.wait_until([&] { return fs::exists(path); }, 120s)) << path;
+        ASSERT_TRUE(hands.wait_window_gone(saving_title));
+    }
+
     std::string alert_text() {
         std::string text;
         hands.with_window(alert_title,
@@ -137,9 +144,9 @@ TEST_F(big_save_test, a_save_at_any_size_is_kestrova_renders_file_for_that_size)
     ASSERT_TRUE(replace_text(hands, panel, "name", (folder / "typed").string()));
     ASSERT_TRUE(click_button(hands, panel, "Save"));
     ASSERT_TRUE(hands.wait_window_gone(panel));
-    ASSERT_TRUE(hands.wait_window_gone(saving_title, 120s));
+    wait_saved(folder / "typed.png");
     EXPECT_FALSE(hands.has_window(alert_title));
-    EXPECT_EQ(file_bytes(folder / "typed.png"), rendered(shown(), 500, 300, 2));
+    EXPECT_TRUE(file_bytes(folder / "typed.png") == rendered(shown(), 500, 300, 2));
 
     hands.drag(main_title, BPoint(40, view_top + 40), BPoint(140, view_top + 140));
     wait_done();
@@ -152,9 +159,9 @@ TEST_F(big_save_test, a_save_at_any_size_is_kestrova_renders_file_for_that_size)
         const std::string name = std::to_string(s.width) + "x" + std::to_string(s.height) + "-" +
                                  std::to_string(s.supersample) + ".png";
         save_at(folder / name, s.width, s.height, s.supersample);
-        ASSERT_TRUE(hands.wait_for_window(saving_title));
-        ASSERT_TRUE(hands.wait_window_gone(saving_title, 120s));
-        EXPECT_EQ(file_bytes(folder / name), rendered(shown(), s.width, s.height, s.supersample))
+        wait_saved(folder / name);
+        EXPECT_TRUE(file_bytes(folder / name) ==
+                    rendered(shown(), s.width, s.height, s.supersample))
             << name;
     }
     // A gradient colouring is painted on the render's workers, and supersampled in linear light.
@@ -166,9 +173,8 @@ TEST_F(big_save_test, a_save_at_any_size_is_kestrova_renders_file_for_that_size)
     wait_done();
     ASSERT_FALSE(shown().colours.is_default());
     save_at(folder / "coloured.png", 640, 480, 2);
-    ASSERT_TRUE(hands.wait_for_window(saving_title));
-    ASSERT_TRUE(hands.wait_window_gone(saving_title, 120s));
-    EXPECT_EQ(file_bytes(folder / "coloured.png"), rendered(shown(), 640, 480, 2));
+    wait_saved(folder / "coloured.png");
+    EXPECT_TRUE(file_bytes(folder / "coloured.png") == rendered(shown(), 640, 480, 2));
 }
 
 // The numbers are checked as typed by kestrova-render's own rules: each bad text is refused
@@ -277,8 +283,7 @@ TEST_F(big_save_test, closing_the_saving_window_cancels_the_save) {
     EXPECT_EQ(files(), std::vector<std::string>{"deep.png"});
     // The program saves again.
     save_at(folder / "after.png", 40, 30, 2);
-    ASSERT_TRUE(hands.wait_for_window(saving_title));
-    ASSERT_TRUE(hands.wait_window_gone(saving_title, 120s));
+    wait_saved(folder / "after.png");
     EXPECT_EQ(files(), (std::vector<std::string>{"after.png", "deep.png"}));
 }
 
@@ -303,7 +308,7 @@ TEST_F(big_save_test, a_save_that_cannot_be_written_says_why_and_leaves_no_file)
     signal(SIGXFSZ, no_signal);
     ASSERT_TRUE(alerted);
     EXPECT_NE(alert_text().find("File too large"), std::string::npos) << alert_text();
-    EXPECT_FALSE(hands.has_window(saving_title));
+    EXPECT_TRUE(hands.wait_window_gone(saving_title));
     EXPECT_EQ(files(), std::vector<std::string>{});
     dismiss_alert();
 }
