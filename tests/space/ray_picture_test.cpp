@@ -213,29 +213,44 @@ TEST(RayPicture, SolidBoxShowsItsFacesEachInOneShade) {
 }
 
 // Skipping the coarse cells that cannot hold the solid changes no pixel, asks the field for far
-// fewer points, and asks for them in batches of many.
+// fewer points, and asks for them in batches of many. A ball of radius 0 is too small to be seen:
+// the picture shows the ball.
 TEST(RayPicture, EmptySpaceSkippedChangesNoPixel) {
-    picture_settings s;
-    s.width = 96;
-    s.height = 64;
-    s.margin = std::sqrt(3.0) * 2.0 / s.coarse_cells;
-    const sphere_field field({2.6, 3.3, 2.9}, 0.45);
-    picture_settings every_step = s;
-    every_step.coarse_cells = 0;
-    EXPECT_EQ(picture(s, field), picture(every_step, field));
-
-    const ray_picture skipping(s, field), marching(every_step, field);
-    std::vector<unsigned char> row(s.width * 3);
-    ray_picture::sampling skipped, marched;
-    for (int y = 0; y < s.height; ++y) {
-        const ray_picture::sampling one = skipping.render_row(y, row.data());
-        skipped.points += one.points, skipped.batches += one.batches;
-        const ray_picture::sampling all = marching.render_row(y, row.data());
-        marched.points += all.points, marched.batches += all.batches;
+    struct skip_case {
+        int coarse_cells;
+        vector3 centre;
+        double radius;
+    };
+    // The second ball lies within one coarse cell, clear of its corners.
+    const skip_case cases[] = {{32, {2.6, 3.3, 2.9}, 0.45}, {4, {2.25, 2.3, 2.2}, 0.2}};
+    for (const skip_case &c : cases) {
+        picture_settings s;
+        s.width = 96;
+        s.height = 64;
+        s.coarse_cells = c.coarse_cells;
+        s.margin = std::sqrt(3.0) * 2.0 / s.coarse_cells;
+        const sphere_field field(c.centre, c.radius);
+        picture_settings every_step = s;
+        every_step.coarse_cells = 0;
+        const std::vector<unsigned char> skipped_picture = picture(s, field);
+        EXPECT_EQ(skipped_picture, picture(every_step, field));
+        EXPECT_NE(skipped_picture, picture(s, sphere_field(c.centre, 0.0)));
+        if (c.coarse_cells != 32) {
+            continue;
+        }
+        const ray_picture skipping(s, field), marching(every_step, field);
+        std::vector<unsigned char> row(s.width * 3);
+        ray_picture::sampling skipped, marched;
+        for (int y = 0; y < s.height; ++y) {
+            const ray_picture::sampling one = skipping.render_row(y, row.data());
+            skipped.points += one.points, skipped.batches += one.batches;
+            const ray_picture::sampling all = marching.render_row(y, row.data());
+            marched.points += all.points, marched.batches += all.batches;
+        }
+        EXPECT_LT(skipped.points * 4, marched.points);
+        EXPECT_GT(marched.points / marched.batches, static_cast<std::size_t>(s.width) / 2);
+        EXPECT_GT(skipped.points / skipped.batches, 8u);
     }
-    EXPECT_LT(skipped.points * 4, marched.points);
-    EXPECT_GT(marched.points / marched.batches, static_cast<std::size_t>(s.width) / 2);
-    EXPECT_GT(skipped.points / skipped.batches, 8u);
 }
 
 // Bands of rows rendered on threads, with 3 x 3 rays a pixel, are the whole picture's rows.
