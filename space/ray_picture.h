@@ -46,8 +46,8 @@ struct picture_settings {
     int steps = 256;
     // Empty space: the field on a lattice of coarse_cells cells a side (0 for none); a cell all of
     // whose corners lie at threshold + margin or above (or are NaN) is taken to hold no solid.
-    int coarse_cells = 32;
-    double margin = 0.25;
+    int coarse_cells = 64;
+    double margin = 0.5;
     // Colours as sRGB bytes; the light's terms in linear light.
     std::array<unsigned char, 3> surface{214, 178, 110};
     std::array<unsigned char, 3> background{24, 26, 32};
