@@ -104,11 +104,15 @@ const std::vector<unsigned char> &naive_picture() {
     return rgb;
 }
 
+// Arguments: threads, coarse cells a side, the margin in hundredths.
 void BM_picture_skipping(benchmark::State &state) {
     const int threads = static_cast<int>(state.range(0));
+    picture_settings s = settings();
+    s.coarse_cells = static_cast<int>(state.range(1));
+    s.margin = static_cast<double>(state.range(2)) / 100.0;
     std::vector<unsigned char> rgb;
     for (auto _ : state) {
-        rgb = render(settings(), lyapunov, threads);
+        rgb = render(s, lyapunov, threads);
     }
     const std::vector<unsigned char> &naive = naive_picture();
     long differing = 0;
@@ -133,8 +137,14 @@ int machine_threads() {
 }  // namespace
 
 BENCHMARK(BM_picture_skipping)
-    ->Arg(1)
-    ->Arg(machine_threads())
+    ->ArgNames({"threads", "cells", "margin_percent"})
+    ->Args({1, 64, 50})
+    ->Args({machine_threads(), 64, 50})
+    ->Args({1, 32, 25})
+    ->Args({1, 64, 25})
+    ->Args({1, 32, 50})
+    ->Args({1, 32, 100})
+    ->Args({1, 64, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_picture_naive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
