@@ -360,13 +360,12 @@ std::uint32_t surface_mesher::add_crossing(int column, int row, int slice, int d
     v.vertex.inner_lambda = inner;
     const space_point inner_gradient = gradient(in[0], in[1], in[2]);
     const space_point outer_gradient = gradient(out[0], out[1], out[2]);
+    // Beside NaN the gradient says nothing of where the solid ends: the faces decide there.
     space_point normal{};
     if (finite(inner_gradient) && finite(outer_gradient)) {
         for (int axis = 0; axis < 3; ++axis) {
             normal[axis] = (1.0 - share) * inner_gradient[axis] + share * outer_gradient[axis];
         }
-    } else {
-        normal = finite(inner_gradient) ? inner_gradient : outer_gradient;
     }
     v.from_faces = !normalise(normal);
     v.vertex.normal = normal;

@@ -39,8 +39,9 @@ class surface_mesher {
   private:
     struct held_vertex {
         mesh_vertex vertex;
-        // For a vertex whose gradient is zero or not finite: the sum of its triangles' normals,
-        // weighted by their areas, and the direction from its inner node to its outer one.
+        // For a vertex whose gradient is zero, or not finite at an end of its edge: the sum of its
+        // triangles' normals, weighted by their areas, and the direction from its inner node to its
+        // outer one.
         space_point face_sum;
         space_point edge_direction;
         bool from_faces;

@@ -31,8 +31,8 @@ std::string grid_problem(const volume_grid &grid) {
             return problem;
         }
     }
-    if (grid.a.size() * grid.b.size() > (std::size_t{1} << 28)) {
-        return "a slice of the volume has more than 2^28 values";
+    if (grid.a.size() * grid.b.size() > (std::size_t{1} << 26)) {
+        return "a slice of the volume has more than 2^26 values";
     }
     return {};
 }

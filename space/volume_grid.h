@@ -22,7 +22,8 @@ struct volume_grid {
 };
 
 // Why a grid cannot be meshed, or empty: every axis needs two rates or more, all finite, strictly
-// increasing or strictly decreasing, and a plane of at most 2^28 nodes.
+// increasing or strictly decreasing, and a plane of at most 2^26 nodes (8192 x 8192), which the
+// mesher keeps some 80 bytes a node of.
 std::string grid_problem(const volume_grid &grid);
 
 // The rates of n nodes from first to last, evenly spaced: first + (last - first) x i / (n - 1).

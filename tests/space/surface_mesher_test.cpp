@@ -144,8 +144,30 @@ TEST(SurfaceMesher, EveryCaseOfOneCubeAndOfTwoCubesIsClosed) {
                 if (pattern == (1 << s.corners) - 1) {
                     EXPECT_NEAR(mesh.volume(), s.volume, 1e-12);
                 }
-                for (const mesh_vertex &v : mesh.vertices) {
-                    ASSERT_NEAR(length(v.normal), 1.0, 1e-12);
+                // Beside NaN a crossing's normal comes from the triangles around it.
+                std::vector<space_point> around(mesh.vertices.size());
+                for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+                    const auto &p = mesh.positions[t];
+                    const space_point u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+                    const space_point w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+                    for (const std::uint32_t v : mesh.triangles[t]) {
+                        around[v][0] += u[1] * w[2] - u[2] * w[1];
+                        around[v][1] += u[2] * w[0] - u[0] * w[2];
+                        around[v][2] += u[0] * w[1] - u[1] * w[0];
+                    }
+                }
+                for (std::size_t n = 0; n < mesh.vertices.size(); ++n) {
+                    const space_point &normal = mesh.vertices[n].normal;
+                    ASSERT_NEAR(length(normal), 1.0, 1e-12);
+                    const space_point &p = mesh.vertices[n].position;
+                    const bool cap_corner = p[0] == std::floor(p[0]) && p[1] == std::floor(p[1]) &&
+                                            p[2] == std::floor(p[2]);
+                    if (nan_outside && !cap_corner) {
+                        ASSERT_NEAR(normal[0] * around[n][0] + normal[1] * around[n][1] +
+                                        normal[2] * around[n][2],
+                                    length(around[n]), 1e-9 * length(around[n]))
+                            << "vertex " << n;
+                    }
                 }
             }
         }
