@@ -200,8 +200,9 @@ surface_mesher::surface_mesher(volume_grid grid, double threshold, mesh_sink &si
     const int decreasing =
         (grid_.a[1] < grid_.a[0]) + (grid_.b[1] < grid_.b[0]) + (grid_.c[1] < grid_.c[0]);
     keeps_orientation_ = decreasing % 2 == 0;
-    for (std::vector<double> &slice : ring_) {
-        slice.resize(plane_size_);
+    for (int n = 0; n < 4; ++n) {
+        ring_[n].resize(plane_size_);
+        ring_inside_[n].resize(plane_size_);
     }
     for (int n = 0; n < 2; ++n) {
         plane_edges_[n].assign(plane_size_ * 3, no_vertex);
@@ -231,6 +232,10 @@ void surface_mesher::take_slice(const double *values) {
     assert(slices_taken_ < slices_ && "more slices than the grid has");
     std::vector<double> &slot = ring_[slices_taken_ % 4];
     slot.assign(values, values + plane_size_);
+    std::vector<unsigned char> &inside = ring_inside_[slices_taken_ % 4];
+    for (std::size_t n = 0; n < plane_size_; ++n) {
+        inside[n] = values[n] < threshold_;
+    }
     ++slices_taken_;
     if (slices_taken_ >= 3 && error_.empty()) {
         mesh_layer(slices_taken_ - 3);
@@ -253,7 +258,7 @@ double surface_mesher::value(int column, int row, int slice) const {
 }
 
 bool surface_mesher::inside(int column, int row, int slice) const {
-    return value(column, row, slice) < threshold_;
+    return ring_inside_[slice % 4][static_cast<std::size_t>(row) * columns_ + column] != 0;
 }
 
 space_point surface_mesher::gradient(int column, int row, int slice) const {

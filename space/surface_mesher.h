@@ -76,8 +76,9 @@ class surface_mesher {
     // Whether the map from the lattice's indices to the rates keeps the orientation (an even
     // number of decreasing axes); if not, every triangle turns the other way.
     bool keeps_orientation_;
-    // Four slices, slice s in ring_[s % 4].
+    // Four slices, slice s in ring_[s % 4], and which of their values lie inside the solid.
     std::vector<double> ring_[4];
+    std::vector<unsigned char> ring_inside_[4];
     int slices_taken_ = 0;
     // Vertex indices of the grid edges, no_vertex where the threshold is not crossed: for the
     // edges within the layer's lower and upper planes (three directions each: a, b and their
