@@ -305,8 +305,11 @@ void surface_mesher::make_plane_vertices(int slice) {
     for (int row = 0; row < rows_ && error_.empty(); ++row) {
         for (int column = 0; column < columns_; ++column) {
             const std::size_t node = static_cast<std::size_t>(row) * columns_ + column;
+            const bool in = inside(column, row, slice);
             for (int direction = 1; direction <= 3; ++direction) {
-                if (column + (direction & 1) < columns_ && row + (direction >> 1) < rows_) {
+                const int to_column = column + (direction & 1), to_row = row + (direction >> 1);
+                if (to_column < columns_ && to_row < rows_ &&
+                    in != inside(to_column, to_row, slice)) {
                     plane_edges_[slot][node * 3 + direction - 1] =
                         add_crossing(column, row, slice, direction);
                 }
@@ -324,9 +327,12 @@ void surface_mesher::make_rising_vertices(int slice) {
     for (int row = 0; row < rows_ && error_.empty(); ++row) {
         for (int column = 0; column < columns_; ++column) {
             const std::size_t node = static_cast<std::size_t>(row) * columns_ + column;
+            const bool in = inside(column, row, slice);
             for (int direction = 4; direction <= 7; ++direction) {
+                const int to_column = column + (direction & 1), to_row = row + (direction >> 1 & 1);
                 rising_edges_[node * 4 + direction - 4] =
-                    column + (direction & 1) < columns_ && row + (direction >> 1 & 1) < rows_
+                    to_column < columns_ && to_row < rows_ &&
+                            in != inside(to_column, to_row, slice + 1)
                         ? add_crossing(column, row, slice, direction)
                         : no_vertex;
             }
@@ -334,15 +340,12 @@ void surface_mesher::make_rising_vertices(int slice) {
     }
 }
 
-// The vertex where the edge from a node, `direction` its mask of steps, crosses the threshold, or
-// no_vertex where it does not.
+// The vertex where the edge from a node, `direction` its mask of steps, crosses the threshold:
+// one of its ends lies inside the solid and the other not.
 std::uint32_t surface_mesher::add_crossing(int column, int row, int slice, int direction) {
     const int to_column = column + (direction & 1), to_row = row + (direction >> 1 & 1),
               to_slice = slice + (direction >> 2 & 1);
     const bool lower_inside = inside(column, row, slice);
-    if (lower_inside == inside(to_column, to_row, to_slice)) {
-        return no_vertex;
-    }
     int in[3] = {column, row, slice}, out[3] = {to_column, to_row, to_slice};
     if (!lower_inside) {
         std::swap(in, out);
