@@ -11,7 +11,8 @@
 
 #include "space/mesh_sink.h"
 
-// A temporary file that the system removes when it is closed or the process ends.
+// A temporary file in the system's temporary folder, which the system removes when it is closed or
+// the process ends: a mesh's body needs room there as large as the file.
 class spool_file {
   public:
     spool_file();

@@ -232,9 +232,9 @@ void surface_mesher::take_slice(const double *values) {
     assert(slices_taken_ < slices_ && "more slices than the grid has");
     std::vector<double> &slot = ring_[slices_taken_ % 4];
     slot.assign(values, values + plane_size_);
-    std::vector<unsigned char> &inside = ring_inside_[slices_taken_ % 4];
+    std::vector<unsigned char> &flags = ring_inside_[slices_taken_ % 4];
     for (std::size_t n = 0; n < plane_size_; ++n) {
-        inside[n] = values[n] < threshold_;
+        flags[n] = values[n] < threshold_;
     }
     ++slices_taken_;
     if (slices_taken_ >= 3 && error_.empty()) {
