@@ -42,7 +42,8 @@ class ply_writer : public mesh_sink {
     void add_triangle(const std::array<std::uint32_t, 3> &indices,
                       const std::array<space_point, 3> &positions) override;
     // Writes the whole file to `out` (which the caller flushes and closes). False, with error(),
-    // if a temporary file or `out` failed.
+    // if a temporary file or `out` failed; `out` may then hold part of the file, so it should be
+    // a whole-or-nothing output such as kestrova-render's output_file, which then removes it.
     bool finish(std::FILE *out);
     const std::string &error() const { return error_; }
 
