@@ -51,6 +51,9 @@ inline constexpr std::uint32_t MSG_SHOW_BOOKMARK = 0x4b626d73;     // 'Kbms'
 inline constexpr std::uint32_t MSG_GO_TO = 0x4b67746f;             // 'Kgto'
 inline constexpr std::uint32_t MSG_GO_TO_ITERATIONS = 0x4b677469;  // 'Kgti'
 inline constexpr std::uint32_t MSG_GO_TO_ENTERED = 0x4b677465;     // 'Kgte'
+// A save in the background: its window's Cancel, and its render's end.
+inline constexpr std::uint32_t MSG_CANCEL_SAVE = 0x4b636e73;  // 'Kcns'
+inline constexpr std::uint32_t MSG_SAVE_ENDED = 0x4b73656e;   // 'Ksen'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/background_save.h"
 #include "app/bookmark_name_window.h"
 #include "app/bookmarks.h"
 #include "app/bookmarks_window.h"
@@ -19,6 +20,8 @@
 #include "app/go_to_fields.h"
 #include "app/go_to_window.h"
 #include "app/save_progress.h"
+#include "app/save_size.h"
+#include "app/save_window.h"
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
 #include "app/surprise_me.h"
@@ -124,6 +127,12 @@ void warn(const std::string &text) {
                                B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
     alert->SetShortcut(0, static_cast<char>(B_ESCAPE));
     alert->Go();
+}
+
+// A save in the background takes the processors while it runs: one at a time.
+void refuse_second_save(const std::string &path) {
+    warn("Kestrova is still saving " + path.substr(path.rfind('/') + 1) +
+         ": wait for that save to end, or cancel it, before saving again.");
 }
 
 bool is_png_name(const std::string &name) {
@@ -334,6 +343,11 @@ void TMainWindow::MessageReceived(BMessage *message) {
             dialog(about_text);
             break;
         case MSG_SAVE_IMAGE:
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            save_panel_->SetSaveNumbers(save_size_numbers(size_x, size_y));
             save_panel_->Show();
             break;
         case MSG_OPEN_IMAGE:
@@ -388,8 +402,31 @@ void TMainWindow::MessageReceived(BMessage *message) {
                  ". The Bookmarks menu holds the bookmarks before the fault; the file is kept as "
                  "it is until you change the bookmarks.");
             break;
-        case B_SAVE_REQUESTED:
-            save_image(message->path);
+        case B_SAVE_REQUESTED: {
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            const int width = message->FindInt32(save_width).value_or(size_x);
+            const int height = message->FindInt32(save_height).value_or(size_y);
+            const int supersample = message->FindInt32(save_supersample).value_or(1);
+            // The window's own image is rendered here, as it always was.
+            if (width == size_x && height == size_y && supersample == 1) {
+                save_image(message->path);
+            } else {
+                start_save(message->path, width, height, supersample);
+            }
+            break;
+        }
+        case MSG_CANCEL_SAVE:
+            if (save_ && message->FindInt32("save") == save_->serial()) end_save();
+            break;
+        case MSG_SAVE_ENDED:
+            if (save_ && message->FindInt32("save") == save_->serial()) {
+                const std::string error = save_->finish();
+                end_save();
+                if (!error.empty()) warn("The image cannot be saved: " + error);
+            }
             break;
         case B_REFS_RECEIVED:
         case B_SIMPLE_DATA:
@@ -538,6 +575,32 @@ std::string TMainWindow::write_image(const std::string &path) {
     // A stopped or failed save leaves nothing: the temporary file goes with out, uncommitted.
     if (stopping || !error.empty()) return error;
     return out.commit() ? std::string() : out.error();
+}
+
+void TMainWindow::start_save(const std::string &path, int width, int height, int supersample) {
+    render_options options = shown_options();
+    options.width = width;
+    options.height = height;
+    options.supersample = supersample;
+    options.output = path;
+    // The save panel has asked before replacing a file, read-only or not.
+    auto out = std::make_unique<output_file>(path, read_only_file::replace);
+    if (!out->is_open()) return warn("The image cannot be saved: " + out->error());
+    try {
+        save_ = std::make_unique<background_save>(std::move(options), std::move(out), *this,
+                                                  MSG_SAVE_ENDED, ++save_serial_);
+    } catch (const std::system_error &e) {
+        return warn("The image cannot be saved: cannot start its thread: " + e.code().message());
+    }
+    save_window_ =
+        new save_window(Frame(), path, save_->progress(), *this, MSG_CANCEL_SAVE, save_serial_);
+    save_window_->Show();
+}
+
+void TMainWindow::end_save() {
+    save_.reset();
+    if (save_window_ != nullptr) save_window_->close();
+    save_window_ = nullptr;
 }
 
 void TMainWindow::open_image(const std::string &path) {
@@ -816,6 +879,8 @@ void TMainWindow::show_pick(const lyap_view &pick) {
 }
 
 bool TMainWindow::QuitRequested() {
+    // Quitting ends a save under way, which leaves no file.
+    if (save_) end_save();
     if (view->running) {
         // The workers are stopped now; the repeated request, queued behind whatever is
         // pending, then finds nothing running.

@@ -20,6 +20,8 @@ class BFilePanel;
 class bookmark_name_window;
 class bookmarks_window;
 class BMenu;
+class background_save;
+class save_window;
 class BMenuItem;
 class BMessage;
 class TShowBit;
@@ -56,6 +58,11 @@ class TMainWindow : public BWindow {
     // The same, without the alert: why the image could not be written, or nothing when it was
     // written or a stop signal ended the save. Nothing of a failed save is left by then.
     std::string write_image(const std::string &path);
+    // Writes the shown view at another size or supersampled, rendered in the background with a
+    // window that shows how far it has come; an alert says why when it cannot.
+    void start_save(const std::string &path, int width, int height, int supersample);
+    // Ends the save in the background, stopping it if it still runs, and closes its window.
+    void end_save();
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);
@@ -136,6 +143,11 @@ class TMainWindow : public BWindow {
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
     std::unique_ptr<surprise_me> surprise_;
+    // The save in the background, one at a time, and its window; the serial number tells its
+    // messages from those of a save before it.
+    std::unique_ptr<background_save> save_;
+    save_window *save_window_ = nullptr;
+    std::int32_t save_serial_ = 0;
     // The view shown when a drag in the Colours window began, until its release.
     std::optional<lyap_view> colour_drag_before_;
     // The Colours window is placed beside the panel when it is first shown, and stays where the

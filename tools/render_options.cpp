@@ -434,15 +434,6 @@ value_rule flag(void (*set)(render_options &)) {
             nullptr};
 }
 
-const render_option *find_option(const std::string &name) {
-    for (const render_option &option : render_option_table()) {
-        if (option.name == name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 // Applies one option with its value; returns the error, or an empty string.
 std::string apply(option_target &target, const render_option &option, const std::string &value) {
     if (option.rule.read(target, value)) {
@@ -466,7 +457,7 @@ std::string apply_stored(option_target &target, const view_loader &load, const s
             target.options.slots = name == "--slots";
             continue;
         }
-        const render_option *option = find_option(name);
+        const render_option *option = find_render_option(name);
         if (option == nullptr || option->syntax.empty() || !option->rule.read) {
             continue;
         }
@@ -914,7 +905,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const render_option *option = find_option(name);
+        const render_option *option = find_render_option(name);
         if (option == nullptr) {
             outcome.error = "unknown option " + quoted(name);
             return outcome;
@@ -974,6 +965,15 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     return outcome;
 }
+const render_option *find_render_option(const std::string &name) {
+    for (const render_option &option : render_option_table()) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;

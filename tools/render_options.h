@@ -143,6 +143,10 @@ struct render_option {
 // Every option, in the order --help lists them and an image's text chunks are written.
 const std::vector<render_option> &render_option_table();
 
+// The table's option with that name ("--size"), or null: its rule is the one check of a value,
+// for the program's fields too.
+const render_option *find_render_option(const std::string &name);
+
 // The text of --help.
 std::string render_usage();
 
