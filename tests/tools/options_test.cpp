@@ -145,9 +145,9 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
-        {{"--sequence", "ABC"},
-         "--sequence: expected 1 to 256 letters A or B, got 'ABC'",
-         "  --sequence S       the rates' order, 1 to 256 letters A and B in either case, "
+        {{"--sequence", "ABD"},
+         "--sequence: expected 1 to 65536 letters A, B or C, got 'ABD'",
+         "  --sequence S       the rates' order, 1 to 65536 letters A, B and C in either case, "
          "repeated:"},
         {{"--warm-up", "65537"},
          "--warm-up: expected a number from 0 to 65536, got '65537'",
@@ -189,10 +189,10 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
 TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
     for (const std::string &sequence :
          {std::string(), std::string("ABX"), std::string("A B"), std::string("AB\n"),
-          std::string("\xc3\x84"), std::string(257, 'B')}) {
+          std::string("\xc3\x84"), std::string(65537, 'B')}) {
         const std::string error =
             parse_render_options({"--sequence", sequence, "out.png"}, 1).error;
-        EXPECT_EQ(error.rfind("--sequence: expected 1 to 256 letters A or B, got '", 0), 0)
+        EXPECT_EQ(error.rfind("--sequence: expected 1 to 65536 letters A, B or C, got '", 0), 0)
             << error;
     }
     for (const std::string steps : {"-1", "65537", "1.5", "", " 3", "0x10", "99999999999"}) {
