@@ -331,6 +331,18 @@ bool letters_alone(std::string_view text) {
 }  // namespace
 
 sequence_expansion expand_sequence(std::string_view text) {
+    // Letters written out are the sequence itself, which may be longer than a text kept beside it.
+    if (!text.empty() && letters_alone(text)) {
+        if (text.size() > max_letters) {
+            return failure(max_letters, "more than " + letters_limit() + " letters");
+        }
+        sequence_expansion expanded;
+        expanded.letters.reserve(text.size());
+        for (const char c : text) {
+            expanded.letters += capital(c);
+        }
+        return expanded;
+    }
     if (text.size() > max_sequence_text_length) {
         return failure(max_sequence_text_length,
                        "longer than " + std::to_string(max_sequence_text_length) + " characters");

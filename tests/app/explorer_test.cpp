@@ -698,6 +698,8 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         // The fields hold no more than a sequence's text, or the largest warm-up, may have.
         {"sequence", std::string(max_sequence_text_length + 1, '('),
          std::string(max_sequence_text_length, '('), false, true},
+        {"sequence", std::string(max_sequence_text_length + 1, 'a'),
+         std::string(max_sequence_text_length, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},

@@ -39,6 +39,7 @@ TEST(SequenceText, ShorthandExpandsToItsLetters) {
         {" A2 (B C)2 ", "AABCBC"},
         {"B6A6", "BBBBBBAAAAAA"},
         {"A" + std::to_string(max_letters), std::string(max_letters, 'A')},
+        {std::string(max_letters, 'b'), std::string(max_letters, 'B')},
         {"(AB)" + std::to_string(max_letters / 2), repeated("AB", max_letters / 2)},
         {repeated("(", max_sequence_group_depth) + "A" + repeated(")", max_sequence_group_depth),
          "A"},
@@ -83,7 +84,8 @@ TEST(SequenceText, AWrongTextSaysWhereItIsWrongAndExpandsToNothing) {
         {repeated("(", max_sequence_group_depth + 1) + "A" +
              repeated(")", max_sequence_group_depth + 1),
          max_sequence_group_depth, "nest more than"},
-        {std::string(max_sequence_text_length + 1, 'A'), max_sequence_text_length, "longer than"},
+        {std::string(max_sequence_text_length, 'A') + "2", max_sequence_text_length, "longer than"},
+        {std::string(max_letters + 1, 'c'), max_letters, "more than"},
         {"thue-morse:", 11, "N is missing"},
         {"fibonacci:0", 10, "N is from 1 to " + limit},
         {"Thue-Morse:" + std::to_string(max_letters + 1), 11, "N is from 1"},
