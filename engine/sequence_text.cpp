@@ -101,10 +101,10 @@ class shorthand_reader {
                 ++at_;
             } else if (is_digit(c)) {
                 return fail(at_, !out.empty() && text_[at_ - 1] == ' '
-                                     ? "a count follows its letter or group with no space"
-                                     : "a count needs a letter or group before it");
+                                     ? "no space goes before a count"
+                                     : "a count follows a letter or a group");
             } else {
-                return fail(at_, named(c) + " is not A, B, C, a count or a parenthesis");
+                return fail(at_, named(c) + " is not A, B, C, a digit, ( or )");
             }
             std::size_t count = 1;
             std::size_t count_at = start;
@@ -275,7 +275,7 @@ sequence_expansion generated(std::string_view text, std::size_t begin) {
     const bool is_random = names(text, begin, at[0], "random");
     const bool is_thue_morse = names(text, begin, at[0], "thue-morse");
     if (!is_random && !is_thue_morse && !names(text, begin, at[0], "fibonacci")) {
-        return failure(begin, "not a generator: thue-morse:N, fibonacci:N or random:SEED:N[:P]");
+        return failure(begin, "not thue-morse, fibonacci or random");
     }
     const std::size_t fields = is_random ? 3 : 1;
     if (at.size() > fields) {

@@ -159,7 +159,7 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
         {{"--sequence", "ABX"},
-         "--sequence: 'ABX' is wrong at offset 2: 'X' is not A, B, C, a count or a parenthesis",
+         "--sequence: 'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )",
          "  --sequence S       the rates' order: 1 to " +
              std::to_string(lyap_view::max_sequence_length) +
              " letters, in either case, repeated, A for a,"},
@@ -205,10 +205,8 @@ TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
     constexpr std::size_t most = lyap_view::max_sequence_length;
     const std::pair<std::string, std::string> refused[] = {
         {"", "'' is wrong at offset 0: no letters"},
-        {"ABX", "'ABX' is wrong at offset 2: 'X' is not A, B, C, a count or a parenthesis"},
-        {"AB\n",
-         "'AB\\n' is wrong at offset 2: the byte 0x0a is not A, B, C, a count or a "
-         "parenthesis"},
+        {"ABX", "'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )"},
+        {"AB\n", "'AB\\n' is wrong at offset 2: the byte 0x0a is not A, B, C, a digit, ( or )"},
         {"(AB", "'(AB' is wrong at offset 3: the ( at 0 is not closed"},
         {"A" + std::to_string(most) + "B", "is wrong at offset " +
                                                std::to_string(1 + std::to_string(most).size()) +
