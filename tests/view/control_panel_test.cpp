@@ -273,3 +273,28 @@ TEST_F(view_test, buffered_update_holds_a_move_back_until_the_computation_ends) 
         expect_image(options);
     }
 }
+
+// A sequence text is the view's only while it gives the view's letters: a view whose letters
+// changed under the text it had (as a change of the letters alone leaves it) shows and keeps its
+// letters alone, in the panel too.
+TEST_F(view_test, a_sequence_text_that_does_not_give_the_letters_is_dropped) {
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {{"(AB)2", ""}, {"b2 a", "b2 a"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        lyap_view view;
+        view.sequence = "BBA";
+        view.sequence_text = c.text;
+        with_view([&](TShowBit &v) { v.show_view(view); });
+        ASSERT_TRUE(wait_computed());
+        with_view([&](TShowBit &v) {
+            EXPECT_EQ(v.current_view().sequence, "BBA");
+            EXPECT_EQ(v.current_view().sequence_text, c.kept);
+        });
+        with_panel([&](TShowBit &v) {
+            EXPECT_EQ(v.sequence_field->Text(), c.kept.empty() ? "BBA" : c.kept);
+        });
+    }
+}
