@@ -85,4 +85,13 @@ inline void check_outcome(const parse_outcome &parsed) {
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
     require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
     check_colouring(o);
+    const scan_settings &scan = o.scan;
+    if (scan.scan || scan.merge) {
+        require(scan.scan != scan.merge, "a scan and a merge at once");
+        require(scan.length >= 1 && scan.length <= 20 && scan.grid >= 1 && scan.grid <= 64 &&
+                    scan.best >= 1 && scan.best <= 256,
+                "bad scan settings");
+        require(!o.output.empty() && (scan.scan || !scan.tables.empty()),
+                "a scan without its tables or OUTPUT");
+    }
 }

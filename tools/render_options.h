@@ -18,6 +18,23 @@ struct rate_region {
     double b_max = 0.0;
 };
 
+// What --scan and --scan-merge do (tools/scan_command.h): candidates rendered small and ranked.
+struct scan_settings {
+    // --scan: rank the candidates into OUTPUT, a CSV table.
+    bool scan = false;
+    // --scan-merge: rank the rows of the tables `tables` into OUTPUT as one scan would.
+    bool merge = false;
+    std::vector<std::string> tables;
+    // Every pattern of A and B up to this length, or the sequences of the file `list`.
+    int length = 8;
+    std::string list;
+    // grid x grid tiles of the region, each a candidate with each sequence.
+    int grid = 1;
+    // The contact sheet of the best `best`, if `sheet` is not empty.
+    int best = 16;
+    std::string sheet;
+};
+
 // One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
     lyap_view view;
@@ -43,6 +60,7 @@ struct render_options {
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;
+    scan_settings scan;
     bool quiet = false;
     bool slots = false;
     image_format format = image_format::png;
@@ -124,6 +142,10 @@ struct render_option {
 
 // Every option, in the order --help lists them and an image's text chunks are written.
 const std::vector<render_option> &render_option_table();
+
+// The table's option with that name ("--size"), or null: its rule is the one check of a value,
+// for the program's fields too.
+const render_option *find_render_option(const std::string &name);
 
 // The text of --help.
 std::string render_usage();
