@@ -191,6 +191,8 @@ class TShowBit : public BView {
     BCheckBox *buffered_box = nullptr;
     BTextControl *sequence_field = nullptr;
     BTextControl *warm_up_field = nullptr;
+    // Below the Sequence field: where and why its text does not expand, or nothing.
+    BStringView *sequence_line = nullptr;
     // The numbers beside the bars, in the units of the parameters they set.
     BStringView *morph_number = nullptr;
     BStringView *firstx_number = nullptr;
@@ -210,6 +212,9 @@ class TShowBit : public BView {
     // The palette type last set, 0 to 3, and the colouring.
     std::int32_t palette_type = lyap_view{}.palette;
     colouring shown_colouring;
+    // The text the master's sequence was written in, which the master does not keep; empty for
+    // letters written out.
+    std::string shown_sequence_text;
     // The master's view as restart found it, read while no worker runs.
     lyap_view started_view;
     // The rows whose first pixel restart set to row_mark and no worker has yet been seen to
