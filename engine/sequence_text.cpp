@@ -101,10 +101,10 @@ class shorthand_reader {
                 ++at_;
             } else if (is_digit(c)) {
                 return fail(at_, !out.empty() && text_[at_ - 1] == ' '
-                                     ? "a count follows its letter or group with no space"
-                                     : "a count needs a letter or group before it");
+                                     ? "no space goes before a count"
+                                     : "a count follows a letter or a group");
             } else {
-                return fail(at_, named(c) + " is not A, B, C, a count or a parenthesis");
+                return fail(at_, named(c) + " is not A, B, C, a digit, ( or )");
             }
             std::size_t count = 1;
             std::size_t count_at = start;
@@ -275,7 +275,7 @@ sequence_expansion generated(std::string_view text, std::size_t begin) {
     const bool is_random = names(text, begin, at[0], "random");
     const bool is_thue_morse = names(text, begin, at[0], "thue-morse");
     if (!is_random && !is_thue_morse && !names(text, begin, at[0], "fibonacci")) {
-        return failure(begin, "not a generator: thue-morse:N, fibonacci:N or random:SEED:N[:P]");
+        return failure(begin, "not thue-morse, fibonacci or random");
     }
     const std::size_t fields = is_random ? 3 : 1;
     if (at.size() > fields) {
@@ -331,6 +331,18 @@ bool letters_alone(std::string_view text) {
 }  // namespace
 
 sequence_expansion expand_sequence(std::string_view text) {
+    // Letters written out are the sequence itself, which may be longer than a text kept beside it.
+    if (!text.empty() && letters_alone(text)) {
+        if (text.size() > max_letters) {
+            return failure(max_letters, "more than " + letters_limit() + " letters");
+        }
+        sequence_expansion expanded;
+        expanded.letters.reserve(text.size());
+        for (const char c : text) {
+            expanded.letters += capital(c);
+        }
+        return expanded;
+    }
     if (text.size() > max_sequence_text_length) {
         return failure(max_sequence_text_length,
                        "longer than " + std::to_string(max_sequence_text_length) + " characters");

@@ -21,7 +21,8 @@ struct sequence_expansion {
     bool ok() const { return error.empty(); }
 };
 
-// The longest text a sequence may be written in.
+// The longest text a sequence may be written in, other than its letters written out, which may be
+// as long as a sequence.
 inline constexpr std::size_t max_sequence_text_length = 1024;
 
 // How deep groups may nest in a shorthand: (((A)2)3) is 3 deep.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence_text.h"
 #include "tools/render_options.h"
 
 inline void require(bool holds, const char *what) {
@@ -68,14 +69,19 @@ inline void check_outcome(const parse_outcome &parsed) {
         "a bad b range");
     require(o.view.iterations >= 0 && o.view.iterations <= 65536 && o.view.iterations % 2 == 0,
             "a bad iteration count");
-    require(!o.view.sequence.empty() && o.view.sequence.size() <= 256 &&
-                o.view.sequence.find_first_not_of("AB") == std::string::npos,
-            "a sequence the engine refuses");
+    require(
+        !o.view.sequence.empty() &&
+            o.view.sequence.size() <= static_cast<std::size_t>(lyap_view::max_sequence_length) &&
+            o.view.sequence.find_first_not_of("ABC") == std::string::npos,
+        "a sequence the engine refuses");
     require(o.view.warm_up >= 0 && o.view.warm_up <= 65536, "a bad warm-up");
     require(std::isfinite(o.view.morph) && std::isfinite(o.view.first_x),
             "a Morph or First X not finite");
     require(std::isfinite(o.view.contrast) && o.view.contrast >= 0.0, "a bad contrast");
     require(o.view.palette >= 0 && o.view.palette <= 3, "a bad palette");
+    require(o.view.sequence_text.empty() ||
+                expand_sequence(o.view.sequence_text).letters == o.view.sequence,
+            "a sequence text that does not give the sequence");
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
     require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
     check_colouring(o);

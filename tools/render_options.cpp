@@ -745,6 +745,10 @@ const std::vector<render_option> &render_option_table() {
          "as in the program, a MIN below 1e-307 becomes 1e-307 and a MAX above 8\n"
          "becomes 8; the other end stays as given, even beyond the clamped one",
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
+        {"--c", "C",
+         "rate c of the sequence's C-steps, the same at every pixel (default\n"
+         "{default}); clamped as --b's ends are",
+         "Kestrova c", real_number(false, &lyap_view::c), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",

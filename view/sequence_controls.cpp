@@ -50,11 +50,11 @@ edit_verdict check_warm_up(const std::string &text) {
 
 void TShowBit::add_sequence_fields() {
     const lyap_view start;
-    sequence_field = new BTextControl(BRect(10, 160, 190, 180), "sequence", "Sequence",
+    sequence_field = new BTextControl(BRect(10, 190, 190, 210), "sequence", "Sequence",
                                       start.sequence.c_str(), new BMessage(MSG_SEQUENCE_ENTERED));
     sequence_field->SetDivider(70);
     sequence_line =
-        new BStringView(BRect(10, 182, 290, 193), "sequence_line", "", B_FOLLOW_LEFT, B_WILL_DRAW);
+        new BStringView(BRect(10, 212, 290, 223), "sequence_line", "", B_FOLLOW_LEFT, B_WILL_DRAW);
     // The check runs where the field's text changes: on the panel's thread as a person edits it,
     // and wherever SetText is called, always with the panel locked, so the line may be set there.
     sequence_field->SetModificationCheck([line = sequence_line](const std::string &text) {
@@ -66,7 +66,7 @@ void TShowBit::add_sequence_fields() {
     sequence_field->SetMaxBytes(static_cast<std::int32_t>(max_sequence_text_length));
     control_window->AddChild(sequence_field);
     warm_up_field =
-        new BTextControl(BRect(10, 196, 190, 216), "warm_up", "Warm-up",
+        new BTextControl(BRect(10, 226, 190, 246), "warm_up", "Warm-up",
                          std::to_string(start.warm_up).c_str(), new BMessage(MSG_WARM_UP_ENTERED));
     warm_up_field->SetDivider(70);
     warm_up_field->SetModificationCheck(check_warm_up);

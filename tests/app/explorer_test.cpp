@@ -698,6 +698,8 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         // The fields hold no more than a sequence's text, or the largest warm-up, may have.
         {"sequence", std::string(max_sequence_text_length + 1, '('),
          std::string(max_sequence_text_length, '('), false, true},
+        {"sequence", std::string(max_sequence_text_length + 1, 'a'),
+         std::string(max_sequence_text_length, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
@@ -764,6 +766,7 @@ const preset_case presets[] = {
     {"Zircon_Zity", "Zircon Zity, BBBBBBAAAAAA", "BBBBBBAAAAAA", 120, 3.4, 4.0, 2.5, 3.4, 128},
     {"Swallow", "Swallow, AB", "AB", 50, 3.81, 3.87, 3.81, 3.87, 256},
     {"Jellyfish", "Jellyfish, BBABA", "BBABA", 50, 3.82, 3.86, 3.815, 3.855, 256},
+    {"Thue_Morse", "Thue-Morse, thue-morse:64", "thue-morse:64", 128, 2.0, 4.0, 2.0, 4.0, 512},
 };
 
 class preset_test : public explorer_test, public ::testing::WithParamInterface<preset_case> {};
@@ -781,7 +784,7 @@ TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
     EXPECT_EQ(sequence->text, preset.sequence);
     EXPECT_EQ(warm_up->text, std::to_string(preset.warm_up));
     render_options expected = zoomed;
-    expected.view.sequence = preset.sequence;
+    ASSERT_TRUE(set_sequence_text(expected.view, preset.sequence).ok());
     expected.view.warm_up = preset.warm_up;
     expected.view.a_min = preset.a_min;
     expected.view.a_max = preset.a_max;

@@ -51,6 +51,8 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
          [](auto &o) {
              return o.view.b_min == 3.25 && o.view.b_max == 3.5 && o.view.a_min == 2.0;
          }},
+        {{"--c", "3.25"}, [](auto &o) { return o.view.c == 3.25 && o.view.b_min == 2.0; }},
+        {{"--c=-2"}, [](auto &o) { return o.view.c == -2.0; }},
         {{"--iterations", "1024"}, [](auto &o) { return o.view.iterations == 1024; }},
         {{"--iterations=0"}, [](auto &o) { return o.view.iterations == 0; }},
         {{"--sequence", "bbaBA"}, [](auto &o) { return o.view.sequence == "BBABA"; }},
@@ -150,11 +152,14 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
         {{"--b=4"},
          "--b: expected MIN:MAX, two finite numbers, MIN not above MAX, got '4'",
          "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
+        {{"--c", "inf"},
+         "--c: expected a finite number, got 'inf'",
+         "  --c C              rate c of the sequence's C-steps, the same at every pixel (default"},
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
         {{"--sequence", "ABX"},
-         "--sequence: 'ABX' is wrong at offset 2: 'X' is not A, B, C, a count or a parenthesis",
+         "--sequence: 'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )",
          "  --sequence S       the rates' order: 1 to " +
              std::to_string(lyap_view::max_sequence_length) +
              " letters, in either case, repeated, A for a,"},
@@ -200,11 +205,12 @@ TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
     constexpr std::size_t most = lyap_view::max_sequence_length;
     const std::pair<std::string, std::string> refused[] = {
         {"", "'' is wrong at offset 0: no letters"},
-        {"ABX", "'ABX' is wrong at offset 2: 'X' is not A, B, C, a count or a parenthesis"},
-        {"AB\n",
-         "'AB\\n' is wrong at offset 2: the byte 0x0a is not A, B, C, a count or a "
-         "parenthesis"},
+        {"ABX", "'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )"},
+        {"AB\n", "'AB\\n' is wrong at offset 2: the byte 0x0a is not A, B, C, a digit, ( or )"},
         {"(AB", "'(AB' is wrong at offset 3: the ( at 0 is not closed"},
+        {"A" + std::to_string(most) + "B", "is wrong at offset " +
+                                               std::to_string(1 + std::to_string(most).size()) +
+                                               ": more than " + std::to_string(most) + " letters"},
         {std::string(most + 1, 'B'), "is wrong at offset " + std::to_string(most) + ": more than " +
                                          std::to_string(most) + " letters"},
     };
@@ -420,6 +426,35 @@ TEST(ViewParameters, ASequenceTextMustGiveTheLettersKeptBesideIt) {
             EXPECT_EQ(p.options.view.sequence_text, text);
         }
     }
+}
+
+// The rate c is kept after b, to the bit, only where it is not 3, and the copied command names it
+// only then: images of views without it keep their chunks and bytes.
+TEST(ViewParameters, TheRateCIsKeptOnlyWhereItIsNotTheDefault) {
+    const auto keeps_c = [](const std::vector<png_text_entry> &text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i].first == "Kestrova c") {
+                return i > 0 && text[i - 1].first == "Kestrova b";
+            }
+        }
+        return false;
+    };
+    render_options written;
+    EXPECT_FALSE(keeps_c(view_text(written, "1.0")));
+    EXPECT_EQ(render_command_line(written, "o.png").find(" --c "), std::string::npos);
+    written.view.c = 1.0 / 3.0;
+    written.view.sequence = "ABC";
+    const std::vector<png_text_entry> text = view_text(written, "1.0");
+    EXPECT_TRUE(keeps_c(text));
+    EXPECT_NE(render_command_line(written, "o.png").find(" --c 0.3333333333333333 "),
+              std::string::npos)
+        << render_command_line(written, "o.png");
+    const parse_outcome p =
+        parse_render_options({"--c", "2", "--from", "x.png", "out.png"}, 1,
+                             [&](const std::string &path) { return view_from_text(text, path); });
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.options.view.c),
+              std::bit_cast<std::uint64_t>(1.0 / 3.0));
 }
 
 TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {
