@@ -30,16 +30,17 @@ inline constexpr std::uint32_t MSG_ABOUT = 8192;
 
 // The commands beyond these, which open panels, quit or step through the history, have
 // four-character codes, far from the small ones.
-inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;     // 'Ksav'
-inline constexpr std::uint32_t MSG_OPEN_IMAGE = 0x4b6f706e;     // 'Kopn'
-inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;   // 'Kcpy'
-inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;           // 'Kqui'
-inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;           // 'Kbak'
-inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;        // 'Kfwd'
-inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the Colours window
-inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
-inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
-inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
+inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;      // 'Ksav'
+inline constexpr std::uint32_t MSG_OPEN_IMAGE = 0x4b6f706e;      // 'Kopn'
+inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;    // 'Kcpy'
+inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;            // 'Kqui'
+inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;            // 'Kbak'
+inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;         // 'Kfwd'
+inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;    // 'Kcol': the Colours window
+inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;   // 'Kfit'
+inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;     // 'Kful'
+inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;   // 'Kctl': the Lyap controls
+inline constexpr std::uint32_t MSG_SHOW_INSPECTOR = 0x4b696e73;  // 'Kins': the Inspector
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET

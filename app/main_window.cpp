@@ -31,6 +31,7 @@
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
 #include "view/colours_window.h"
+#include "view/inspector_window.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -77,6 +78,7 @@ constexpr menu_entry view_items[] = {
 constexpr menu_entry window_items[] = {
     {"Show Controls", MSG_SHOW_CONTROLS},
     {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
+    {"Inspector", MSG_SHOW_INSPECTOR, 'i', B_CONTROL_KEY},
 };
 
 // The window's smallest content, below the bar too.
@@ -162,6 +164,9 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->colour_window->Lock();
     share_shortcuts(*bar, *view->colour_window, *this);
     view->colour_window->Unlock();
+    view->inspector->Lock();
+    share_shortcuts(*bar, *view->inspector, *this);
+    view->inspector->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
     view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
     view->navigated = [this](const lyap_view &before, std::chrono::steady_clock::time_point when) {
@@ -306,6 +311,12 @@ void TMainWindow::MessageReceived(BMessage *message) {
             if (view->colour_window->IsHidden()) view->colour_window->Show();
             view->colour_window->Activate();
             view->colour_window->Unlock();
+            break;
+        case MSG_SHOW_INSPECTOR:
+            // Shown without the focus, which stays here for I over the image.
+            view->inspector->Lock();
+            if (view->inspector->IsHidden()) view->inspector->Show();
+            view->inspector->Unlock();
             break;
         case MSG_FIT_TO_WINDOW:
             set_fit(!view->fit);
