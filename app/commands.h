@@ -41,6 +41,8 @@ inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;   // 'Kfit'
 inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;     // 'Kful'
 inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;   // 'Kctl': the Lyap controls
 inline constexpr std::uint32_t MSG_SHOW_INSPECTOR = 0x4b696e73;  // 'Kins': the Inspector
+// I pressed in the Inspector, as over the image: hold the pixel shown, or let it go.
+inline constexpr std::uint32_t MSG_HOLD_INSPECTED = 0x4b686c64;  // 'Khld'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET

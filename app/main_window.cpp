@@ -166,6 +166,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->colour_window->Unlock();
     view->inspector->Lock();
     share_shortcuts(*bar, *view->inspector, *this);
+    view->inspector->AddShortcut('i', 0, new BMessage(MSG_HOLD_INSPECTED), this);
     view->inspector->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
     view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
@@ -313,10 +314,22 @@ void TMainWindow::MessageReceived(BMessage *message) {
             view->colour_window->Unlock();
             break;
         case MSG_SHOW_INSPECTOR:
-            // Shown without the focus, which stays here for I over the image.
             view->inspector->Lock();
+            if (!inspector_placed_) {
+                view->control_window->Lock();
+                const BRect panel = view->control_window->Frame();
+                view->control_window->Unlock();
+                view->inspector->MoveTo(
+                    place_inspector_window(BScreen(this).Frame(), panel, view->inspector->Frame())
+                        .LeftTop());
+                inspector_placed_ = true;
+            }
+            // Shown without the focus, which stays here for I over the image.
             if (view->inspector->IsHidden()) view->inspector->Show();
             view->inspector->Unlock();
+            break;
+        case MSG_HOLD_INSPECTED:
+            view->hold_inspected();
             break;
         case MSG_FIT_TO_WINDOW:
             set_fit(!view->fit);

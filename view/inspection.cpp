@@ -43,9 +43,10 @@ void TShowBit::inspect() {
 void TShowBit::hold_inspected() {
     if (inspection_held) {
         inspection_held = false;
-    } else if (const std::optional<BPoint> under = pixel_at(pointer)) {
-        inspection_held = true;
-        inspected_pixel = under;
+    } else {
+        // Over the image, the pixel under the pointer; from the Inspector, the one it shows.
+        if (const std::optional<BPoint> under = pixel_at(pointer)) inspected_pixel = under;
+        inspection_held = inspected_pixel.has_value();
     }
     inspect();
 }

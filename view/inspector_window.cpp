@@ -19,7 +19,7 @@ constexpr float window_width = 380;
 constexpr float margin = 10;
 constexpr float line_height = 15;
 constexpr int text_lines = 6;
-constexpr float plot_height = 110;
+constexpr float plot_height = 100;
 constexpr float title_height = 16;
 constexpr float orbit_top = margin + text_lines * line_height + 8 + title_height;
 constexpr float running_top = orbit_top + plot_height + 12 + title_height;
@@ -61,8 +61,8 @@ std::pair<double, double> value_range(const std::vector<double> &values) {
 
 }  // namespace
 
-// The lines, and the two plots below them: the orbit's points, and the running exponent as a line
-// against k with lambda and zero across.
+// The lines, and the two plots below them: the orbit's points, and the running exponent's against
+// k with lambda and zero across.
 class inspector_plots : public BView {
   public:
     explicit inspector_plots(BRect frame)
@@ -108,17 +108,20 @@ class inspector_plots : public BView {
         DrawString(text.c_str(), BPoint(margin, plot_top - 4));
     }
 
-    // The range's ends at the plot's left edge, inside it.
+    // The range's ends at the plot's left edge, above and below the band the values take.
     void draw_ends(BRect box, std::pair<double, double> range) {
         SetHighColor(frame_grey);
         SetFontSize(10);
-        DrawString(printed("%.6g", range.second).c_str(), BPoint(box.left + 3, box.top + 11));
-        DrawString(printed("%.6g", range.first).c_str(), BPoint(box.left + 3, box.bottom - 3));
+        DrawString(printed("%.6g", range.second).c_str(), BPoint(box.left + 3, box.top + 10));
+        DrawString(printed("%.6g", range.first).c_str(), BPoint(box.left + 3, box.bottom - 2));
     }
 
+    // The row of a value: the range's ends a label's height inside the box, values beyond them
+    // at its edges.
     static float row_of(BRect box, std::pair<double, double> range, double v) {
-        const double t = (v - range.first) / (range.second - range.first);
-        return static_cast<float>(box.bottom - 1 - t * (box.bottom - box.top - 2));
+        constexpr float inset = 13;
+        const double t = std::clamp((v - range.first) / (range.second - range.first), -0.1, 1.1);
+        return static_cast<float>(box.bottom - inset - t * (box.bottom - box.top - 2 * inset));
     }
 
     void draw_orbit(BRect box) {
@@ -133,9 +136,9 @@ class inspector_plots : public BView {
             orbit.size() > 1 ? (box.right - box.left - 4) / (orbit.size() - 1.0) : 0;
         for (std::size_t k = 0; k < orbit.size(); ++k) {
             if (!std::isfinite(orbit[k])) continue;
-            const BPoint p(static_cast<float>(box.left + 2 + k * across),
-                           row_of(box, range, orbit[k]));
-            StrokeLine(p, p);
+            const float x = static_cast<float>(box.left + 2 + k * across);
+            const float y = row_of(box, range, orbit[k]);
+            FillRect(BRect(x, y, x + 1, y + 1));
         }
     }
 
@@ -144,8 +147,12 @@ class inspector_plots : public BView {
         StrokeRect(box);
         const std::vector<double> &running = probe_.running;
         if (running.empty()) return;
-        std::vector<double> shown = running;
-        shown.push_back(probe_.lambda);
+        // The range of the last seven eighths of the steps, where it converges; the first steps,
+        // far out, run along the edges.
+        std::vector<double> shown{probe_.lambda};
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            if (probe_.running_steps[i] * 8 >= iterations_) shown.push_back(running[i]);
+        }
         const std::pair<double, double> range = value_range(shown);
         draw_ends(box, range);
         auto column = [&](int k) {
@@ -157,24 +164,19 @@ class inspector_plots : public BView {
             const float y = row_of(box, range, 0.0);
             StrokeLine(BPoint(box.left + 1, y), BPoint(box.right - 1, y));
         }
+        // Points, not a line: within a cycle lambda_k swings from step to step, and the swings
+        // narrow onto lambda, drawn over them.
+        SetHighColor(orbit_blue);
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            if (!std::isfinite(running[i])) continue;
+            const float x = column(probe_.running_steps[i]);
+            const float y = row_of(box, range, running[i]);
+            FillRect(BRect(x, y, x + 1, y + 1));
+        }
         if (std::isfinite(probe_.lambda)) {
             SetHighColor(lambda_red);
             const float y = row_of(box, range, probe_.lambda);
             StrokeLine(BPoint(box.left + 1, y), BPoint(box.right - 1, y));
-        }
-        SetHighColor(orbit_blue);
-        // A step whose exponent is not finite breaks the line.
-        bool joined = false;
-        BPoint last;
-        for (std::size_t i = 0; i < running.size(); ++i) {
-            if (!std::isfinite(running[i])) {
-                joined = false;
-                continue;
-            }
-            const BPoint p(column(probe_.running_steps[i]), row_of(box, range, running[i]));
-            StrokeLine(joined ? last : p, p);
-            last = p;
-            joined = true;
         }
     }
 

@@ -169,8 +169,9 @@ class TShowBit : public BView {
     // The Inspector's pixel: the one under the pointer, or the one held. Sends the Inspector the
     // pixel in the view under way or shown, when either has changed.
     void inspect();
-    // The I key: holds the pixel under the pointer, or, when one is held, lets it go, and the
-    // Inspector follows the pointer again.
+    // The I key: holds the pixel under the pointer, or the one the Inspector shows when the
+    // pointer is elsewhere, or, when one is held, lets it go, and the Inspector follows the
+    // pointer again.
     void hold_inspected();
 
     BBitmap *bitmap = nullptr;

@@ -1,5 +1,6 @@
 // The Inspector: Ctrl+I shows it, it follows the pointer over the image with the exponent the
-// pixel's colour came from, I holds a pixel and lets it go, and a held pixel follows the view.
+// pixel's colour came from, I (over the image or in the Inspector) holds a pixel and lets it go,
+// and a held pixel follows the view.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +103,13 @@ TEST_F(inspector_test, i_holds_the_pixel_through_pointer_moves_and_changes_of_vi
     shown = lines();
     EXPECT_EQ(shown[0], "pixel (200, 10), following the pointer");
     EXPECT_EQ(shown[3], stored_lambda_line(200, 10));
+
+    // I in the Inspector itself holds the pixel it shows, with the pointer off the image.
+    hands.move(main_title, BPoint(10, 2));
+    settle();
+    hands.key(inspector_title, 'i');
+    settle();
+    EXPECT_EQ(lines()[0], "pixel (200, 10), held: I lets it go");
 }
 
 }  // namespace
