@@ -192,9 +192,10 @@ std::vector<std::string> inspection_lines(const inspection &where, const point_p
     if (probe.period) {
         const int length = static_cast<int>(where.view.sequence.size());
         period = "period " + std::to_string(*probe.period);
-        if (length > 1)
-            period +=
-                " passes of the sequence (" + std::to_string(*probe.period * length) + " steps)";
+        if (length > 1) {
+            period += *probe.period == 1 ? " pass" : " passes";
+            period += " of the sequence (" + std::to_string(*probe.period * length) + " steps)";
+        }
     } else if (probe.lambda <= 0.0 && where.view.iterations > 0) {
         period = "no period: not settled in " + std::to_string(where.view.iterations) + " steps";
     } else {
@@ -242,7 +243,6 @@ void inspector_window::probe_waiting() {
         pixel = *waiting_;
         waiting_.reset();
     }
-    shown_ = pixel;
     point_probe probe;
     int iterations = 0;
     if (pixel) {

@@ -45,10 +45,8 @@ class inspector_window : public BWindow {
     // one changes nothing.
     void inspect(const std::optional<inspection> &pixel);
 
-    // The lines shown and the pixel they are for, as the last probe computed left them. With the
-    // window locked.
+    // The lines shown, as the last probe computed left them. With the window locked.
     const std::vector<std::string> &lines() const { return lines_; }
-    const std::optional<inspection> &shown() const { return shown_; }
 
     bool QuitRequested() override;
     void MessageReceived(BMessage *message) override;
@@ -64,7 +62,6 @@ class inspector_window : public BWindow {
     bool posted_ = false;
     std::optional<std::optional<inspection>> requested_;
 
-    std::optional<inspection> shown_;
     std::vector<std::string> lines_;
     inspector_plots *plots_ = nullptr;
 };
