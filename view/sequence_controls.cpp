@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/jfractal.h"
+#include "engine/sequence_text.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
 #include "view/colours_window.h"
@@ -49,7 +50,7 @@ void TShowBit::add_sequence_fields() {
     sequence_field->SetDivider(70);
     sequence_field->SetModificationCheck(check_sequence);
     sequence_field->SetAllowedCharacters(sequence_letters);
-    sequence_field->SetMaxBytes(lyap_view::max_sequence_length);
+    sequence_field->SetMaxBytes(static_cast<std::int32_t>(max_sequence_text_length));
     control_window->AddChild(sequence_field);
     warm_up_field =
         new BTextControl(BRect(10, 188, 190, 208), "warm_up", "Warm-up",
