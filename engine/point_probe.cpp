@@ -12,11 +12,14 @@
 #include "engine/lyap_arithmetic.h"
 #include "engine/lyap_pass.h"
 #include "engine/render_job.h"
+#include "engine/sequence_codes.h"
 
 namespace {
 
 // The rate of a step whose letter is `letter`.
-double step_rate(char letter, double a, double b) { return letter == 'A' ? a : b; }
+double step_rate(char letter, double a, double b, double c) {
+    return letter == 'A' ? a : (letter == 'C' ? c : b);
+}
 
 // The smallest period of the measured orbit x_1 .. x_N (orbit[0] .. orbit[N - 1]), as
 // point_probe::period describes it.
@@ -48,7 +51,7 @@ point_probe probe_rates(const lyap_view &view, double a, double b) {
     f.load_view(view);
     f.setsize(nullptr, 1, 1, 0);
     const lyap_pass::steps s = lyap_pass::begin(f, 0);
-    const lyap_arithmetic::rate_sequence sequence = lyap_pass::sequence_of(f);
+    const sequence_codes &codes = f.sequence;
 
     point_probe probe;
     probe.a = a;
@@ -63,14 +66,17 @@ point_probe probe_rates(const lyap_view &view, double a, double b) {
     const int n_total = std::max(f.iterations, 0);
     if (n_total == 0) return probe;
 
-    // The orbit, step for step as lyap_arithmetic::pixel_product takes it.
+    // The orbit, step for step as lyap_arithmetic::pixel_product takes it, with c clamped as the
+    // pass clamps it.
     const double h = f.half_morph;
+    const double c = f.c;
     const double log_b = correct_log(b);
+    const double log_c = correct_log(c);
     double x = f.start_x;
     int k = 0;
-    auto next = [&] { k = k + 1 == sequence.length ? 0 : k + 1; };
-    for (int n = 0; n < sequence.warm_up; ++n) {
-        x = (x * step_rate(sequence.letters[k], a, b)) * (1.0 - x);
+    auto next = [&] { k = k + 1 == codes.period ? 0 : k + 1; };
+    for (int n = 0; n < f.warm_up; ++n) {
+        x = (x * step_rate(sequence_letter(codes, k), a, b, c)) * (1.0 - x);
         next();
     }
     const int samples = std::min(n_total, point_probe::max_running_points);
@@ -79,38 +85,40 @@ point_probe probe_rates(const lyap_view &view, double a, double b) {
     std::vector<double> orbit(static_cast<std::size_t>(n_total));
     lyap_arithmetic::scaled_product product;
     std::int64_t b_steps = 0;
+    std::int64_t c_steps = 0;
     int sample = 1;
     // The sample steps spread evenly over 1 .. N, the last one N itself.
     auto sample_step = [&](int i) {
         return static_cast<int>((static_cast<std::int64_t>(i) * n_total + samples - 1) / samples);
     };
     for (int n = 0; n < n_total; ++n) {
-        const char letter = sequence.letters[k];
-        x = (x * step_rate(letter, a, b)) * (1.0 - x);
-        // An A-step's factor carries its rate; a B-step's rate comes back as ln(b) n_B.
+        const char letter = sequence_letter(codes, k);
+        x = (x * step_rate(letter, a, b, c)) * (1.0 - x);
+        // An A-step's factor carries its rate; a B-step's and a C-step's come back as ln(b) n_B
+        // and ln(c) n_C.
         if (letter == 'A') {
             product.p = product.p * ((h - x) * a);
         } else {
             product.p = product.p * (h - x);
-            ++b_steps;
+            ++(letter == 'C' ? c_steps : b_steps);
         }
         lyap_arithmetic::rescale(product);
         next();
         orbit[static_cast<std::size_t>(n)] = x;
         const int steps_so_far = n + 1;
         if (sample <= samples && steps_so_far == sample_step(sample)) {
-            // As pixel_exponent takes the whole one: ((ln |P| + k ln 2) + ln(b) n_B) / k.
-            const double lambda_k =
-                ((lyap_arithmetic::product_log(product.p, product.e, f.floor_value) +
-                  steps_so_far * std::numbers::ln2) +
-                 log_b * static_cast<double>(b_steps)) /
-                steps_so_far;
+            // As pixel_exponent takes the whole one: ((ln |P| + k ln 2) + ln(b) n_B), then
+            // + ln(c) n_C where there were C-steps, over k.
+            double sum = (lyap_arithmetic::product_log(product.p, product.e, f.floor_value) +
+                          steps_so_far * std::numbers::ln2) +
+                         log_b * static_cast<double>(b_steps);
+            if (c_steps != 0) sum = sum + log_c * static_cast<double>(c_steps);
             probe.running_steps.push_back(steps_so_far);
-            probe.running.push_back(lambda_k);
+            probe.running.push_back(sum / steps_so_far);
             ++sample;
         }
     }
-    probe.period = period_of(orbit, sequence.length);
+    probe.period = period_of(orbit, codes.length);
     orbit.resize(std::min(orbit.size(), static_cast<std::size_t>(point_probe::max_orbit_points)));
     probe.orbit = std::move(orbit);
     return probe;

@@ -28,8 +28,8 @@ struct probe_case {
 
 // Views whose pixels take different roads through the pass: the start-up view (its column 0 a
 // product that reaches 0), clamped ends, rates above 4 whose orbits run away (infinite and
-// not-a-number exponents), a long sequence with a warm-up and a Morph, and products far below
-// the doubles, carried by their own exponent.
+// not-a-number exponents), a long sequence with a warm-up and a Morph, products far below the
+// doubles, carried by their own exponent, and C-steps.
 const probe_case cases[] = {
     {"start-up view", {}, 48, 40},
     {"ends clamped", {.a_min = -1.0, .a_max = 9.0, .b_min = -0.5, .b_max = 12.0}, 30, 20},
@@ -46,6 +46,12 @@ const probe_case cases[] = {
      41,
      29},
     {"2048 iterations", {.a_min = 3.4, .a_max = 3.9, .iterations = 2048}, 23, 17},
+    // C-steps at their own rate, and a c clamped to 8, whose orbits run away.
+    {"C-steps",
+     {.a_min = 3.0, .a_max = 3.9, .c = 3.7, .iterations = 301, .sequence = "ACBBC", .warm_up = 7},
+     31,
+     19},
+    {"c clamped", {.c = 9.5, .iterations = 40, .sequence = "ABC"}, 19, 11},
     {"no iterations", {.iterations = 0}, 17, 6},
 };
 
@@ -140,12 +146,18 @@ TEST(point_probe, finds_the_period_of_a_settled_orbit_in_passes_of_the_sequence)
         {"AB", 3.2, 1024, 1},
         {"AB", 3.5, 1024, 2},
         {"AAB", 3.5, 1200, 4},
+        {"ACB", 3.5, 1200, 4},
+        // The C-steps' rate is c: a 2-cycle where a and b would give a fixed point.
+        {"C", 3.2, 1024, 2},
     };
     for (const period_case &c : cases) {
         lyap_view view;
         view.sequence = c.sequence;
         view.iterations = c.iterations;
-        const point_probe p = probe_rates(view, c.r, c.r);
+        view.c = c.r;
+        // A sequence of C alone steps at c, whatever a and b, which settle on a fixed point.
+        const double ab = c.sequence == std::string("C") ? 2.8 : c.r;
+        const point_probe p = probe_rates(view, ab, ab);
         EXPECT_EQ(p.period, c.period)
             << c.sequence << " at r = " << c.r << ", " << c.iterations << " steps";
     }
