@@ -106,8 +106,10 @@ TEST_F(inspector_test, i_holds_the_pixel_through_pointer_moves_and_changes_of_vi
 
     // I in the Inspector itself holds the pixel it shows, with the pointer off the image.
     hands.move(main_title, BPoint(10, 2));
-    settle();
+    ASSERT_TRUE(hands.wait_pulses(main_title, 2));
     hands.key(inspector_title, 'i');
+    // The Inspector hands the key to the main window, which hands the pixel back.
+    ASSERT_TRUE(hands.wait_idle(inspector_title));
     settle();
     EXPECT_EQ(lines()[0], "pixel (200, 10), held: I lets it go");
 }
