@@ -28,21 +28,23 @@ inline constexpr std::uint32_t MSG_TYPE_LYAPUNOV = 2049;
 inline constexpr std::uint32_t MSG_KILL_THREADS = 4096;
 inline constexpr std::uint32_t MSG_ABOUT = 8192;
 
+// The Inspector (Window menu), and I pressed in it, which holds the pixel it shows as I over the
+// image does, or lets it go: four-character codes, as those below.
+inline constexpr std::uint32_t MSG_SHOW_INSPECTOR = 0x4b696e73;  // 'Kins'
+inline constexpr std::uint32_t MSG_HOLD_INSPECTED = 0x4b686c64;  // 'Khld'
+
 // The commands beyond these, which open panels, quit or step through the history, have
 // four-character codes, far from the small ones.
-inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;      // 'Ksav'
-inline constexpr std::uint32_t MSG_OPEN_IMAGE = 0x4b6f706e;      // 'Kopn'
-inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;    // 'Kcpy'
-inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;            // 'Kqui'
-inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;            // 'Kbak'
-inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;         // 'Kfwd'
-inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;    // 'Kcol': the Colours window
-inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;   // 'Kfit'
-inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;     // 'Kful'
-inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;   // 'Kctl': the Lyap controls
-inline constexpr std::uint32_t MSG_SHOW_INSPECTOR = 0x4b696e73;  // 'Kins': the Inspector
-// I pressed in the Inspector, as over the image: hold the pixel shown, or let it go.
-inline constexpr std::uint32_t MSG_HOLD_INSPECTED = 0x4b686c64;  // 'Khld'
+inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;     // 'Ksav'
+inline constexpr std::uint32_t MSG_OPEN_IMAGE = 0x4b6f706e;     // 'Kopn'
+inline constexpr std::uint32_t MSG_COPY_COMMAND = 0x4b637079;   // 'Kcpy'
+inline constexpr std::uint32_t MSG_QUIT = 0x4b717569;           // 'Kqui'
+inline constexpr std::uint32_t MSG_BACK = 0x4b62616b;           // 'Kbak'
+inline constexpr std::uint32_t MSG_FORWARD = 0x4b667764;        // 'Kfwd'
+inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the Colours window
+inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
+inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
+inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
