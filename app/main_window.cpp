@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <span>
 #include <string>
@@ -9,13 +10,20 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/background_save.h"
 #include "app/commands.h"
+#include "app/go_to_fields.h"
+#include "app/go_to_window.h"
 #include "app/save_progress.h"
+#include "app/save_size.h"
+#include "app/save_window.h"
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
+#include "app/surprise_me.h"
 #include "app/window_placement.h"
 #include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
+#include "engine/sequence_text.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/controls/alert.h"
@@ -60,9 +68,17 @@ constexpr menu_entry palette_items[] = {
 };
 
 constexpr menu_entry iteration_items[] = {
-    {"2", MSG_ITER_2},     {"4", MSG_ITER_4},     {"8", MSG_ITER_8},     {"16", MSG_ITER_16},
-    {"32", MSG_ITER_32},   {"64", MSG_ITER_64},   {"128", MSG_ITER_128}, {"256", MSG_ITER_256},
-    {"384", MSG_ITER_384}, {"512", MSG_ITER_512},
+    {"2", MSG_ITER_2},
+    {"4", MSG_ITER_4},
+    {"8", MSG_ITER_8},
+    {"16", MSG_ITER_16},
+    {"32", MSG_ITER_32},
+    {"64", MSG_ITER_64},
+    {"128", MSG_ITER_128},
+    {"256", MSG_ITER_256},
+    {"384", MSG_ITER_384},
+    {"512", MSG_ITER_512},
+    {"Other\u2026", MSG_GO_TO_ITERATIONS},
 };
 
 constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
@@ -73,6 +89,7 @@ constexpr menu_entry view_items[] = {
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
     {"Fit to Window", MSG_FIT_TO_WINDOW, 'f', B_CONTROL_KEY},
     {"Full Screen", MSG_FULL_SCREEN, static_cast<char>(B_F11_KEY)},
+    {"Go To\u2026", MSG_GO_TO, 'g', B_CONTROL_KEY},
 };
 
 constexpr menu_entry window_items[] = {
@@ -93,6 +110,12 @@ void warn(const std::string &text) {
                                B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
     alert->SetShortcut(0, static_cast<char>(B_ESCAPE));
     alert->Go();
+}
+
+// A save in the background takes the processors while it runs: one at a time.
+void refuse_second_save(const std::string &path) {
+    warn("Kestrova is still saving " + path.substr(path.rfind('/') + 1) +
+         ": wait for that save to end, or cancel it, before saving again.");
 }
 
 bool is_png_name(const std::string &name) {
@@ -175,11 +198,19 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
         update_history_items();
     };
 
+    // The dialog takes the menus' shortcuts too: Ctrl+G held as it opens goes on opening it,
+    // rather than typing into its field.
+    go_to_ = new go_to_window(this);
+    go_to_->Lock();
+    share_shortcuts(*bar, *go_to_, *this);
+    go_to_->Unlock();
+
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
     save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
+    surprise_ = std::make_unique<surprise_me>(this, MSG_SURPRISE_READY);
 
     set_size_limits();
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
@@ -197,7 +228,8 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     Unlock();
 }
 
-TMainWindow::~TMainWindow() = default;
+// The dialog outlives the window, as the panel does: from now on OK sends nothing.
+TMainWindow::~TMainWindow() { go_to_->set_target(nullptr); }
 
 void TMainWindow::set_fit(bool on) {
     fit_item_->SetMarked(on);
@@ -262,6 +294,11 @@ void TMainWindow::MessageReceived(BMessage *message) {
             dialog(about_text);
             break;
         case MSG_SAVE_IMAGE:
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            save_panel_->SetSaveNumbers(save_size_numbers(size_x, size_y));
             save_panel_->Show();
             break;
         case MSG_OPEN_IMAGE:
@@ -285,8 +322,31 @@ void TMainWindow::MessageReceived(BMessage *message) {
             }
             update_history_items();
             break;
-        case B_SAVE_REQUESTED:
-            save_image(message->path);
+        case B_SAVE_REQUESTED: {
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            const int width = message->FindInt32(save_width).value_or(size_x);
+            const int height = message->FindInt32(save_height).value_or(size_y);
+            const int supersample = message->FindInt32(save_supersample).value_or(1);
+            // The window's own image is rendered here, as it always was.
+            if (width == size_x && height == size_y && supersample == 1) {
+                save_image(message->path);
+            } else {
+                start_save(message->path, width, height, supersample);
+            }
+            break;
+        }
+        case MSG_CANCEL_SAVE:
+            if (save_ && message->FindInt32("save") == save_->serial()) end_save();
+            break;
+        case MSG_SAVE_ENDED:
+            if (save_ && message->FindInt32("save") == save_->serial()) {
+                const std::string error = save_->finish();
+                end_save();
+                if (!error.empty()) warn("The image cannot be saved: " + error);
+            }
             break;
         case B_REFS_RECEIVED:
         case B_SIMPLE_DATA:
@@ -342,6 +402,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             if (!IsFullScreen()) set_fit(true);
             SetFullScreen(!IsFullScreen());
             break;
+        case MSG_GO_TO:
+        case MSG_GO_TO_ITERATIONS:
+            // A pick of Other... marks it in the radio menu: the marks go back to the view's.
+            mark_menus(view->current_view());
+            go_to_->open(view->current_view(), size_x, size_y,
+                         what == MSG_GO_TO ? go_to_field::a_min : go_to_field::iterations);
+            break;
+        case MSG_GO_TO_ENTERED:
+            go_to(go_to_->entered());
+            break;
         case MSG_SHOW_CONTROLS: {
             BWindow &panel = *view->control_window;
             panel.Lock();
@@ -352,6 +422,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             panel.Unlock();
             break;
         }
+        case MSG_SURPRISE_ME:
+            if (const std::optional<lyap_view> pick = surprise_->pick(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
+        case MSG_SURPRISE_READY:
+            if (const std::optional<lyap_view> pick = surprise_->ready(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);
@@ -435,6 +515,32 @@ std::string TMainWindow::write_image(const std::string &path) {
     return out.commit() ? std::string() : out.error();
 }
 
+void TMainWindow::start_save(const std::string &path, int width, int height, int supersample) {
+    render_options options = shown_options();
+    options.width = width;
+    options.height = height;
+    options.supersample = supersample;
+    options.output = path;
+    // The save panel has asked before replacing a file, read-only or not.
+    auto out = std::make_unique<output_file>(path, read_only_file::replace);
+    if (!out->is_open()) return warn("The image cannot be saved: " + out->error());
+    try {
+        save_ = std::make_unique<background_save>(std::move(options), std::move(out), *this,
+                                                  MSG_SAVE_ENDED, ++save_serial_);
+    } catch (const std::system_error &e) {
+        return warn("The image cannot be saved: cannot start its thread: " + e.code().message());
+    }
+    save_window_ =
+        new save_window(Frame(), path, save_->progress(), *this, MSG_CANCEL_SAVE, save_serial_);
+    save_window_->Show();
+}
+
+void TMainWindow::end_save() {
+    save_.reset();
+    if (save_window_ != nullptr) save_window_->close();
+    save_window_ = nullptr;
+}
+
 void TMainWindow::open_image(const std::string &path) {
     const stored_view stored = load_stored_view(path);
     parse_outcome parsed;
@@ -454,6 +560,26 @@ void TMainWindow::open_image(const std::string &path) {
     // The image keeps no skew terms: the next zoom moves Morph and First X as the start-up
     // view's do.
     view->show_view(parsed.options.view);
+    region_changed(before);
+}
+
+void TMainWindow::go_to(const go_to_texts &texts) {
+    const lyap_view before = view->current_view();
+    // Read again against the view and size of now, which may have changed while the dialog was
+    // open.
+    const go_to_reading reading = read_go_to(texts, before, size_x, size_y);
+    if (!reading.view) {
+        for (std::size_t i = 0; i < go_to_field_count; ++i) {
+            if (reading.reasons[i].empty()) continue;
+            warn("Go To: " + std::string(go_to_field_label(static_cast<go_to_field>(i))) + ": " +
+                 reading.reasons[i]);
+            break;
+        }
+        return;
+    }
+    // OK on the view shown computes nothing again.
+    if (*reading.view == before) return;
+    view->show_view(*reading.view);
     region_changed(before);
 }
 
@@ -504,13 +630,15 @@ BMenu *TMainWindow::make_sequence_menu() {
         menu->AddItem(
             new BMenuItem(presets[i].label.c_str(), new BMessage(MSG_SEQUENCE_PRESET_0 + i), 0, 0));
     }
+    menu->AddItem(new BMenuItem("Surprise Me", new BMessage(MSG_SURPRISE_ME), 0, 0));
     return menu;
 }
 
 void TMainWindow::apply_preset(const sequence_preset &preset) {
     const lyap_view before = view->current_view();
     lyap_view shown = before;
-    shown.sequence = preset.sequence;
+    [[maybe_unused]] const bool expands = set_sequence_text(shown, preset.sequence).ok();
+    assert(expands && "a preset's sequence is a text that expands");
     shown.warm_up = preset.warm_up;
     shown.a_min = preset.a_min;
     shown.a_max = preset.a_max;
@@ -521,7 +649,16 @@ void TMainWindow::apply_preset(const sequence_preset &preset) {
     region_changed(before);
 }
 
+void TMainWindow::show_pick(const lyap_view &pick) {
+    // A step of the history from the view before, as any change of region.
+    const lyap_view before = view->current_view();
+    view->show_view(pick);
+    region_changed(before);
+}
+
 bool TMainWindow::QuitRequested() {
+    // Quitting ends a save under way, which leaves no file.
+    if (save_) end_save();
     if (view->running) {
         // The workers are stopped now; the repeated request, queued behind whatever is
         // pending, then finds nothing running.

@@ -6,15 +6,20 @@
 #include <optional>
 #include <string>
 
+#include "app/go_to_fields.h"
 #include "app/view_history.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/window.h"
 
 class BFilePanel;
 class BMenu;
+class background_save;
+class save_window;
 class BMenuItem;
 class BMessage;
 class TShowBit;
+class go_to_window;
+class surprise_me;
 struct render_options;
 struct sequence_preset;
 
@@ -45,9 +50,17 @@ class TMainWindow : public BWindow {
     // The same, without the alert: why the image could not be written, or nothing when it was
     // written or a stop signal ended the save. Nothing of a failed save is left by then.
     std::string write_image(const std::string &path);
+    // Writes the shown view at another size or supersampled, rendered in the background with a
+    // window that shows how far it has come; an alert says why when it cannot.
+    void start_save(const std::string &path, int width, int height, int supersample);
+    // Ends the save in the background, stopping it if it still runs, and closes its window.
+    void end_save();
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);
+    // Shows the view the Go To dialog's texts give, as a step of the history; an alert says why
+    // when they give none at the image's size now.
+    void go_to(const go_to_texts &texts);
     // Marks the shown view's palette and iterations in their menus.
     void mark_menus(const lyap_view &shown);
     void region_changed(const lyap_view &before);
@@ -62,6 +75,8 @@ class TMainWindow : public BWindow {
     static BMenu *make_sequence_menu();
     // A preset's sequence, warm-up, region and iterations, in the panel and the menu too.
     void apply_preset(const sequence_preset &preset);
+    // Shows a pick of Surprise Me, as a preset is shown: a step of the history.
+    void show_pick(const lyap_view &pick);
 
     // Kept so that a view shown from elsewhere, such as "Lyapunov Space", which brings back the
     // start-up count, can mark its palette and iterations.
@@ -71,8 +86,16 @@ class TMainWindow : public BWindow {
     BMenuItem *forward_item_ = nullptr;
     BMenuItem *fit_item_ = nullptr;
     view_history history_{lyap_view{}};
+    // The Go To dialog, hidden until View > Go To... or Iterations > Other... brings it up.
+    go_to_window *go_to_ = nullptr;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
+    std::unique_ptr<surprise_me> surprise_;
+    // The save in the background, one at a time, and its window; the serial number tells its
+    // messages from those of a save before it.
+    std::unique_ptr<background_save> save_;
+    save_window *save_window_ = nullptr;
+    std::int32_t save_serial_ = 0;
     // The view shown when a drag in the Colours window began, until its release.
     std::optional<lyap_view> colour_drag_before_;
     // The Colours window is placed beside the panel when it is first shown, and stays where the

@@ -200,14 +200,18 @@ class TShowBit : public BView {
     BScrollBar *morph_bar = nullptr;
     BScrollBar *firstx_bar = nullptr;
     BScrollBar *contrast_bar = nullptr;
+    BScrollBar *c_bar = nullptr;
     BStringView *info_label = nullptr;
     BCheckBox *buffered_box = nullptr;
     BTextControl *sequence_field = nullptr;
     BTextControl *warm_up_field = nullptr;
+    // Below the Sequence field: where and why its text does not expand, or nothing.
+    BStringView *sequence_line = nullptr;
     // The numbers beside the bars, in the units of the parameters they set.
     BStringView *morph_number = nullptr;
     BStringView *firstx_number = nullptr;
     BStringView *contrast_number = nullptr;
+    BStringView *c_number = nullptr;
     relayed_label *a_range_line = nullptr;
     relayed_label *b_range_line = nullptr;
     relayed_label *zoom_line = nullptr;
@@ -216,11 +220,15 @@ class TShowBit : public BView {
     std::int32_t last_morph = 100;
     std::int32_t last_firstx = 100;
     std::int32_t last_contrast = 100;
+    std::int32_t last_c = 150;
     std::int32_t slider_range = 200;
     JFRACTAL *master = nullptr;
     // The palette type last set, 0 to 3, and the colouring.
     std::int32_t palette_type = lyap_view{}.palette;
     colouring shown_colouring;
+    // The text the master's sequence was written in, which the master does not keep; empty for
+    // letters written out.
+    std::string shown_sequence_text;
     // The master's view as restart found it, read while no worker runs.
     lyap_view started_view;
     // The rows whose first pixel restart set to row_mark and no worker has yet been seen to

@@ -193,6 +193,23 @@ TEST_F(RenderDistributed, TheStitchWritesTheFormatAndTheOutputAsked) {
     EXPECT_EQ(r.out, read_file(dir.path() / "one-run.png"));
 }
 
+TEST_F(RenderDistributed, AScanInSharesMergesIntoTheOneRunTableAndSheet) {
+    const std::vector<std::string> scan = {"--scan", "--scan-length", "5",     "--scan-grid",
+                                           "2",      "--size",        "16x16", "--iterations",
+                                           "32",     "--scan-best",   "6",     "--scan-sheet"};
+    std::vector<std::string> one_run = scan;
+    one_run.insert(one_run.end(), {"one-run.png", "one-run.csv"});
+    render(one_run, dir.path());
+    std::vector<std::string> args = {
+        "--bands", "3", "-j", "2", "--render", KESTROVA_RENDER_PATH, "distributed.csv"};
+    args.insert(args.end(), scan.begin(), scan.end());
+    args.push_back("distributed.png");
+    const kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.csv"), read_file(dir.path() / "one-run.csv"));
+    EXPECT_EQ(read_file(dir.path() / "distributed.png"), read_file(dir.path() / "one-run.png"));
+}
+
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
     // An ssh that runs the command here, in a home folder of its own and with the login's
     // shell in SHELL (which parallel's worker on the host runs the band with), as ssh to this
@@ -319,6 +336,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"-bands", {"--size", "30x22", "--threads", "2"}, 0},
         {"bands", {"--from", "src.png"}, 0},
         {"bands", {"--size", "30x22"}, 2},
+        {"scan", {"--scan", "--scan-length", "3", "--size", "8x8"}, 0},
     };
     for (const task_case &c : cases) {
         const std::string name = c.folder + " " + ::testing::PrintToString(c.view);
@@ -332,8 +350,12 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
                             std::string("KESTROVA_RENDER=") + KESTROVA_RENDER_PATH};
         const kestrova_test::run_result r = kestrova_test::run(task, render_bound);
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
-        const fs::path band = dir.path() / c.folder / "band-1.png";
-        if (c.status == 0) {
+        const bool scan = c.view.front() == "--scan";
+        const fs::path band = dir.path() / c.folder / (scan ? "band-1.csv" : "band-1.png");
+        if (scan) {
+            // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
+            EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
+        } else if (c.status == 0) {
             EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         } else {
             EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
