@@ -45,6 +45,12 @@ inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the C
 inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
 inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
 inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
+inline constexpr std::uint32_t MSG_UNDO = 0x4b756e64;           // 'Kund'
+inline constexpr std::uint32_t MSG_REDO = 0x4b726564;           // 'Kred'
+// The Bookmarks menu: a bookmark's item sends MSG_SHOW_BOOKMARK with its name as the text.
+inline constexpr std::uint32_t MSG_ADD_BOOKMARK = 0x4b626d61;      // 'Kbma'
+inline constexpr std::uint32_t MSG_MANAGE_BOOKMARKS = 0x4b626d6d;  // 'Kbmm'
+inline constexpr std::uint32_t MSG_SHOW_BOOKMARK = 0x4b626d73;     // 'Kbms'
 // View > Go To... and Iterations > Other..., which open the Go To dialog at its first field and at
 // its iterations; the dialog sends MSG_GO_TO_ENTERED when OK takes its fields.
 inline constexpr std::uint32_t MSG_GO_TO = 0x4b67746f;             // 'Kgto'

@@ -112,7 +112,7 @@ void TShowBit::sequence_entered(const std::string &text) {
     if (view.sequence == shown.sequence) {
         // The same letters written another way: no exponent changes, so nothing is computed.
         shown_sequence_text = view.sequence_text;
-        if (view_shown) view_shown(current_view());
+        if (view_shown) view_shown(current_view(), view_source::panel);
         return;
     }
     show_view(view, view_source::panel);

@@ -46,7 +46,7 @@ void TShowBit::show_view(const lyap_view &asked, view_source source) {
         // The workers, if any still run, go on: only the colours of what they store change. The
         // image is drawn as the pulse draws it.
         drawit();
-        if (view_shown) view_shown(current_view());
+        if (view_shown) view_shown(current_view(), source);
         return;
     }
     // Only a finished image lends its pixels to the next.
@@ -66,14 +66,14 @@ void TShowBit::show_view(const lyap_view &asked, view_source source) {
             next_coarse = coarse_images_of(view, size_x, size_y, cpucount);
         draw_preview(shown, view, next_kept.get());
     }
-    if (source == view_source::panel) {
+    if (source == view_source::panel || source == view_source::slider) {
         restart();
     } else {
         fractal();
     }
     // The preview at once, as the workers begin to replace it.
     if (source == view_source::navigation) drawit();
-    if (view_shown) view_shown(current_view());
+    if (view_shown) view_shown(current_view(), source);
 }
 
 void TShowBit::select_lyapunov_space() {
