@@ -2,7 +2,6 @@
 // parameters in and out.
 #include "engine/jfractal.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <string>
@@ -13,7 +12,7 @@ namespace {
 
 // Calls fn(the record's field, the view's) for every parameter the two hold alike: the one list
 // that loading a view and reading it back both follow. The rate sequence, a string in the view and
-// letters with a length in the record, is moved beside it.
+// codes in the record, is moved beside it.
 template <typename Record, typename View, typename Fn>
 void each_view_parameter(Record &record, View &view, Fn fn) {
     fn(record.iterations, view.iterations);
@@ -22,6 +21,7 @@ void each_view_parameter(Record &record, View &view, Fn fn) {
     fn(record.a_max, view.a_max);
     fn(record.b_min, view.b_min);
     fn(record.b_max, view.b_max);
+    fn(record.c, view.c);
     fn(record.morph, view.morph);
     fn(record.morph_skew_x, view.morph_skew_x);
     fn(record.morph_skew_y, view.morph_skew_y);
@@ -50,12 +50,12 @@ void JFRACTAL::reset() {
 void JFRACTAL::load_view(const lyap_view &view) {
     each_view_parameter(*this, view, [](auto &field, const auto &value) { field = value; });
     [[maybe_unused]] const bool good = set_sequence(view.sequence);
-    assert(good && "a view's sequence is 1 to 256 letters A and B");
+    assert(good && "a view's sequence is 1 to 65536 letters A, B and C");
 }
 
 void JFRACTAL::store_view(lyap_view &view) const {
     each_view_parameter(*this, view, [](const auto &field, auto &value) { value = field; });
-    view.sequence.assign(sequence, static_cast<std::size_t>(sequence_length));
+    view.sequence = letters_of(sequence);
 }
 
 void JFRACTAL::setsize(char *new_bits, int new_width, int new_height, int new_bytes_per_row) {
@@ -71,8 +71,7 @@ bool JFRACTAL::set_sequence(std::string_view letters) {
     if (capitals.empty()) {
         return false;
     }
-    std::copy(capitals.begin(), capitals.end(), sequence);
-    sequence_length = static_cast<int32_t>(capitals.size());
+    encode_sequence(capitals, sequence);
     return true;
 }
 

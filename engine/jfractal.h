@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/lyap_view.h"
+#include "engine/sequence_codes.h"
 
 // The most records that render one image together, worker i of T taking rows i, i + T, ...: the
 // program's worker slots and kestrova-render's threads.
@@ -77,8 +78,8 @@ struct JFRACTAL {
 
     static constexpr int32_t max_sequence_length = lyap_view::max_sequence_length;
     static constexpr int32_t max_warm_up = lyap_view::max_warm_up;
-    // Stores a rate sequence of 1 to max_sequence_length letters A and B, in either case, as
-    // capitals; returns false and changes nothing for anything else.
+    // Stores a rate sequence of 1 to max_sequence_length letters A, B and C, in either case;
+    // returns false and changes nothing for anything else.
     bool set_sequence(std::string_view letters);
     // Stores a warm-up of 0 to max_warm_up steps; returns false and changes nothing otherwise.
     bool set_warm_up(int32_t steps);
@@ -92,6 +93,8 @@ struct JFRACTAL {
     double row_b = 0.0;
     double b_min = 0.0;
     double b_max = 0.0;
+    // The rate of the C-steps, the same at every pixel.
+    double c = 0.0;
     double morph = 0.0;
     double morph_skew_x = 0.0;
     double morph_skew_y = 0.0;
@@ -107,6 +110,10 @@ struct JFRACTAL {
     double log_offset = 0.0;
     int32_t half_iterations = 0;
     double row_log_b = 0.0;
+    // n_C, the C-steps among the measured ones, and ln c x n_C, which a pass adds to each exponent
+    // after the row's term where n_C is not 0.
+    int32_t c_steps = 0;
+    double c_log = 0.0;
     // Written by other threads while a pass runs (pass_stop, pass_start_over); relaxed is enough.
     copyable_atomic<int32_t> run_state{pass_running};
     // A negative zoom_x0 means "no start corner": zoom_setend then changes nothing.
@@ -122,9 +129,9 @@ struct JFRACTAL {
     // at exponents[r x exponents_per_row + c]; null for none. Like bits, the caller's.
     double *exponents = nullptr;
     int32_t exponents_per_row = 0;
-    // The rate sequence: step k of an orbit uses rate a where sequence[k mod sequence_length] is
-    // 'A', else rate b; the first warm_up steps only move x (docs/algorithm.md).
-    char sequence[max_sequence_length] = {};
-    int32_t sequence_length = 0;
+    // The rate sequence: step k of an orbit uses rate a, b or c as the letter at position k mod
+    // the period is A, B or C; the first warm_up steps only move x (docs/algorithm.md). Kept as
+    // the passes read it, 64 KiB: a worker's copy of the record carries it, so no pass builds it.
+    sequence_codes sequence{};
     int32_t warm_up = 0;
 };

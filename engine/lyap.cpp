@@ -15,13 +15,13 @@ namespace {
 // The logarithm of a pixel's product by the plain loop, for pixels the kernel does not vouch for.
 double plain_logarithm(const JFRACTAL &f, double a) {
     const lyap_arithmetic::scaled_product product = lyap_arithmetic::pixel_product(
-        a, f.row_b, f.half_morph, f.start_x, lyap_pass::sequence_of(f), f.iterations);
+        a, f.row_b, f.c, f.half_morph, f.start_x, lyap_pass::sequence_of(f), f.iterations);
     return lyap_arithmetic::product_log(product.p, product.e, f.floor_value);
 }
 
 // The cadence of a row's range checks, and the threshold that vouches for a lazy block (the
 // argument is in docs/performance.md). With every rate in (0, 4] and x0 in [0, 1], x stays in
-// [0, 1] through the warm-up and after, so no factor of an A-step or a B-step, in whatever
+// [0, 1] through the warm-up and after, so no factor of an A-, B- or C-step, in whatever
 // order, exceeds 2^u, u being log2((|h| + 1) x the largest rate, or 1 if that is larger) rounded
 // up, plus 1. A block of K steps whose |P| ends at least 2^(uK - 422) times where it started gives
 // exactly the plain loop's P x 2^E. Blocks of at most 128 / u steps, in whole chunks of 4, leave
@@ -93,7 +93,6 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
     double logarithm[block];
     std::int32_t slot[block];
     double exponent[block];
-    lyap_products::sequence_codes codes;
     const int columns_count = std::max(f.width, 0);
     const double *column_a = columns.a;
     const int cached = columns.cached;
@@ -102,20 +101,24 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
     lyap_products::request rq{};
     rq.h = f.half_morph;
     rq.x0 = f.start_x;
-    lyap_products::encode_sequence(f.sequence, f.sequence_length, codes);
-    rq.sequence = &codes;
+    rq.c = f.c;
+    rq.sequence = &f.sequence;
     rq.warm_up = f.warm_up;
     rq.steps = f.iterations;
     rq.floor_value = f.floor_value;
+    // The rate c bounds the factors only where some step takes it.
+    const bool c_in_range = !f.sequence.has_c || rate_in_range(f.c);
+    const double largest_c = f.sequence.has_c ? f.c : 0.0;
     bool stopped = false;
     for (int row = first_row; row < end_row && !stopped; row += stride) {
         f.row_log_b = correct_log(f.row_b) * s.b_steps;
         f.pixel_a = f.a_min;
         rq.b = f.row_b;
-        choose_cadence(rq, columns.in_range && rate_in_range(f.row_b),
-                       std::max(columns.largest, f.row_b));
+        choose_cadence(rq, columns.in_range && rate_in_range(f.row_b) && c_in_range,
+                       std::max({columns.largest, f.row_b, largest_c}));
         const lyap_products::slot_request srq{
-            f.log_offset, f.row_log_b, static_cast<double>(f.iterations), f.contrast, f.sign_mask};
+            f.log_offset, f.row_log_b, f.c_log, f.c_steps != 0, static_cast<double>(f.iterations),
+            f.contrast,   f.sign_mask};
         char *pixel = row_start(f, row);
         double *exponents = exponent_row(f, row);
         // A block's rates: entry count is the rate after its last column, and a short last
@@ -190,5 +193,10 @@ double JFRACTAL::pixel_exponent() const {
     if (iterations == 0) {
         return 0.0;
     }
-    return ((plain_logarithm(*this, pixel_a) + log_offset) + row_log_b) / iterations;
+    double sum = (plain_logarithm(*this, pixel_a) + log_offset) + row_log_b;
+    // Without C-steps nothing is added, so that every exponent of A and B alone keeps its bits.
+    if (c_steps != 0) {
+        sum = sum + c_log;
+    }
+    return sum / iterations;
 }

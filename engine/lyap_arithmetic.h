@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/correct_log.h"
+#include "engine/sequence_codes.h"
 
 namespace lyap_arithmetic {
 
@@ -35,33 +36,37 @@ inline void rescale(scaled_product &product) {
     }
 }
 
-// The pattern of a pixel's rates: step k = 0, 1, 2, ... uses rate a where letters[k mod length]
-// is 'A', else rate b. The first warm_up steps only move x; the next N are measured.
+// The pattern of a pixel's rates: step k = 0, 1, 2, ... uses rate a, b or c as the letter at
+// position k mod period of the codes is A, B or C. The first warm_up steps only move x; the next N
+// are measured.
 struct rate_sequence {
-    const char *letters;
-    int length;
+    const sequence_codes *codes;
     int warm_up;
 };
 
 // The product of one pixel's N measured steps, each factor taken with x after its step: (h - x) a
-// after an A-step, h - x after a B-step. The rates b and the factor 2 of the derivative are left
-// out of the product and come back as logarithms, so only one logarithm is taken per pixel.
-inline scaled_product pixel_product(double a, double b, double h, double x0, const rate_sequence &s,
-                                    int n_total) {
+// after an A-step, h - x after a B-step or a C-step. The rates b and c and the factor 2 of the
+// derivative are left out of the product and come back as logarithms, so only one logarithm is
+// taken per pixel.
+inline scaled_product pixel_product(double a, double b, double c, double h, double x0,
+                                    const rate_sequence &s, int n_total) {
+    const unsigned char *codes = s.codes->codes;
+    const int period = s.codes->period;
     double x = x0;
     int k = 0;
-    auto next = [&] { k = k + 1 == s.length ? 0 : k + 1; };
+    auto next = [&] { k = k + 1 == period ? 0 : k + 1; };
+    auto other_rate = [&] { return (codes[k] & sequence_codes::c_step) != 0 ? c : b; };
     for (int n = 0; n < s.warm_up; ++n) {
-        x = (x * (s.letters[k] == 'A' ? a : b)) * (1.0 - x);
+        x = (x * ((codes[k] & sequence_codes::a_step) != 0 ? a : other_rate())) * (1.0 - x);
         next();
     }
     scaled_product product;
     for (int n = 0; n < n_total; ++n) {
-        if (s.letters[k] == 'A') {
+        if ((codes[k] & sequence_codes::a_step) != 0) {
             x = (x * a) * (1.0 - x);
             product.p = product.p * ((h - x) * a);
         } else {
-            x = (x * b) * (1.0 - x);
+            x = (x * other_rate()) * (1.0 - x);
             product.p = product.p * (h - x);
         }
         rescale(product);
@@ -70,18 +75,20 @@ inline scaled_product pixel_product(double a, double b, double h, double x0, con
     return product;
 }
 
-// n_B, the number of B-steps among the N measured ones, whose rates come back as n_B ln b.
-inline int measured_b_steps(const rate_sequence &s, int n_total) {
+// How many of the N measured steps are `letter` steps ('B' or 'C'): n_B and n_C, whose rates come
+// back as n_B ln b and n_C ln c.
+inline int measured_steps(const rate_sequence &s, int n_total, char letter) {
     if (n_total <= 0) {
         return 0;
     }
+    const sequence_codes &codes = *s.codes;
     int per_period = 0;
-    for (int k = 0; k < s.length; ++k) {
-        per_period += s.letters[k] != 'A';
+    for (int k = 0; k < codes.period; ++k) {
+        per_period += sequence_letter(codes, k) == letter;
     }
-    int count = n_total / s.length * per_period;
-    for (int n = 0; n < n_total % s.length; ++n) {
-        count += s.letters[(s.warm_up + n) % s.length] != 'A';
+    int count = n_total / codes.period * per_period;
+    for (int n = 0; n < n_total % codes.period; ++n) {
+        count += sequence_letter(codes, (s.warm_up + n) % codes.period) == letter;
     }
     return count;
 }

@@ -3,6 +3,8 @@
 
 #include <numbers>
 
+#include "engine/correct_log.h"
+
 namespace lyap_pass {
 
 void clamp_region(JFRACTAL &f) {
@@ -18,6 +20,12 @@ void clamp_region(JFRACTAL &f) {
     if (f.b_max > 8.0) {
         f.b_max = 8.0;
     }
+    if (f.c < f.floor_value) {
+        f.c = f.floor_value;
+    }
+    if (f.c > 8.0) {
+        f.c = 8.0;
+    }
 }
 
 steps begin(JFRACTAL &f, int first_row) {
@@ -26,7 +34,9 @@ steps begin(JFRACTAL &f, int first_row) {
     f.a_span = f.a_max - f.a_min;
     f.b_span = f.b_max - f.b_min;
     const steps s{f.a_span / f.width, f.b_span / f.height,
-                  lyap_arithmetic::measured_b_steps(sequence_of(f), f.iterations)};
+                  lyap_arithmetic::measured_steps(sequence_of(f), f.iterations, 'B')};
+    f.c_steps = lyap_arithmetic::measured_steps(sequence_of(f), f.iterations, 'C');
+    f.c_log = correct_log(f.c) * f.c_steps;
     f.log_offset = f.iterations * std::numbers::ln2;
     f.half_morph = 0.5 * f.morph;
     f.start_x = f.first_x;

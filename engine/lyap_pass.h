@@ -17,11 +17,13 @@ struct steps {
     int b_steps;
 };
 
-// Clamps the region in the record as every pass does: no rate below floor_value, none above 8.
+// Clamps the region and the rate c in the record as every pass does: no rate below floor_value,
+// none above 8.
 void clamp_region(JFRACTAL &record);
 
-// The top of a pass: clears run_state, clamps the region in the record, sets the spans and the
-// pass's working values, and returns the column and row steps and n_B.
+// The top of a pass: clears run_state, clamps the region and c in the record, sets the spans and
+// the pass's working values (n_C and its term c_log among them), and returns the column and row
+// steps and n_B.
 steps begin(JFRACTAL &record, int first_row);
 
 // Whether a pass that left its loops should start over (run_state 1); otherwise the pass is
@@ -60,7 +62,7 @@ void plain_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, 
                 int end_row, int stride, const std::atomic<std::int32_t> &stop);
 
 inline lyap_arithmetic::rate_sequence sequence_of(const JFRACTAL &record) {
-    return {record.sequence, record.sequence_length, record.warm_up};
+    return {&record.sequence, record.warm_up};
 }
 
 inline char *row_start(const JFRACTAL &record, int row) {

@@ -4,38 +4,19 @@
 #include <cstdint>
 
 #include "engine/correct_log.h"
+#include "engine/sequence_codes.h"
 
 namespace lyap_products {
 
 // Pixels computed by one call: enough independent orbits to keep the multipliers busy.
 inline constexpr int block_pixels = 64;
 
-// The letters of a rate sequence four steps at a time: bit i of codes[k] is set where step
-// k + i of the pattern is an A-step, positions counted modulo the period. The period is the
-// sequence's length, or for sequences shorter than 4 letters a repetition of them, so that four
-// steps never wrap twice.
-inline constexpr int max_period = 256;
-
-struct sequence_codes {
-    unsigned char codes[max_period];
-    int period;
-};
-
-inline void encode_sequence(const char *letters, int length, sequence_codes &out) {
-    out.period = length * ((4 + length - 1) / length);
-    for (int k = 0; k < out.period; ++k) {
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            code |= static_cast<unsigned>(letters[(k + i) % length] == 'A') << i;
-        }
-        out.codes[k] = static_cast<unsigned char>(code);
-    }
-}
-
 struct request {
     // block_pixels rates a, one per pixel; a row's last block is padded.
     const double *a;
     double b;
+    // The rate of the C-steps, where the sequence has any.
+    double c;
     double h;
     double x0;
     const sequence_codes *sequence;
@@ -62,11 +43,13 @@ struct result {
     bool all_verified;
 };
 
-// What turns a row's logarithms into slots: the exponent ((ln + log_offset) + row_log_b) / N
-// and its slot, as lyappixel gives them.
+// What turns a row's logarithms into slots: the exponent ((ln + log_offset) + row_log_b) / N,
+// with c_log added before the division where add_c_log, and its slot, as lyappixel gives them.
 struct slot_request {
     double log_offset;
     double row_log_b;
+    double c_log;
+    bool add_c_log;
     double iterations;
     double contrast;
     std::int32_t sign_mask;

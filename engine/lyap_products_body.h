@@ -64,15 +64,17 @@ template <typename vd>
 template <typename vd, int V>
 struct orbits {
     vd a[V], x[V], p[V], e[V];
-    vd b, h, one;
+    vd h, one;
+    // The rates of the steps that are not A-steps: b, and c for a C-step.
+    vd other[2];
 
-    // One step of every orbit: rate a or b, and for a measured step the product's factor, with
-    // the range checked after it where `checked`.
+    // One step of every orbit: rate a, or `rate` (b or c), and for a measured step the product's
+    // factor, with the range checked after it where `checked`.
     template <bool a_step, bool measured, bool checked>
-    [[gnu::always_inline]] inline void step() {
+    [[gnu::always_inline]] inline void step(const vd &rate) {
 #pragma GCC unroll 16
         for (int v = 0; v < V; ++v) {
-            x[v] = (x[v] * (a_step ? a[v] : b)) * (one - x[v]);
+            x[v] = (x[v] * (a_step ? a[v] : rate)) * (one - x[v]);
             if constexpr (measured) {
                 p[v] = a_step ? p[v] * ((h - x[v]) * a[v]) : p[v] * (h - x[v]);
                 if constexpr (checked) {
@@ -82,68 +84,81 @@ struct orbits {
         }
     }
 
-    template <unsigned code, bool measured, bool checked>
-    [[gnu::always_inline]] inline void chunk() {
-        step<(code & 1) != 0, measured, checked>();
-        step<(code & 2) != 0, measured, checked>();
-        step<(code & 4) != 0, measured, checked>();
-        step<(code & 8) != 0, measured, checked>();
+    // The rate of step i of a chunk that is not an A-step: b, or with C-steps in the sequence, c
+    // where bit i of c_bits is set. The choice is a load, off the chain of dependent multiplies.
+    template <bool with_c>
+    [[gnu::always_inline]] inline const vd &other_rate(unsigned c_bits, int i) const {
+        if constexpr (with_c) {
+            return other[(c_bits >> i) & 1];
+        } else {
+            return other[0];
+        }
+    }
+
+    template <unsigned code, bool measured, bool checked, bool with_c>
+    [[gnu::always_inline]] inline void chunk(unsigned c_bits) {
+        step<(code & 1) != 0, measured, checked>(other_rate<with_c>(c_bits, 0));
+        step<(code & 2) != 0, measured, checked>(other_rate<with_c>(c_bits, 1));
+        step<(code & 4) != 0, measured, checked>(other_rate<with_c>(c_bits, 2));
+        step<(code & 8) != 0, measured, checked>(other_rate<with_c>(c_bits, 3));
     }
 
     // `count` steps from pattern position `position`, which they advance: four at a time by
     // their code, so that the letters cost one branch per four steps, and the rest one by one.
-    template <bool measured, bool checked>
-    [[gnu::always_inline]] inline void run(const lyap_products::sequence_codes &s, int &position,
-                                           int count) {
+    // Without C-steps (with_c false) a code is its A-steps alone, and every other step takes b.
+    template <bool measured, bool checked, bool with_c>
+    [[gnu::always_inline]] inline void run(const sequence_codes &s, int &position, int count) {
         for (; count >= 4; count -= 4) {
-            switch (s.codes[position]) {
+            const unsigned code = s.codes[position];
+            const unsigned c_bits = with_c ? code >> 4 : 0u;
+            switch (with_c ? code & 15u : code) {
                 case 0:
-                    chunk<0, measured, checked>();
+                    chunk<0, measured, checked, with_c>(c_bits);
                     break;
                 case 1:
-                    chunk<1, measured, checked>();
+                    chunk<1, measured, checked, with_c>(c_bits);
                     break;
                 case 2:
-                    chunk<2, measured, checked>();
+                    chunk<2, measured, checked, with_c>(c_bits);
                     break;
                 case 3:
-                    chunk<3, measured, checked>();
+                    chunk<3, measured, checked, with_c>(c_bits);
                     break;
                 case 4:
-                    chunk<4, measured, checked>();
+                    chunk<4, measured, checked, with_c>(c_bits);
                     break;
                 case 5:
-                    chunk<5, measured, checked>();
+                    chunk<5, measured, checked, with_c>(c_bits);
                     break;
                 case 6:
-                    chunk<6, measured, checked>();
+                    chunk<6, measured, checked, with_c>(c_bits);
                     break;
                 case 7:
-                    chunk<7, measured, checked>();
+                    chunk<7, measured, checked, with_c>(c_bits);
                     break;
                 case 8:
-                    chunk<8, measured, checked>();
+                    chunk<8, measured, checked, with_c>(c_bits);
                     break;
                 case 9:
-                    chunk<9, measured, checked>();
+                    chunk<9, measured, checked, with_c>(c_bits);
                     break;
                 case 10:
-                    chunk<10, measured, checked>();
+                    chunk<10, measured, checked, with_c>(c_bits);
                     break;
                 case 11:
-                    chunk<11, measured, checked>();
+                    chunk<11, measured, checked, with_c>(c_bits);
                     break;
                 case 12:
-                    chunk<12, measured, checked>();
+                    chunk<12, measured, checked, with_c>(c_bits);
                     break;
                 case 13:
-                    chunk<13, measured, checked>();
+                    chunk<13, measured, checked, with_c>(c_bits);
                     break;
                 case 14:
-                    chunk<14, measured, checked>();
+                    chunk<14, measured, checked, with_c>(c_bits);
                     break;
                 default:
-                    chunk<15, measured, checked>();
+                    chunk<15, measured, checked, with_c>(c_bits);
                     break;
             }
             position += 4;
@@ -152,18 +167,20 @@ struct orbits {
             }
         }
         for (; count > 0; --count) {
-            if ((s.codes[position] & 1) != 0) {
-                step<true, measured, checked>();
+            const unsigned code = s.codes[position];
+            if ((code & sequence_codes::a_step) != 0) {
+                step<true, measured, checked>(other[0]);
             } else {
-                step<false, measured, checked>();
+                step<false, measured, checked>(other_rate<with_c>(code >> 4, 0));
             }
             position = position + 1 == s.period ? 0 : position + 1;
         }
     }
 };
 
-template <typename vd, int V>
-inline void compute_body(const lyap_products::request &rq, lyap_products::result &rs) {
+// The products of a block, with_c where the sequence has C-steps.
+template <typename vd, int V, bool with_c>
+inline void compute_blocks(const lyap_products::request &rq, lyap_products::result &rs) {
     constexpr int lanes = sizeof(vd) / sizeof(double);
     constexpr int group = lanes * V;
     static_assert(lyap_products::block_pixels % group == 0);
@@ -172,7 +189,8 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     vmask unverified{};
     for (int first = 0; first < lyap_products::block_pixels; first += group) {
         orbits<vd, V> o;
-        o.b = splat<vd>(rq.b);
+        o.other[0] = splat<vd>(rq.b);
+        o.other[1] = splat<vd>(rq.c);
         o.h = splat<vd>(rq.h);
         o.one = splat<vd>(1.0);
         vmask verified[V];
@@ -185,7 +203,7 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
         }
 
         int position = 0;
-        o.template run<false, false>(*rq.sequence, position, rq.warm_up);
+        o.template run<false, false, with_c>(*rq.sequence, position, rq.warm_up);
         if (rq.lazy_chunks > 0) {
             const vd scale = splat<vd>(rq.threshold_scale);
             const int block = 4 * rq.lazy_chunks;
@@ -195,8 +213,8 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
                 for (int v = 0; v < V; ++v) {
                     threshold[v] = magnitude(o.p[v]) * scale;
                 }
-                o.template run<true, false>(*rq.sequence, position,
-                                            rq.steps - done < block ? rq.steps - done : block);
+                o.template run<true, false, with_c>(
+                    *rq.sequence, position, rq.steps - done < block ? rq.steps - done : block);
 #pragma GCC unroll 16
                 for (int v = 0; v < V; ++v) {
                     verified[v] &= magnitude(o.p[v]) >= threshold[v];
@@ -204,7 +222,7 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
                 }
             }
         } else {
-            o.template run<true, true>(*rq.sequence, position, rq.steps);
+            o.template run<true, true, with_c>(*rq.sequence, position, rq.steps);
         }
 
         const vd floor_value = splat<vd>(rq.floor_value);
@@ -224,9 +242,19 @@ inline void compute_body(const lyap_products::request &rq, lyap_products::result
     rs.all_verified = any == 0;
 }
 
-// The exponent lambda = ((ln + log_offset) + row_log_b) / N and its lyap_arithmetic::exponent_slot,
-// lane by lane: 255 for an exponent that is not a number or whose sign is not painted, else
-// |lambda| x contrast truncated, 255 from 256 up.
+template <typename vd, int V>
+inline void compute_body(const lyap_products::request &rq, lyap_products::result &rs) {
+    if (rq.sequence->has_c) {
+        compute_blocks<vd, V, true>(rq, rs);
+    } else {
+        compute_blocks<vd, V, false>(rq, rs);
+    }
+}
+
+// The exponent lambda = ((ln + log_offset) + row_log_b) / N, c_log added before the division
+// where the request says, and its lyap_arithmetic::exponent_slot, lane by lane: 255 for an exponent
+// that is not a number or whose sign is not painted, else |lambda| x contrast truncated, 255 from
+// 256 up.
 template <typename vd>
 inline void slots_body(const lyap_products::slot_request &rq, const lyap_products::result &products,
                        const double *logarithm, std::int32_t *slot, double *exponent) {
@@ -235,6 +263,7 @@ inline void slots_body(const lyap_products::slot_request &rq, const lyap_product
     typedef std::int32_t vslot __attribute__((vector_size(lanes * sizeof(std::int32_t))));
     const vd log_offset = splat<vd>(rq.log_offset);
     const vd row_log_b = splat<vd>(rq.row_log_b);
+    const vd c_log = splat<vd>(rq.c_log);
     const vd iterations = splat<vd>(rq.iterations);
     const vd contrast = splat<vd>(rq.contrast);
     const vd zero = splat<vd>(0.0);
@@ -248,7 +277,11 @@ inline void slots_body(const lyap_products::slot_request &rq, const lyap_product
         __builtin_memcpy(&addends, products.log_addend + first, sizeof(vd));
         __builtin_memcpy(&verified, products.verified + first, sizeof(vd));
         const vd ln = verified ? logarithms + addends : logarithms;
-        const vd lambda = ((ln + log_offset) + row_log_b) / iterations;
+        vd sum = (ln + log_offset) + row_log_b;
+        if (rq.add_c_log) {
+            sum = sum + c_log;
+        }
+        const vd lambda = sum / iterations;
         __builtin_memcpy(exponent + first, &lambda, sizeof(vd));
         const vd s = magnitude(lambda) * contrast;
         vd result = s < splat<vd>(256.0) ? s : top;

@@ -22,8 +22,8 @@ struct lyap_view {
     // clamped as a and b are. The images through the 3-D Lyapunov space are slices at one c.
     double c = 3.0;
     std::int32_t iterations = 16;
-    // Which rate each step uses, 'A' or 'B', over and over, and how many steps move x before any
-    // is measured (docs/algorithm.md): 1 to max_sequence_length capitals, 0 to max_warm_up.
+    // Which rate each step uses, 'A', 'B' or 'C', over and over, and how many steps move x before
+    // any is measured (docs/algorithm.md): 1 to max_sequence_length capitals, 0 to max_warm_up.
     std::string sequence = "AB";
     // What the person wrote for the sequence when it was not its letters: a shorthand such as
     // (AB)40C or a generator such as thue-morse:64 (engine/sequence_text.h), which expands to
@@ -46,7 +46,7 @@ struct lyap_view {
     double first_x_skew_x = 0.1;
     double first_x_skew_y = 0.2;
 
-    static constexpr std::int32_t max_sequence_length = 256;
+    static constexpr std::int32_t max_sequence_length = 65536;
     static constexpr std::int32_t max_warm_up = 65536;
 
     bool operator==(const lyap_view &) const = default;
@@ -66,18 +66,21 @@ inline lyap_view exponent_view(lyap_view view) {
     return view;
 }
 
-// The rate sequence that `letters` spell, A and B in either case, in capitals; empty if they
+// The rate sequence that `letters` spell, A, B and C in either case, in capitals; empty if they
 // spell none: no letters, more than lyap_view::max_sequence_length, or any other character.
 inline std::string sequence_in_capitals(std::string_view letters) {
     if (letters.size() > static_cast<std::size_t>(lyap_view::max_sequence_length)) {
         return {};
     }
     std::string capitals;
+    capitals.reserve(letters.size());
     for (const char letter : letters) {
-        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
+        const char capital =
+            letter >= 'a' && letter <= 'c' ? static_cast<char>(letter - 'a' + 'A') : letter;
+        if (capital != 'A' && capital != 'B' && capital != 'C') {
             return {};
         }
-        capitals += letter == 'A' || letter == 'a' ? 'A' : 'B';
+        capitals += capital;
     }
     return capitals;
 }

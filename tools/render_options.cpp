@@ -265,7 +265,7 @@ value_rule stitch_output() {
 // A rate sequence, stored in capitals.
 value_rule letters_a_and_b() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
-    return {count + " letters A or B", count + " letters A and B",
+    return {count + " letters A, B or C", count + " letters A, B and C",
             [](option_target &t, const std::string &value) {
                 std::string capitals = sequence_in_capitals(value);
                 if (capitals.empty()) {
@@ -658,11 +658,15 @@ const std::vector<render_option> &render_option_table() {
          "as in the program, a MIN below 1e-307 becomes 1e-307 and a MAX above 8\n"
          "becomes 8; the other end stays as given, even beyond the clamped one",
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
+        {"--c", "C",
+         "rate c of the sequence's C-steps, the same at every pixel (default\n"
+         "{default}); clamped as --b's ends are",
+         "Kestrova c", real_number(false, &lyap_view::c), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
          "the rates' order, {limits} in either case, repeated:\n"
-         "A for a, B for b (default {default})",
+         "A for a, B for b, C for c (default {default})",
          "Kestrova sequence", letters_a_and_b(), true},
         {"--warm-up", "W",
          "steps that only move x before the N measured ones, {limits}\n"

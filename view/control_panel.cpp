@@ -1,4 +1,5 @@
-// The control panel: the "Lyap controls" window whose sliders steer Morph, First X and Contrast,
+// The control panel: the "Lyap controls" window whose sliders steer Morph, First X, Contrast and
+// the rate c,
 // whose fields take the rate sequence and warm-up (sequence_controls.cpp), and whose last lines
 // say where the image is (status_lines.cpp).
 #include "view/show_bit.h"
@@ -46,6 +47,9 @@ constexpr slider_descriptor sliders[] = {
      &TShowBit::firstx_bar, &TShowBit::firstx_number, &TShowBit::last_firstx},
     {"Contrast", "scroll23", &lyap_view::contrast, contrast_at, contrast_position, contrast_text,
      &TShowBit::contrast_bar, &TShowBit::contrast_number, &TShowBit::last_contrast},
+    // The rate of the sequence's C-steps; a sequence without C does not depend on it.
+    {"C", "scroll24", &lyap_view::c, c_at, c_position, c_text, &TShowBit::c_bar,
+     &TShowBit::c_number, &TShowBit::last_c},
 };
 
 // What the number beside a slider shows for a position of its bar.
@@ -55,7 +59,8 @@ std::string number_text(float position) {
     return s.text(s.value_at(position, panel_slider_range));
 }
 
-constexpr std::string (*number_texts[])(float) = {number_text<0>, number_text<1>, number_text<2>};
+constexpr std::string (*number_texts[])(float) = {number_text<0>, number_text<1>, number_text<2>,
+                                                  number_text<3>};
 static_assert(std::size(number_texts) == std::size(sliders));
 
 // The number's label, right of the bar on the bar's own rows.
@@ -69,7 +74,7 @@ BStringView *number_beside(BRect bar) {
 void TShowBit::docontrol() {
     slider_range = panel_slider_range;
     const auto range = static_cast<float>(slider_range);
-    const BRect panel_frame(500, 100, 800, 391);
+    const BRect panel_frame(500, 100, 800, 421);
     control_window = new BWindow(panel_frame, "Lyap controls", B_TITLED_WINDOW, B_NOT_CLOSABLE,
                                  B_CURRENT_WORKSPACE);
     // Nothing in the panel follows its size: it stays as big as its contents.
@@ -88,7 +93,7 @@ void TShowBit::docontrol() {
     }
     info_label = label(BRect(50, 10, 150, 40), "");
     control_window->AddChild(info_label);
-    buffered_box = new BCheckBox(BRect(10, 140, 190, 150), "buffered", "Buffered update", nullptr,
+    buffered_box = new BCheckBox(BRect(10, 170, 190, 180), "buffered", "Buffered update", nullptr,
                                  B_FOLLOW_LEFT, B_WILL_DRAW);
     buffered_box->SetValue(B_CONTROL_OFF);
     control_window->AddChild(buffered_box);
@@ -103,11 +108,14 @@ void TShowBit::docontrol() {
 void TShowBit::setcontrols() {
     // Once the panel is shown its own thread owns the bars; its lock holds that thread off.
     control_window->Lock();
-    const auto centre = static_cast<float>(slider_range / 2);
+    // Each bar at the start-up view's value: the middle for all but C, whose 3 is three quarters
+    // along. The next poll applies what differs from the positions last applied.
+    const lyap_view start;
     for (const slider_descriptor &s : sliders) {
         BScrollBar *bar = this->*s.bar;
         bar->SetProportion(0.1f);
-        static_cast<numbered_bar *>(bar)->show_position(centre);
+        static_cast<numbered_bar *>(bar)->show_position(
+            static_cast<float>(s.position_of(start.*s.value, slider_range)));
     }
     lyap_view shown;
     master->store_view(shown);

@@ -102,6 +102,8 @@ std::string morph_text(double morph) { return parameter_text(morph, 2); }
 
 std::string first_x_text(double first_x) { return parameter_text(first_x, 3); }
 
+std::string c_text(double c) { return parameter_text(c, 2); }
+
 std::string contrast_text(double contrast) { return parameter_text(contrast, 0); }
 
 std::string zoom_limit_text(double a_width, double b_width) {

@@ -34,8 +34,9 @@ std::string zoom_limit_text(double a_width, double b_width);
 // for eight decimals reads "< 0.00000001"; one of 1e7 or more in the form "1.23e+07".
 std::string parameter_text(double value, int least_decimals);
 
-// The sliders' values: Morph with at least hundredths, First X with at least thousandths (a
+// The sliders' values: Morph and c with at least hundredths, First X with at least thousandths (a
 // position's steps), Contrast with as many as its four significant digits take.
 std::string morph_text(double morph);
 std::string first_x_text(double first_x);
+std::string c_text(double c);
 std::string contrast_text(double contrast);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/jfractal.h"
+#include "engine/sequence_text.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
 #include "view/colours_window.h"
@@ -44,15 +45,15 @@ edit_verdict check_warm_up(const std::string &text) {
 
 void TShowBit::add_sequence_fields() {
     const lyap_view start;
-    sequence_field = new BTextControl(BRect(10, 160, 190, 180), "sequence", "Sequence",
+    sequence_field = new BTextControl(BRect(10, 190, 190, 210), "sequence", "Sequence",
                                       start.sequence.c_str(), new BMessage(MSG_SEQUENCE_ENTERED));
     sequence_field->SetDivider(70);
     sequence_field->SetModificationCheck(check_sequence);
     sequence_field->SetAllowedCharacters(sequence_letters);
-    sequence_field->SetMaxBytes(lyap_view::max_sequence_length);
+    sequence_field->SetMaxBytes(static_cast<std::int32_t>(max_sequence_text_length));
     control_window->AddChild(sequence_field);
     warm_up_field =
-        new BTextControl(BRect(10, 188, 190, 208), "warm_up", "Warm-up",
+        new BTextControl(BRect(10, 218, 190, 238), "warm_up", "Warm-up",
                          std::to_string(start.warm_up).c_str(), new BMessage(MSG_WARM_UP_ENTERED));
     warm_up_field->SetDivider(70);
     warm_up_field->SetModificationCheck(check_warm_up);

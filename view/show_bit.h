@@ -186,6 +186,7 @@ class TShowBit : public BView {
     BScrollBar *morph_bar = nullptr;
     BScrollBar *firstx_bar = nullptr;
     BScrollBar *contrast_bar = nullptr;
+    BScrollBar *c_bar = nullptr;
     BStringView *info_label = nullptr;
     BCheckBox *buffered_box = nullptr;
     BTextControl *sequence_field = nullptr;
@@ -194,6 +195,7 @@ class TShowBit : public BView {
     BStringView *morph_number = nullptr;
     BStringView *firstx_number = nullptr;
     BStringView *contrast_number = nullptr;
+    BStringView *c_number = nullptr;
     relayed_label *a_range_line = nullptr;
     relayed_label *b_range_line = nullptr;
     relayed_label *zoom_line = nullptr;
@@ -202,6 +204,7 @@ class TShowBit : public BView {
     std::int32_t last_morph = 100;
     std::int32_t last_firstx = 100;
     std::int32_t last_contrast = 100;
+    std::int32_t last_c = 150;
     std::int32_t slider_range = 200;
     JFRACTAL *master = nullptr;
     // The palette type last set, 0 to 3, and the colouring.

@@ -16,6 +16,9 @@ inline double morph_at(double position, std::int32_t range) {
 // First X runs from 0 to 1.
 inline double first_x_at(double position, std::int32_t range) { return position / range; }
 
+// The rate c runs from 0 to 4, the rates' square; the start-up view's 3 is three quarters along.
+inline double c_at(double position, std::int32_t range) { return 4.0 * position / range; }
+
 // Contrast grows with the fourth power of the position, from 0 to 2048, 128 in the middle.
 inline double contrast_at(double position, std::int32_t range) {
     const double half_range = range / 2;
@@ -36,6 +39,10 @@ inline double morph_position(double morph, std::int32_t range) {
 
 inline double first_x_position(double first_x, std::int32_t range) {
     return slider_position(first_x * range, range);
+}
+
+inline double c_position(double c, std::int32_t range) {
+    return slider_position(c * range / 4.0, range);
 }
 
 inline double contrast_position(double contrast, std::int32_t range) {

@@ -14,6 +14,7 @@
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
 #include "app/sequence_presets.h"
+#include "engine/sequence_text.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/interface/window.h"
@@ -639,8 +640,9 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
     const typed_case cases[] = {
         {"sequence", "aXb c1B", "abB", true, false},
         {"sequence", "xyz", "", false, true},
-        // The fields hold no more than a sequence, or the largest warm-up, may have.
-        {"sequence", std::string(257, 'a'), std::string(256, 'a'), true, false},
+        // The fields hold no more than a sequence's text, or the largest warm-up, may have.
+        {"sequence", std::string(max_sequence_text_length + 1, 'a'),
+         std::string(max_sequence_text_length, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
@@ -671,7 +673,8 @@ TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
         {"sequence", "AB AB", "ABAB"},
         {"sequence", "ABBx", "ABB"},
         {"sequence", "b b a-b", "bbab"},
-        {"sequence", std::string(300, 'B'), std::string(256, 'B')},
+        {"sequence", std::string(max_sequence_text_length + 40, 'B'),
+         std::string(max_sequence_text_length, 'B')},
         {"warm_up", " 600 steps", "600"},
         {"warm_up", "1,234,567", "12345"},
     };

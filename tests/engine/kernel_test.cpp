@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -219,6 +218,162 @@ TEST_F(Kernels, SequencesAndWarmUpsGiveThePlainPassBytesOnEveryTarget) {
     }
 }
 
+// A random sequence of `length` letters drawn from `letters`, the same in every run.
+std::string random_letters(unsigned seed, int length, const std::string &letters) {
+    std::mt19937 random(seed);
+    std::string drawn;
+    for (int k = 0; k < length; ++k) {
+        drawn += letters[random() % letters.size()];
+    }
+    return drawn;
+}
+
+// The slots and exponents of a view rendered by the plain pass and by the vectorised pass on every
+// target, required equal to the bit.
+void expect_passes_agree(const lyap_view &shown, int width, int height,
+                         const std::string &context) {
+    const render_job job(shown, width, height);
+    const std::atomic<std::int32_t> never{0};
+    std::vector<unsigned char> expected(width * height);
+    std::vector<double> expected_exponents(width * height);
+    job.render(0, 1, expected.data(), width, expected_exponents.data(), width, never,
+               render_pass::plain);
+    for (kernel_target target : supported_targets()) {
+        set_kernel_target(target);
+        std::vector<unsigned char> image(width * height);
+        std::vector<double> exponents(width * height);
+        job.render(0, 1, image.data(), width, exponents.data(), width, never);
+        ASSERT_EQ(image, expected) << context << " on " << kernel_target_name(target);
+        for (int i = 0; i < width * height; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(exponents[i]),
+                      std::bit_cast<std::uint64_t>(expected_exponents[i]))
+                << context << " on " << kernel_target_name(target) << ": pixel " << i;
+        }
+    }
+}
+
+// Three letters in any pattern, with any warm-up and a rate c inside the lazy checks' bound, above
+// it (where the factors of C-steps alone run away) and below the floor of rates: the vectorised
+// pass gives the plain pass's bytes and exponents, over a plain view, a deep zoom and rates
+// above 4.
+TEST_F(Kernels, ThreeLetterSequencesGiveThePlainPassBytesOnEveryTarget) {
+    const view regions[] = {
+        {"default", {.iterations = 64}},
+        {"Zircon region", {.a_min = 3.4, .b_min = 2.5, .b_max = 3.4, .iterations = 100}},
+        {"deep zoom at the edge of chaos",
+         {.a_min = 3.8284271,
+          .a_max = 3.8284271 + 1e-9,
+          .b_min = 3.5699456,
+          .b_max = 3.5699456 + 1e-9,
+          .iterations = 512}},
+        {"rates up to 8",
+         {.a_min = 0.0, .a_max = 8.0, .b_min = 0.0, .b_max = 8.0, .iterations = 66}},
+        {"odd steps, Morph 2", {.iterations = 37, .morph = 2.0}},
+    };
+    const std::string sequences[] = {"C",
+                                     "AC",
+                                     "BC",
+                                     "ABC",
+                                     "CCAB",
+                                     "ABBBCA",
+                                     "BCABA",
+                                     "CCCCCCAAAAAABBB",
+                                     random_letters(33, 256, "ABC")};
+    for (const view &v : regions) {
+        for (const double c : {3.0, 3.83, 4.5, 8.0, 1e-310}) {
+            for (const std::string &letters : sequences) {
+                for (const int warm_up : {0, 1, 37}) {
+                    lyap_view shown = v.shown;
+                    shown.sequence = letters;
+                    shown.warm_up = warm_up;
+                    shown.c = c;
+                    expect_passes_agree(shown, 67, 4,
+                                        std::string(v.name) + ", " + letters + ", c " +
+                                            std::to_string(c) + ", warm-up " +
+                                            std::to_string(warm_up));
+                    if (HasFatalFailure()) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The longest sequence, 65536 letters of A, B and C, and orbits that run through all of it and
+// wrap: the passes agree.
+TEST_F(Kernels, TheLongestSequenceGivesThePlainPassBytesOnEveryTarget) {
+    lyap_view shown{.a_min = 3.4, .b_min = 2.5, .b_max = 3.4, .c = 3.7, .iterations = 65540};
+    shown.sequence = random_letters(65, lyap_view::max_sequence_length, "ABC");
+    shown.warm_up = 1003;
+    expect_passes_agree(shown, 67, 2, "65536 letters");
+}
+
+// Where the rate c comes in: a sequence of C alone is the logistic map at rate c for every pixel,
+// whatever its a and b; and with c equal to the row's b, a sequence of A and C is that of A and B
+// to the bit ("AC" is "AB"): the C-steps' factors are the B-steps', and n_C ln c, added after the
+// row's term of no B-steps, takes the place of n_B ln b exactly.
+TEST_F(Kernels, TheRateCIsTheRateOfEveryCStep) {
+    const double r = 3.3;
+    const int iterations = 200;
+    double x = 0.5;
+    double sum = 0.0;
+    for (int n = 0; n < iterations; ++n) {
+        x = r * x * (1.0 - x);
+        sum += std::log(std::fabs(r * (1.0 - 2.0 * x)));
+    }
+    const double logistic = sum / iterations;
+    const lyap_view only_c{.c = r, .iterations = iterations, .sequence = "C"};
+    const render_job job(only_c, 67, 3);
+    const std::atomic<std::int32_t> never{0};
+    for (kernel_target target : supported_targets()) {
+        set_kernel_target(target);
+        std::vector<unsigned char> image(67 * 3);
+        std::vector<double> exponents(67 * 3);
+        job.render(0, 1, image.data(), 67, exponents.data(), 67, never);
+        for (const double lambda : exponents) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(lambda),
+                      std::bit_cast<std::uint64_t>(exponents[0]))
+                << kernel_target_name(target);
+        }
+        EXPECT_NEAR(exponents[0], logistic, 1e-12) << kernel_target_name(target);
+    }
+
+    const double b = 3.45;
+    const std::pair<const char *, const char *> same[] = {
+        {"AC", "AB"}, {"CA", "BA"}, {"ACCC", "ABBB"}, {"CCCCA", "BBBBA"}};
+    for (const auto &[with_c, with_b] : same) {
+        for (const int warm_up : {0, 3}) {
+            const lyap_view c_view{.b_min = b,
+                                   .b_max = b + 1.0,
+                                   .c = b,
+                                   .iterations = 101,
+                                   .sequence = with_c,
+                                   .warm_up = warm_up};
+            lyap_view b_view = c_view;
+            b_view.sequence = with_b;
+            b_view.c = 3.0;
+            for (const render_pass pass : {render_pass::plain, render_pass::vectorised}) {
+                std::vector<double> expected(67);
+                std::vector<double> got(67);
+                std::vector<unsigned char> row(67);
+                render_job(b_view, 67, 1).render_row(b, row.data(), expected.data(), never);
+                if (pass == render_pass::plain) {
+                    render_job(c_view, 67, 1).row_exponents(b, got.data());
+                } else {
+                    render_job(c_view, 67, 1).render_row(b, row.data(), got.data(), never);
+                }
+                for (int i = 0; i < 67; ++i) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]),
+                              std::bit_cast<std::uint64_t>(expected[i]))
+                        << with_c << " against " << with_b << ", warm-up " << warm_up << ", pixel "
+                        << i;
+                }
+            }
+        }
+    }
+}
+
 // Each pixel's exponent, stored by any pass that is given a place for it, is what
 // render_job::row_exponents gives for its row, bit for bit: through the program's records and
 // through the render job, with one worker and three, on every target and on the plain pass.
@@ -353,12 +508,14 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
     const double floor_value = 1e-307;
     for (kernel_target target : supported_targets()) {
         set_kernel_target(target);
-        for (const auto &[letters, warm_up] : {std::pair{"AB", 0}, std::pair{"BBA", 5}}) {
-            const lyap_arithmetic::rate_sequence sequence{
-                letters, static_cast<int>(std::strlen(letters)), warm_up};
-            lyap_products::sequence_codes codes;
-            lyap_products::encode_sequence(sequence.letters, sequence.length, codes);
+        for (const auto &[letters, warm_up] :
+             {std::pair{"AB", 0}, std::pair{"BBA", 5}, std::pair{"CABC", 3}}) {
+            static sequence_codes codes;
+            encode_sequence(letters, codes);
+            const lyap_arithmetic::rate_sequence sequence{&codes, warm_up};
             for (const product_case &c : cases) {
+                // A rate c of its own, but where the case lands x on h by rates of 2.
+                const double rate_c = c.b == 2.0 ? 2.0 : c.b + 0.25;
                 for (const int lazy_chunks : {0, 8}) {
                     const std::string context = std::string(c.name) + " on " +
                                                 kernel_target_name(target) + ", " + letters +
@@ -370,6 +527,7 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
                     lyap_products::request rq{};
                     rq.a = a;
                     rq.b = c.b;
+                    rq.c = rate_c;
                     rq.h = c.h;
                     rq.x0 = c.x0;
                     rq.sequence = &codes;
@@ -382,7 +540,7 @@ TEST_F(Kernels, VouchedForLogarithmsAreThePlainLoopsBitForBit) {
                     lyap_products::selected().compute(rq, rs);
                     for (int i = 0; i < lyap_products::block_pixels; ++i) {
                         const lyap_arithmetic::scaled_product plain =
-                            lyap_arithmetic::pixel_product(a[i], c.b, c.h, c.x0, sequence,
+                            lyap_arithmetic::pixel_product(a[i], c.b, rate_c, c.h, c.x0, sequence,
                                                            c.iterations);
                         const double expected =
                             lyap_arithmetic::product_log(plain.p, plain.e, floor_value);
@@ -464,7 +622,8 @@ TEST_F(Kernels, SlotRuleAtItsEdges) {
             << context;
         for (kernel_target target : supported_targets()) {
             set_kernel_target(target);
-            const lyap_products::slot_request rq{0.0, 0.0, 1.0, c.contrast, c.sign_mask};
+            const lyap_products::slot_request rq{0.0, 0.0,        0.0,        false,
+                                                 1.0, c.contrast, c.sign_mask};
             // A third of the lanes vouched for, whose logarithm is the sum of its two terms, the
             // rest the plain loop's, which is the logarithm alone.
             lyap_products::result products{};

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.floor_value, b.floor_value);
     EXPECT_EQ(a.fractal_type, b.fractal_type);
@@ -15,6 +13,7 @@ void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.row_b, b.row_b);
     EXPECT_EQ(a.b_min, b.b_min);
     EXPECT_EQ(a.b_max, b.b_max);
+    EXPECT_EQ(a.c, b.c);
     EXPECT_EQ(a.morph, b.morph);
     EXPECT_EQ(a.morph_skew_x, b.morph_skew_x);
     EXPECT_EQ(a.morph_skew_y, b.morph_skew_y);
@@ -30,6 +29,8 @@ void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.log_offset, b.log_offset);
     EXPECT_EQ(a.half_iterations, b.half_iterations);
     EXPECT_EQ(a.row_log_b, b.row_log_b);
+    EXPECT_EQ(a.c_steps, b.c_steps);
+    EXPECT_EQ(a.c_log, b.c_log);
     EXPECT_EQ(a.run_state.load(), b.run_state.load());
     EXPECT_EQ(a.zoom_x0, b.zoom_x0);
     EXPECT_EQ(a.zoom_x1, b.zoom_x1);
@@ -41,7 +42,7 @@ void expect_same_fields(const JFRACTAL &a, const JFRACTAL &b) {
     EXPECT_EQ(a.bytes_per_row, b.bytes_per_row);
     EXPECT_EQ(a.exponents, b.exponents);
     EXPECT_EQ(a.exponents_per_row, b.exponents_per_row);
-    EXPECT_EQ(std::string_view(a.sequence, a.sequence_length),
-              std::string_view(b.sequence, b.sequence_length));
+    EXPECT_EQ(letters_of(a.sequence), letters_of(b.sequence));
+    EXPECT_EQ(a.sequence.period, b.sequence.period);
     EXPECT_EQ(a.warm_up, b.warm_up);
 }

@@ -15,32 +15,28 @@ namespace {
 
 TEST(Sequence, TheRecordStartsWithABAndNoWarmUp) {
     const JFRACTAL f;
-    EXPECT_EQ(std::string(f.sequence, f.sequence_length), "AB");
+    EXPECT_EQ(letters_of(f.sequence), "AB");
     EXPECT_EQ(f.warm_up, 0);
 }
 
-TEST(Sequence, SettersTakeLettersAAndBInEitherCaseAndRefuseTheRest) {
+TEST(Sequence, SettersTakeLettersABAndCInEitherCaseAndRefuseTheRest) {
     const struct {
         std::string text;
         bool accepted;
         std::string stored;
     } cases[] = {
-        {"ab", true, "AB"},
-        {"BbaA", true, "BBAA"},
-        {"B", true, "B"},
-        {std::string(256, 'a'), true, std::string(256, 'A')},
-        {"", false, ""},
-        {std::string(257, 'A'), false, ""},
-        {"ABC", false, ""},
-        {"A B", false, ""},
-        {std::string("A\0B", 3), false, ""},
+        {"ab", true, "AB"}, {"BbaA", true, "BBAA"},
+        {"B", true, "B"},   {"abc", true, "ABC"},
+        {"cC", true, "CC"}, {std::string(65536, 'c'), true, std::string(65536, 'C')},
+        {"", false, ""},    {std::string(65537, 'A'), false, ""},
+        {"ABD", false, ""}, {"A@B", false, ""},
+        {"A B", false, ""}, {std::string("A\0B", 3), false, ""},
     };
     for (const auto &c : cases) {
         JFRACTAL f;
         ASSERT_TRUE(f.set_sequence("BAA"));
         EXPECT_EQ(f.set_sequence(c.text), c.accepted) << c.text;
-        EXPECT_EQ(std::string(f.sequence, f.sequence_length), c.accepted ? c.stored : "BAA")
-            << c.text;
+        EXPECT_EQ(letters_of(f.sequence), c.accepted ? c.stored : "BAA") << c.text;
     }
     for (const auto &[steps, accepted] :
          {std::pair{0, true}, std::pair{1, true}, std::pair{65536, true}, std::pair{-1, false},

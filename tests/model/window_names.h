@@ -13,5 +13,6 @@ inline const std::string alert_title = "Kestrova";
 inline const std::string morph_bar = "scroll21";
 inline const std::string firstx_bar = "scroll22";
 inline const std::string contrast_bar = "scroll23";
+inline const std::string c_bar = "scroll24";
 // The Colours window and its menus.
 inline const std::string colours_title = "Colours";

@@ -50,6 +50,8 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
          [](auto &o) {
              return o.view.b_min == 3.25 && o.view.b_max == 3.5 && o.view.a_min == 2.0;
          }},
+        {{"--c", "3.25"}, [](auto &o) { return o.view.c == 3.25 && o.view.b_min == 2.0; }},
+        {{"--c=-2"}, [](auto &o) { return o.view.c == -2.0; }},
         {{"--iterations", "1024"}, [](auto &o) { return o.view.iterations == 1024; }},
         {{"--iterations=0"}, [](auto &o) { return o.view.iterations == 0; }},
         {{"--sequence", "bbaBA"}, [](auto &o) { return o.view.sequence == "BBABA"; }},
@@ -142,12 +144,15 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
         {{"--b=4"},
          "--b: expected MIN:MAX, two finite numbers, MIN not above MAX, got '4'",
          "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
+        {{"--c", "inf"},
+         "--c: expected a finite number, got 'inf'",
+         "  --c C              rate c of the sequence's C-steps, the same at every pixel (default"},
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
-        {{"--sequence", "ABC"},
-         "--sequence: expected 1 to 256 letters A or B, got 'ABC'",
-         "  --sequence S       the rates' order, 1 to 256 letters A and B in either case, "
+        {{"--sequence", "ABD"},
+         "--sequence: expected 1 to 65536 letters A, B or C, got 'ABD'",
+         "  --sequence S       the rates' order, 1 to 65536 letters A, B and C in either case, "
          "repeated:"},
         {{"--warm-up", "65537"},
          "--warm-up: expected a number from 0 to 65536, got '65537'",
@@ -189,10 +194,10 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
 TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
     for (const std::string &sequence :
          {std::string(), std::string("ABX"), std::string("A B"), std::string("AB\n"),
-          std::string("\xc3\x84"), std::string(257, 'B')}) {
+          std::string("\xc3\x84"), std::string(65537, 'B')}) {
         const std::string error =
             parse_render_options({"--sequence", sequence, "out.png"}, 1).error;
-        EXPECT_EQ(error.rfind("--sequence: expected 1 to 256 letters A or B, got '", 0), 0)
+        EXPECT_EQ(error.rfind("--sequence: expected 1 to 65536 letters A, B or C, got '", 0), 0)
             << error;
     }
     for (const std::string steps : {"-1", "65537", "1.5", "", " 3", "0x10", "99999999999"}) {
@@ -357,6 +362,35 @@ TEST(ViewParameters, SequenceAndWarmUpAreKeptOnlyWhenTheyAreNotTheDefaults) {
         ASSERT_EQ(p.error, "");
         EXPECT_EQ(p.options.view, written.view) << c.sequence << " " << c.warm_up;
     }
+}
+
+// The rate c is kept after b, to the bit, only where it is not 3, and the copied command names it
+// only then: images of views without it keep their chunks and bytes.
+TEST(ViewParameters, TheRateCIsKeptOnlyWhereItIsNotTheDefault) {
+    const auto keeps_c = [](const std::vector<png_text_entry> &text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i].first == "Kestrova c") {
+                return i > 0 && text[i - 1].first == "Kestrova b";
+            }
+        }
+        return false;
+    };
+    render_options written;
+    EXPECT_FALSE(keeps_c(view_text(written, "1.0")));
+    EXPECT_EQ(render_command_line(written, "o.png").find(" --c "), std::string::npos);
+    written.view.c = 1.0 / 3.0;
+    written.view.sequence = "ABC";
+    const std::vector<png_text_entry> text = view_text(written, "1.0");
+    EXPECT_TRUE(keeps_c(text));
+    EXPECT_NE(render_command_line(written, "o.png").find(" --c 0.3333333333333333 "),
+              std::string::npos)
+        << render_command_line(written, "o.png");
+    const parse_outcome p =
+        parse_render_options({"--c", "2", "--from", "x.png", "out.png"}, 1,
+                             [&](const std::string &path) { return view_from_text(text, path); });
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.options.view.c),
+              std::bit_cast<std::uint64_t>(1.0 / 3.0));
 }
 
 TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {

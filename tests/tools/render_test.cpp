@@ -122,9 +122,9 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--iterations", "15", "out.png"}, "--iterations"},
         {{"--iterations", "-2", "out.png"}, "--iterations"},
         {{"--iterations", "65538", "out.png"}, "--iterations"},
-        {{"--sequence", "ABC", "out.png"}, "--sequence"},
+        {{"--sequence", "ABD", "out.png"}, "--sequence"},
         {{"--sequence", "", "out.png"}, "--sequence"},
-        {{"--sequence", std::string(257, 'A'), "out.png"}, "--sequence"},
+        {{"--sequence", std::string(65537, 'A'), "out.png"}, "--sequence"},
         {{"--warm-up", "65537", "out.png"}, "--warm-up"},
         {{"--warm-up", "-1", "out.png"}, "--warm-up"},
         {{"--morph", "1.0x", "out.png"}, "--morph"},
@@ -159,9 +159,9 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
          "--from: 'v.png' holds a bad view parameter: --a",
          {{"v.png", png_with_text(view_with("Kestrova a", "4:2"))}}},
         {{"--from", "v.png", "out.png"},
-         "--from: 'v.png' holds a bad view parameter: --sequence: expected 1 to 256 letters A or "
-         "B, got 'ABC'",
-         {{"v.png", png_with_text(sequence_view_with("ABC", "0"))}}},
+         "--from: 'v.png' holds a bad view parameter: --sequence: expected 1 to 65536 letters A, "
+         "B or C, got 'ABD'",
+         {{"v.png", png_with_text(sequence_view_with("ABD", "0"))}}},
         {{"--from", "v.png", "out.png"},
          "--from: 'v.png' holds a bad view parameter: --warm-up",
          {{"v.png", png_with_text(sequence_view_with("BA", "65537"))}}},
@@ -424,6 +424,40 @@ TEST(RenderProgram, SequenceAndWarmUpRenderAgainFromTheImage) {
               plain);
     EXPECT_EQ(render({"--sequence", "BBA", "--warm-up", "5", "--from", "plain.png"}, "old.png"),
               plain);
+}
+
+// The rate c changes the pixels of a sequence with C-steps and comes back from the image; at its
+// default it is not kept, so an image without it, old or new, means 3 even where options before
+// --from said otherwise.
+TEST(RenderProgram, TheRateCRendersAgainFromTheImage) {
+    scratch_directory dir;
+    const std::vector<std::string> view{"--size",  "40x30",        "--a", "3.4:4",     "--b",
+                                        "2.5:3.4", "--iterations", "64",  "--threads", "3"};
+    auto render = [&](std::vector<std::string> extra, const std::string &output) {
+        std::vector<std::string> args = view;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(output);
+        const kestrova_test::run_result r = run_render(args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(dir.path() / output);
+    };
+    const std::string plain = render({}, "plain.png");
+    EXPECT_TRUE(render({"--c", "3"}, "c3.png") == plain) << "c = 3 is today's image, byte for byte";
+    EXPECT_TRUE(decode_png(render({"--c", "3.7"}, "ab.png"), PNG_FORMAT_RGB, 3).pixels ==
+                decode_png(plain, PNG_FORMAT_RGB, 3).pixels)
+        << "no C-step, no part for c";
+
+    const std::string at_3 = render({"--sequence", "ABC"}, "abc-3.png");
+    const std::string at_37 = render({"--sequence", "ABC", "--c", "3.7"}, "abc-37.png");
+    EXPECT_NE(decode_png(at_37, PNG_FORMAT_RGB, 3).pixels,
+              decode_png(at_3, PNG_FORMAT_RGB, 3).pixels);
+    const png_text_outcome stored = read_png_text((dir.path() / "abc-37.png").string());
+    ASSERT_EQ(stored.error, "");
+    ASSERT_GT(stored.text.size(), 5u);
+    EXPECT_EQ(stored.text[5], png_text_entry("Kestrova c", "3.7"));
+    EXPECT_TRUE(render({"--c", "1", "--from", "abc-37.png"}, "again.png") == at_37);
+    EXPECT_TRUE(render({"--from", "abc-37.png", "--c", "3"}, "back.png") == at_3);
+    EXPECT_TRUE(render({"--c", "3.7", "--from", "abc-3.png"}, "old.png") == at_3);
 }
 
 // The pictures in the documentation were made with kestrova-render and keep their parameters:

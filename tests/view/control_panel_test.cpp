@@ -1,4 +1,4 @@
-// The control panel: its window, and how its bars steer Morph, First X and Contrast.
+// The control panel: its window, and how its bars steer Morph, First X, Contrast and c.
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -15,7 +15,7 @@
 #include "tests/view/view_fixture.h"
 #include "view/render_globals.h"
 
-TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
+TEST_F(view_test, control_panel_shows_its_bars_at_the_start_up_view_and_the_buffered_box) {
     struct child {
         const char *name;
         BRect frame;
@@ -28,23 +28,26 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         {"hmm", {10, 70, 190, 80}, "First X"},
         {contrast_bar.c_str(), {10, 110, 190, 124}, nullptr},
         {"hmm", {10, 100, 190, 110}, "Contrast"},
+        {c_bar.c_str(), {10, 140, 190, 154}, nullptr},
+        {"hmm", {10, 130, 190, 140}, "C"},
         {"hmm", {50, 10, 150, 40}, ""},
-        {"buffered", {10, 140, 190, 150}, "Buffered update"},
-        {"sequence", {10, 160, 190, 180}, "Sequence"},
-        {"warm_up", {10, 188, 190, 208}, "Warm-up"},
+        {"buffered", {10, 170, 190, 180}, "Buffered update"},
+        {"sequence", {10, 190, 190, 210}, "Sequence"},
+        {"warm_up", {10, 218, 190, 238}, "Warm-up"},
         {"number", {198, 50, 290, 64}, "1.00"},
         {"number", {198, 80, 290, 94}, "0.500"},
         {"number", {198, 110, 290, 124}, "128"},
-        {"status", {10, 218, 290, 229}, nullptr},
-        {"status", {10, 231, 290, 242}, nullptr},
-        {"status", {10, 244, 290, 255}, nullptr},
-        {"status", {10, 257, 290, 268}, nullptr},
-        {"status", {10, 270, 290, 281}, nullptr},
+        {"number", {198, 140, 290, 154}, "3.00"},
+        {"status", {10, 248, 290, 259}, nullptr},
+        {"status", {10, 261, 290, 272}, nullptr},
+        {"status", {10, 274, 290, 285}, nullptr},
+        {"status", {10, 287, 290, 298}, nullptr},
+        {"status", {10, 300, 290, 311}, nullptr},
     };
     constexpr int child_count = std::size(children);
     const char *const field_texts[] = {"AB", "0"};
     hands.with_window(panel_title, [&](BWindow &window) {
-        EXPECT_EQ(window.Frame(), BRect(500, 100, 800, 391));
+        EXPECT_EQ(window.Frame(), BRect(500, 100, 800, 421));
         EXPECT_EQ(window.Type(), B_TITLED_WINDOW);
         EXPECT_EQ(window.Flags(), B_NOT_CLOSABLE);
         ASSERT_EQ(window.CountChildren(), child_count);
@@ -58,7 +61,8 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
                 bar->GetRange(&min, &max);
                 EXPECT_EQ(min, 0.0f);
                 EXPECT_EQ(max, 200.0f);
-                EXPECT_EQ(bar->Value(), 100.0f);
+                // The middle, but for c's 3 of 0 to 4.
+                EXPECT_EQ(bar->Value(), shown == window.ChildAt(6) ? 150.0f : 100.0f);
                 EXPECT_EQ(bar->Proportion(), 0.1f);
                 EXPECT_EQ(bar->Orientation(), B_HORIZONTAL);
             } else if (auto *box = dynamic_cast<BCheckBox *>(shown)) {
@@ -66,7 +70,7 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
                 EXPECT_EQ(box->Value(), B_CONTROL_OFF);
             } else if (auto *field = dynamic_cast<BTextControl *>(shown)) {
                 EXPECT_STREQ(field->Label(), children[i].label);
-                EXPECT_EQ(field->Text(), field_texts[i - 8]);
+                EXPECT_EQ(field->Text(), field_texts[i - 10]);
                 EXPECT_TRUE(field->IsValid());
             } else {
                 auto *text = dynamic_cast<BStringView *>(shown);
@@ -81,10 +85,11 @@ TEST_F(view_test, control_panel_shows_three_centred_bars_and_the_buffered_box) {
         EXPECT_EQ(window.ChildAt(0), v.morph_bar);
         EXPECT_EQ(window.ChildAt(2), v.firstx_bar);
         EXPECT_EQ(window.ChildAt(4), v.contrast_bar);
-        EXPECT_EQ(window.ChildAt(6), v.info_label);
-        EXPECT_EQ(window.ChildAt(7), v.buffered_box);
-        EXPECT_EQ(window.ChildAt(8), v.sequence_field);
-        EXPECT_EQ(window.ChildAt(9), v.warm_up_field);
+        EXPECT_EQ(window.ChildAt(6), v.c_bar);
+        EXPECT_EQ(window.ChildAt(8), v.info_label);
+        EXPECT_EQ(window.ChildAt(9), v.buffered_box);
+        EXPECT_EQ(window.ChildAt(10), v.sequence_field);
+        EXPECT_EQ(window.ChildAt(11), v.warm_up_field);
     });
 }
 
@@ -93,7 +98,7 @@ TEST_F(view_test, the_panel_keeps_the_size_of_its_contents) {
         SCOPED_TRACE(width);
         hands.resize(panel_title, width, height);
         ASSERT_TRUE(hands.wait_idle(panel_title));
-        EXPECT_EQ(hands.frame(panel_title), BRect(500, 100, 800, 391));
+        EXPECT_EQ(hands.frame(panel_title), BRect(500, 100, 800, 421));
     }
 }
 
@@ -163,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       slider_case{"morph", &TShowBit::morph_bar, &TShowBit::last_morph, 200,
                                   &JFRACTAL::morph, 2.0},
                       slider_case{"first_x", &TShowBit::firstx_bar, &TShowBit::last_firstx, 200,
-                                  &JFRACTAL::first_x, 1.0}),
+                                  &JFRACTAL::first_x, 1.0},
+                      slider_case{"c", &TShowBit::c_bar, &TShowBit::last_c, 75, &JFRACTAL::c, 1.5},
+                      slider_case{"c", &TShowBit::c_bar, &TShowBit::last_c, 200, &JFRACTAL::c,
+                                  4.0}),
     [](const ::testing::TestParamInfo<slider_case> &info) {
         return std::string(info.param.bar) + "_at_" + std::to_string(int(info.param.position));
     });
@@ -205,23 +213,32 @@ TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
 // to the centre, the last-applied values stay, and the next poll finds the bars moved and applies
 // them.
 TEST_F(view_test, setcontrols_centres_the_bars_and_the_next_poll_applies_the_centre) {
-    with_panel([](TShowBit &v) { v.morph_bar->SetValue(150); });
+    with_panel([](TShowBit &v) {
+        v.morph_bar->SetValue(150);
+        v.c_bar->SetValue(20);
+    });
     ASSERT_TRUE(hands.wait_until([&] {
         bool applied = false;
-        with_view([&](TShowBit &v) { applied = v.last_morph == 150 && !v.running; });
+        with_view(
+            [&](TShowBit &v) { applied = v.last_morph == 150 && v.last_c == 20 && !v.running; });
         return applied;
     }));
     with_view([](TShowBit &v) {
         v.setcontrols();
         EXPECT_EQ(v.morph_bar->Value(), 100.0f);
+        EXPECT_EQ(v.c_bar->Value(), 150.0f) << "c's 3, not the middle";
         EXPECT_EQ(v.last_morph, 150) << "setcontrols leaves the last-applied values";
     });
     ASSERT_TRUE(hands.wait_until([&] {
         bool applied = false;
-        with_view([&](TShowBit &v) { applied = v.last_morph == 100 && !v.running; });
+        with_view(
+            [&](TShowBit &v) { applied = v.last_morph == 100 && v.last_c == 150 && !v.running; });
         return applied;
     }));
-    with_view([](TShowBit &v) { EXPECT_EQ(v.master->morph, 1.0); });
+    with_view([](TShowBit &v) {
+        EXPECT_EQ(v.master->morph, 1.0);
+        EXPECT_EQ(v.master->c, 3.0);
+    });
 }
 
 // In buffered mode a move waits for the computation under way: the poll in the same turn of the

@@ -275,6 +275,16 @@ const view_case table_of_views[] = {
       .palette = 1},
      200,
      150},
+    {"three_rates",
+     {.a_min = 2.5,
+      .b_min = 2.5,
+      .c = 3.7,
+      .iterations = 128,
+      .sequence = "ABBBCA",
+      .warm_up = 20,
+      .palette = 3},
+     200,
+     150},
 };
 
 INSTANTIATE_TEST_SUITE_P(views, view_table_test, ::testing::ValuesIn(table_of_views),

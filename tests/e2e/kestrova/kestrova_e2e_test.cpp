@@ -141,11 +141,11 @@ class KestrovaE2E : public ::testing::Test {
         }
     }
 
-    // The three knobs, the check box and the two text fields, once the control window has
+    // The four knobs, the check box and the two text fields, once the control window has
     // drawn them.
     void find_controls() {
         auto complete = [](const control_layout &layout) {
-            return layout.knob_rows.size() == 3 && layout.box && layout.fields.size() == 2;
+            return layout.knob_rows.size() == 4 && layout.box && layout.fields.size() == 2;
         };
         const std::optional<rgb_image> shot =
             look_until(controls_, [&](const rgb_image &s) { return complete(read_controls(s)); });
