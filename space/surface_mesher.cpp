@@ -351,8 +351,8 @@ std::uint32_t surface_mesher::add_crossing(int column, int row, int slice, int d
         std::swap(in, out);
     }
     const double inner = value(in[0], in[1], in[2]), outer = value(out[0], out[1], out[2]);
-    // The share of the way from the inner node to the outer one: NaN beyond, or an infinity on
-    // both ends, puts it half way.
+    // The share of the way from the inner node to the outer one: NaN beyond, or an infinite
+    // inner value, puts it half way.
     double share = std::isnan(outer) ? 0.5 : (threshold_ - inner) / (outer - inner);
     if (std::isnan(share)) {
         share = 0.5;
