@@ -2,7 +2,6 @@
 // argument.
 #include "tools/render_options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -709,15 +708,13 @@ std::string colouring_error(const option_target &target) {
 // image's pixels goes with it.
 std::string volume_error(const option_target &target) {
     const render_options &o = target.options;
-    const auto given = [&](const char *name) {
-        return std::find(target.given.begin(), target.given.end(), name) != target.given.end();
-    };
     if (o.slices == 0) {
         if (o.c_range) {
             return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
                    "has one c";
         }
-        if (given("--exponent-type")) {
+        // An image's stored view names the default, which changes nothing.
+        if (o.volume_type != render_options{}.volume_type) {
             return "--exponent-type goes with --volume";
         }
         return {};
