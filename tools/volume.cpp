@@ -2,6 +2,9 @@
 // and handed over in order a chunk of rows at a time.
 #include "tools/volume.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -114,6 +117,15 @@ std::string escaped(const std::string &text) {
                            : std::string(1, c);
     }
     return out;
+}
+
+// Starts writing the file's dirty pages to its disk, without waiting for them.
+void start_write_back(int fd) {
+#ifdef __linux__
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
 }
 
 }  // namespace
@@ -233,11 +245,27 @@ render_failure render_volume(const render_options &o, std::FILE *out,
     if (!writer.error().empty()) {
         return {writer.error()};
     }
+    // A file's pages are handed to the disk as the volume goes, so that the sync at its end does
+    // not write the whole of it while nothing else runs: the disk's time is spent beside the
+    // rendering's. Only a hint: the sync still reports what failed.
+    struct stat status {};
+    const bool file = fstat(fileno(out), &status) == 0 && S_ISREG(status.st_mode);
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(o.width) * (o.volume_type == npy_type::float32 ? 4 : 8);
+    constexpr std::size_t write_back_every = std::size_t{32} << 20;
+    std::size_t unsent = 0;
     struct write_failed {};
     try {
         stream_volume(o, first, end, [&](int slice, int row, const double *exponents) {
             if (!writer.write_row(exponents)) {
                 throw write_failed{};
+            }
+            unsent += row_bytes;
+            if (file && unsent >= write_back_every) {
+                unsent = 0;
+                if (std::fflush(out) == 0) {
+                    start_write_back(fileno(out));
+                }
             }
             if (progress && row == o.height - 1) {
                 progress(slice - first + 1, end - first);
