@@ -62,12 +62,18 @@ class chunk_window {
 
     double *values(long long chunk) { return values_[chunk % values_.size()].data(); }
 
+    // Only the chunk the caller waits for wakes it, and only one thread a freed place: a wake-up
+    // for every chunk to every thread costs more than rendering a small chunk.
     void finished(long long chunk) {
+        bool awaited = false;
         {
             const std::lock_guard lock(mutex_);
             done_[chunk % values_.size()] = chunk;
+            awaited = chunk == next_given_;
         }
-        arrived_.notify_one();
+        if (awaited) {
+            arrived_.notify_one();
+        }
     }
 
     void wait_for(long long chunk) {
@@ -80,7 +86,7 @@ class chunk_window {
             const std::lock_guard lock(mutex_);
             next_given_ = chunk + 1;
         }
-        room_.notify_all();
+        room_.notify_one();
     }
 
     void stop() {
@@ -159,13 +165,14 @@ void stream_volume(const render_options &o, int first, int end, const volume_row
     const std::size_t chunk_bytes =
         static_cast<std::size_t>(rows_per_chunk) * width * (sizeof(double) + 1);
     const int places = static_cast<int>(std::clamp<std::size_t>(
-        volume_window_budget / chunk_bytes, 2, static_cast<std::size_t>(2 * threads)));
+        volume_window_budget / chunk_bytes, 2, static_cast<std::size_t>(8 * threads)));
     const int workers = std::min(threads, places);
     chunk_window window(chunks, places,
                         static_cast<std::size_t>(rows_per_chunk) * static_cast<std::size_t>(width));
 
+    // A chunk's rows of one slice are rendered in one call, on the slice's job.
     const auto render_chunks = [&] {
-        std::vector<unsigned char> slots(static_cast<std::size_t>(width));
+        std::vector<unsigned char> slots(static_cast<std::size_t>(rows_per_chunk) * width);
         std::unique_ptr<render_job> job;
         int job_slice = -1;
         long long chunk = 0;
@@ -173,17 +180,19 @@ void stream_volume(const render_options &o, int first, int end, const volume_row
             double *values = window.values(chunk);
             const long long begin = chunk * rows_per_chunk;
             const long long stop = std::min(rows, begin + rows_per_chunk);
-            for (long long r = begin; r < stop; ++r) {
+            for (long long r = begin; r < stop;) {
                 const int slice = first + static_cast<int>(r / height);
                 const int row = static_cast<int>(r % height);
+                const int count = static_cast<int>(std::min<long long>(stop - r, height - row));
                 if (slice != job_slice) {
                     lyap_view view = o.view;
                     view.c = lattice.c[slice];
                     job = std::make_unique<render_job>(view, width, height);
                     job_slice = slice;
                 }
-                job->render_row(lattice.b[row], slots.data(), values + (r - begin) * width,
-                                window.stop_flag());
+                job->render_rows(lattice.b[row], count, slots.data(), values + (r - begin) * width,
+                                 window.stop_flag());
+                r += count;
             }
             window.finished(chunk);
         }
