@@ -40,13 +40,25 @@ inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the C
 inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
 inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
 inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
+inline constexpr std::uint32_t MSG_UNDO = 0x4b756e64;           // 'Kund'
+inline constexpr std::uint32_t MSG_REDO = 0x4b726564;           // 'Kred'
+// The Bookmarks menu: a bookmark's item sends MSG_SHOW_BOOKMARK with its name as the text.
+inline constexpr std::uint32_t MSG_ADD_BOOKMARK = 0x4b626d61;      // 'Kbma'
+inline constexpr std::uint32_t MSG_MANAGE_BOOKMARKS = 0x4b626d6d;  // 'Kbmm'
+inline constexpr std::uint32_t MSG_SHOW_BOOKMARK = 0x4b626d73;     // 'Kbms'
 // View > Go To... and Iterations > Other..., which open the Go To dialog at its first field and at
 // its iterations; the dialog sends MSG_GO_TO_ENTERED when OK takes its fields.
 inline constexpr std::uint32_t MSG_GO_TO = 0x4b67746f;             // 'Kgto'
 inline constexpr std::uint32_t MSG_GO_TO_ITERATIONS = 0x4b677469;  // 'Kgti'
 inline constexpr std::uint32_t MSG_GO_TO_ENTERED = 0x4b677465;     // 'Kgte'
+// A save in the background: its window's Cancel, and its render's end.
+inline constexpr std::uint32_t MSG_CANCEL_SAVE = 0x4b636e73;  // 'Kcns'
+inline constexpr std::uint32_t MSG_SAVE_ENDED = 0x4b73656e;   // 'Ksen'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET
 // (view/colours_window.h).
 inline constexpr std::uint32_t MSG_SEQUENCE_PRESET_0 = 12544;
+// Sequence > Surprise Me, and the built-in scan behind it done (app/surprise_me.h).
+inline constexpr std::uint32_t MSG_SURPRISE_ME = 0x4b737570;     // 'Ksup'
+inline constexpr std::uint32_t MSG_SURPRISE_READY = 0x4b737264;  // 'Ksrd'

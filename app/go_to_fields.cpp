@@ -1,20 +1,16 @@
 // The Go To dialog's fields read by kestrova-render's option table, which keeps every limit.
 #include "app/go_to_fields.h"
 
-#include <algorithm>
 #include <cassert>
-#include <string_view>
 
 #include "engine/jfractal.h"
 #include "tools/render_options.h"
 
 namespace {
 
-const render_option &option_named(std::string_view name) {
-    const std::vector<render_option> &table = render_option_table();
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [&](const render_option &o) { return o.name == name; });
-    assert(found != table.end() && "Go To reads only options of the table");
+const render_option &option_named(const char *name) {
+    const render_option *found = find_render_option(name);
+    assert(found != nullptr && "Go To reads only options of the table");
     return *found;
 }
 

@@ -2,22 +2,33 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 #include <new>
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/about.h"
+#include "app/background_save.h"
+#include "app/bookmark_name_window.h"
+#include "app/bookmarks.h"
+#include "app/bookmarks_window.h"
 #include "app/commands.h"
 #include "app/go_to_fields.h"
 #include "app/go_to_window.h"
 #include "app/save_progress.h"
+#include "app/save_size.h"
+#include "app/save_window.h"
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
+#include "app/surprise_me.h"
 #include "app/window_placement.h"
 #include "engine/colour_presets.h"
 #include "engine/lyap_view.h"
+#include "engine/sequence_text.h"
 #include "platform/app/application.h"
 #include "platform/app/message.h"
 #include "platform/controls/alert.h"
@@ -29,6 +40,7 @@
 #include "platform/interface/interface_defs.h"
 #include "platform/interface/screen.h"
 #include "tools/output_file.h"
+#include "tools/quoting.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
@@ -51,6 +63,11 @@ constexpr menu_entry file_items[] = {
     {"Copy Render Command", MSG_COPY_COMMAND, 'c', B_CONTROL_KEY | B_SHIFT_KEY},
     {"About...", MSG_ABOUT},
     {"Quit", MSG_QUIT, 'q', B_CONTROL_KEY},
+};
+
+constexpr menu_entry edit_items[] = {
+    {"Undo", MSG_UNDO, 'z', B_CONTROL_KEY},
+    {"Redo", MSG_REDO, 'z', B_CONTROL_KEY | B_SHIFT_KEY},
 };
 
 constexpr menu_entry palette_items[] = {
@@ -85,6 +102,14 @@ constexpr menu_entry view_items[] = {
     {"Go To\u2026", MSG_GO_TO, 'g', B_CONTROL_KEY},
 };
 
+constexpr menu_entry bookmark_items[] = {
+    {"Add Bookmark\u2026", MSG_ADD_BOOKMARK, 'd', B_CONTROL_KEY},
+    {"Manage\u2026", MSG_MANAGE_BOOKMARKS},
+};
+
+// What the program tells the window once it shows: the bookmarks file could not all be read.
+constexpr std::uint32_t msg_bookmarks_fault = 0x4b626d66;  // 'Kbmf'
+
 constexpr menu_entry window_items[] = {
     {"Show Controls", MSG_SHOW_CONTROLS},
     {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
@@ -102,6 +127,12 @@ void warn(const std::string &text) {
                                B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
     alert->SetShortcut(0, static_cast<char>(B_ESCAPE));
     alert->Go();
+}
+
+// A save in the background takes the processors while it runs: one at a time.
+void refuse_second_save(const std::string &path) {
+    warn("Kestrova is still saving " + path.substr(path.rfind('/') + 1) +
+         ": wait for that save to end, or cancel it, before saving again.");
 }
 
 bool is_png_name(const std::string &name) {
@@ -147,6 +178,10 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     BMenuBar *bar = new BMenuBar(BRect(0, 0, 1000, 15), "MB", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                  B_ITEMS_IN_ROW, true);
     add_radio_menu(bar, make_menu("File", file_items), nullptr);
+    BMenu *edit_menu = make_menu("Edit", edit_items);
+    bar->AddItem(edit_menu);
+    undo_item_ = edit_menu->ItemAt(0);
+    redo_item_ = edit_menu->ItemAt(1);
     // The marks start on the start-up view's palette and iterations.
     const lyap_view start;
     palette_menu_ = make_menu("Palette", palette_items);
@@ -161,6 +196,8 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     fit_item_ = view_menu->FindItem("Fit to Window");
     update_history_items();
     bar->AddItem(make_sequence_menu());
+    bookmarks_menu_ = make_menu("Bookmarks", bookmark_items);
+    bar->AddItem(bookmarks_menu_);
     bar->AddItem(make_menu("Window", window_items));
     AddChild(bar);
     const float h = bar->Bounds().bottom - bar->Bounds().top;
@@ -174,9 +211,18 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     share_shortcuts(*bar, *view->colour_window, *this);
     view->colour_window->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
-    view->view_shown = [this](const lyap_view &shown) { mark_menus(shown); };
+    view->view_shown = [this](const lyap_view &shown, view_source source) {
+        mark_menus(shown);
+        record_shown(shown, source);
+    };
     view->navigated = [this](const lyap_view &before, std::chrono::steady_clock::time_point when) {
-        history_.navigate(before, view->current_view(), when);
+        const lyap_view after = view->current_view();
+        history_.navigate(before, after, when);
+        // A burst of steps is one step of Undo as it is one of Back.
+        if (!last_navigation_ || when - *last_navigation_ >= view_history::burst_gap)
+            ++navigation_burst_;
+        last_navigation_ = when;
+        undo_.change(before, after, {undo_group_kind::navigation, navigation_burst_});
         update_history_items();
     };
 
@@ -192,6 +238,7 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     save_panel_->SetSaveExtension(".png");
     open_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this);
     open_panel_->SetFilter(is_png_name);
+    surprise_ = std::make_unique<surprise_me>(this, MSG_SURPRISE_READY);
 
     set_size_limits();
     ResizeTo(static_cast<float>(size_x), h + static_cast<float>(size_y) + 1);
@@ -204,17 +251,38 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->control_window->Lock();
     view->control_window->MoveTo(placed.panel.LeftTop());
     view->control_window->Unlock();
+    name_window_ = new bookmark_name_window();
+    name_window_->set_target(this);
+    manage_window_ = new bookmarks_window();
+    manage_window_->set_target(this);
+    bookmarks_path_ = bookmarks_path();
+    bookmarks_read read;
+    if (!bookmarks_path_.empty()) read = read_bookmarks(bookmarks_path_);
+    bookmarks_ = read.bookmarks;
+    bookmarks_damaged_ = !read.error.empty();
+    show_bookmarks();
+
     SetPulseRate(100000);
     Show();
+    if (bookmarks_damaged_) {
+        // Said once, when the window shows; the file stays as it is.
+        BMessage fault(msg_bookmarks_fault);
+        fault.text = read.error;
+        PostMessage(&fault);
+    }
     Unlock();
 }
 
-// The dialog outlives the window, as the panel does: from now on OK sends nothing.
-TMainWindow::~TMainWindow() { go_to_->set_target(nullptr); }
+// The dialogs outlive the window, as the panel does: from now on they send nothing.
+TMainWindow::~TMainWindow() {
+    go_to_->set_target(nullptr);
+    name_window_->set_target(nullptr);
+    manage_window_->set_target(nullptr);
+}
 
 void TMainWindow::set_fit(bool on) {
     fit_item_->SetMarked(on);
-    view->set_fit(on);
+    unrecorded([&] { view->set_fit(on); });
     set_size_limits();
 }
 
@@ -275,6 +343,11 @@ void TMainWindow::MessageReceived(BMessage *message) {
             dialog(about_text);
             break;
         case MSG_SAVE_IMAGE:
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            save_panel_->SetSaveNumbers(save_size_numbers(size_x, size_y));
             save_panel_->Show();
             break;
         case MSG_OPEN_IMAGE:
@@ -298,8 +371,62 @@ void TMainWindow::MessageReceived(BMessage *message) {
             }
             update_history_items();
             break;
-        case B_SAVE_REQUESTED:
-            save_image(message->path);
+        case MSG_UNDO:
+        case MSG_REDO:
+            step_undo(what == MSG_REDO);
+            break;
+        case MSG_ADD_BOOKMARK:
+            bookmark_view_ = view->current_view();
+            name_window_->ask("Bookmark " + std::to_string(bookmarks_.size() + 1));
+            break;
+        case MSG_BOOKMARK_NAMED:
+            bookmark_named(message->text);
+            break;
+        case MSG_MANAGE_BOOKMARKS:
+            manage_window_->Lock();
+            if (manage_window_->IsHidden()) manage_window_->Show();
+            manage_window_->Activate();
+            manage_window_->Unlock();
+            break;
+        case MSG_RENAME_BOOKMARK:
+            rename_bookmark(*message);
+            break;
+        case MSG_DELETE_BOOKMARK:
+            delete_bookmark(*message);
+            break;
+        case MSG_SHOW_BOOKMARK:
+            show_bookmark(message->text);
+            break;
+        case msg_bookmarks_fault:
+            warn("The bookmarks file is damaged: " + message->text +
+                 ". The Bookmarks menu holds the bookmarks before the fault; the file is kept as "
+                 "it is until you change the bookmarks.");
+            break;
+        case B_SAVE_REQUESTED: {
+            if (save_) {
+                refuse_second_save(save_->path());
+                break;
+            }
+            const int width = message->FindInt32(save_width).value_or(size_x);
+            const int height = message->FindInt32(save_height).value_or(size_y);
+            const int supersample = message->FindInt32(save_supersample).value_or(1);
+            // The window's own image is rendered here, as it always was.
+            if (width == size_x && height == size_y && supersample == 1) {
+                save_image(message->path);
+            } else {
+                start_save(message->path, width, height, supersample);
+            }
+            break;
+        }
+        case MSG_CANCEL_SAVE:
+            if (save_ && message->FindInt32("save") == save_->serial()) end_save();
+            break;
+        case MSG_SAVE_ENDED:
+            if (save_ && message->FindInt32("save") == save_->serial()) {
+                const std::string error = save_->finish();
+                end_save();
+                if (!error.empty()) warn("The image cannot be saved: " + error);
+            }
             break;
         case B_REFS_RECEIVED:
         case B_SIMPLE_DATA:
@@ -330,7 +457,7 @@ void TMainWindow::MessageReceived(BMessage *message) {
             set_fit(!view->fit);
             break;
         case MSG_APPLY_SIZE:
-            view->apply_size();
+            unrecorded([&] { view->apply_size(); });
             break;
         case MSG_FULL_SCREEN:
             // The image fills the screen only if it follows the window; Fit stays on after.
@@ -357,6 +484,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             panel.Unlock();
             break;
         }
+        case MSG_SURPRISE_ME:
+            if (const std::optional<lyap_view> pick = surprise_->pick(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
+        case MSG_SURPRISE_READY:
+            if (const std::optional<lyap_view> pick = surprise_->ready(view->current_view())) {
+                show_pick(*pick);
+            }
+            break;
         case MSG_COLOURING_EDITED:
         case MSG_COLOURING_SET:
             show_edited_colouring(what == MSG_COLOURING_SET);
@@ -440,6 +577,32 @@ std::string TMainWindow::write_image(const std::string &path) {
     return out.commit() ? std::string() : out.error();
 }
 
+void TMainWindow::start_save(const std::string &path, int width, int height, int supersample) {
+    render_options options = shown_options();
+    options.width = width;
+    options.height = height;
+    options.supersample = supersample;
+    options.output = path;
+    // The save panel has asked before replacing a file, read-only or not.
+    auto out = std::make_unique<output_file>(path, read_only_file::replace);
+    if (!out->is_open()) return warn("The image cannot be saved: " + out->error());
+    try {
+        save_ = std::make_unique<background_save>(std::move(options), std::move(out), *this,
+                                                  MSG_SAVE_ENDED, ++save_serial_);
+    } catch (const std::system_error &e) {
+        return warn("The image cannot be saved: cannot start its thread: " + e.code().message());
+    }
+    save_window_ =
+        new save_window(Frame(), path, save_->progress(), *this, MSG_CANCEL_SAVE, save_serial_);
+    save_window_->Show();
+}
+
+void TMainWindow::end_save() {
+    save_.reset();
+    if (save_window_ != nullptr) save_window_->close();
+    save_window_ = nullptr;
+}
+
 void TMainWindow::open_image(const std::string &path) {
     const stored_view stored = load_stored_view(path);
     parse_outcome parsed;
@@ -508,7 +671,10 @@ void TMainWindow::colouring_changed(const lyap_view &before) {
 
 void TMainWindow::show_edited_colouring(bool done) {
     const lyap_view before = view->current_view();
-    if (!done && !colour_drag_before_) colour_drag_before_ = before;
+    if (!done && !colour_drag_before_) {
+        colour_drag_before_ = before;
+        ++colour_drags_;
+    }
     lyap_view shown = before;
     shown.colours = view->colour_window->edited();
     view->show_view(shown, view_source::colours);
@@ -520,6 +686,163 @@ void TMainWindow::show_edited_colouring(bool done) {
 void TMainWindow::update_history_items() {
     back_item_->SetEnabled(history_.can_go_back());
     forward_item_->SetEnabled(history_.can_go_forward());
+    undo_item_->SetEnabled(undo_.can_undo());
+    redo_item_->SetEnabled(undo_.can_redo());
+}
+
+void TMainWindow::record_shown(const lyap_view &shown, view_source source) {
+    const lyap_view before = std::exchange(last_shown_, shown);
+    if (!recording_) return;
+    using kind = undo_group_kind;
+    switch (source) {
+        case view_source::navigation:
+            // navigated records the step once it, or the whole drag, is done.
+            return;
+        case view_source::slider:
+            // The moves one press of a slider makes, a drag until its release and the last move
+            // the poll finds after it, are one step: the next press is the drag's end.
+            undo_.change(before, shown, {kind::slider, view->slider_presses()});
+            break;
+        case view_source::colours:
+            undo_.change(
+                before, shown,
+                colour_drag_before_ ? undo_group{kind::colours, colour_drags_} : undo_group{});
+            break;
+        default:
+            undo_.change(before, shown);
+            break;
+    }
+    update_history_items();
+}
+
+void TMainWindow::unrecorded(const std::function<void()> &show) {
+    const bool was = std::exchange(recording_, false);
+    show();
+    recording_ = was;
+}
+
+void TMainWindow::step_undo(bool redo) {
+    const lyap_view shown = view->current_view();
+    const std::optional<lyap_view> next = redo ? undo_.redo(shown) : undo_.undo(shown);
+    if (next) {
+        unrecorded([&] { view->show_view(*next); });
+        // Back's history steps where the region or the colouring changed, as for any view.
+        const lyap_view now = view->current_view();
+        if (now.a_min != shown.a_min || now.a_max != shown.a_max || now.b_min != shown.b_min ||
+            now.b_max != shown.b_max || now.colours != shown.colours)
+            history_.step(shown, now);
+    }
+    update_history_items();
+}
+
+void TMainWindow::show_bookmarks() {
+    while (bookmarks_menu_->CountItems() > static_cast<std::int32_t>(std::size(bookmark_items)))
+        delete bookmarks_menu_->RemoveItem(bookmarks_menu_->CountItems() - 1);
+    std::vector<std::string> names;
+    for (const bookmark &b : bookmarks_) {
+        auto *show = new BMessage(MSG_SHOW_BOOKMARK);
+        show->text = b.name;
+        bookmarks_menu_->AddItem(new BMenuItem(b.name.c_str(), show));
+        names.push_back(b.name);
+    }
+    manage_window_->show_bookmarks(names, ++bookmark_list_);
+}
+
+bool TMainWindow::keep_bookmarks(const std::vector<bookmark> &changed) {
+    if (bookmarks_path_.empty()) {
+        warn(
+            "The bookmarks cannot be saved: there is no configuration folder, as neither "
+            "XDG_CONFIG_HOME nor HOME is an absolute path.");
+        return false;
+    }
+    if (bookmarks_damaged_) {
+        BAlert *ask = new BAlert(
+            "Kestrova",
+            ("Replace the damaged bookmarks file? " + quoted(bookmarks_path_, quoted_name_limit) +
+             " would then hold the bookmarks the menu shows, with this change.")
+                .c_str(),
+            "Cancel", "Replace", nullptr, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+        ask->SetShortcut(0, static_cast<char>(B_ESCAPE));
+        if (ask->Go() != 1) return false;
+    }
+    const std::string error = write_bookmarks(bookmarks_path_, changed);
+    if (!error.empty()) {
+        warn("The bookmarks cannot be saved: " + error);
+        return false;
+    }
+    bookmarks_damaged_ = false;
+    bookmarks_ = changed;
+    show_bookmarks();
+    return true;
+}
+
+void TMainWindow::bookmark_named(const std::string &typed) {
+    const std::string name = trimmed_name(typed);
+    const std::string refusal = bookmark_name_refusal(name, bookmarks_, bookmarks_.size());
+    if (!refusal.empty()) {
+        name_window_->refuse(refusal);
+        return;
+    }
+    name_window_->Lock();
+    name_window_->Hide();
+    name_window_->Unlock();
+    std::vector<bookmark> changed = bookmarks_;
+    // A bookmark keeps what an image keeps: the next zoom from it moves Morph and First X as the
+    // start-up view's do, in this run as after a restart.
+    lyap_view kept = bookmark_view_;
+    const lyap_view start;
+    kept.morph_skew_x = start.morph_skew_x;
+    kept.morph_skew_y = start.morph_skew_y;
+    kept.first_x_skew_x = start.first_x_skew_x;
+    kept.first_x_skew_y = start.first_x_skew_y;
+    changed.push_back({name, kept});
+    keep_bookmarks(changed);
+}
+
+std::optional<std::size_t> TMainWindow::managed_bookmark(const BMessage &message) const {
+    const std::optional<std::int32_t> index = message.FindInt32(bookmark_field);
+    if (message.FindInt32(list_field) != bookmark_list_ || !index || *index < 0 ||
+        static_cast<std::size_t>(*index) >= bookmarks_.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(*index);
+}
+
+void TMainWindow::rename_bookmark(const BMessage &message) {
+    const std::optional<std::size_t> index = managed_bookmark(message);
+    if (!index) return;
+    const std::string name = trimmed_name(message.text);
+    const std::string refusal = bookmark_name_refusal(name, bookmarks_, *index);
+    if (!refusal.empty()) {
+        manage_window_->refuse(refusal);
+        return;
+    }
+    if (name == bookmarks_[*index].name) return;
+    std::vector<bookmark> changed = bookmarks_;
+    changed[*index].name = name;
+    // Not kept: the field shows the name kept.
+    if (!keep_bookmarks(changed)) show_bookmarks();
+}
+
+void TMainWindow::delete_bookmark(const BMessage &message) {
+    const std::optional<std::size_t> index = managed_bookmark(message);
+    if (!index) return;
+    BAlert *ask = new BAlert(
+        "Kestrova", ("Delete the bookmark " + quoted(bookmarks_[*index].name) + "?").c_str(),
+        "Cancel", "Delete", nullptr, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+    ask->SetShortcut(0, static_cast<char>(B_ESCAPE));
+    if (ask->Go() != 1) return;
+    std::vector<bookmark> changed = bookmarks_;
+    changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(*index));
+    keep_bookmarks(changed);
+}
+
+void TMainWindow::show_bookmark(const std::string &name) {
+    const auto found = std::find_if(bookmarks_.begin(), bookmarks_.end(),
+                                    [&name](const bookmark &b) { return b.name == name; });
+    if (found == bookmarks_.end()) return;
+    const lyap_view before = view->current_view();
+    view->show_view(found->view);
+    region_changed(before);
 }
 
 BMenu *TMainWindow::make_sequence_menu() {
@@ -529,13 +852,15 @@ BMenu *TMainWindow::make_sequence_menu() {
         menu->AddItem(
             new BMenuItem(presets[i].label.c_str(), new BMessage(MSG_SEQUENCE_PRESET_0 + i), 0, 0));
     }
+    menu->AddItem(new BMenuItem("Surprise Me", new BMessage(MSG_SURPRISE_ME), 0, 0));
     return menu;
 }
 
 void TMainWindow::apply_preset(const sequence_preset &preset) {
     const lyap_view before = view->current_view();
     lyap_view shown = before;
-    shown.sequence = preset.sequence;
+    [[maybe_unused]] const bool expands = set_sequence_text(shown, preset.sequence).ok();
+    assert(expands && "a preset's sequence is a text that expands");
     shown.warm_up = preset.warm_up;
     shown.a_min = preset.a_min;
     shown.a_max = preset.a_max;
@@ -546,7 +871,16 @@ void TMainWindow::apply_preset(const sequence_preset &preset) {
     region_changed(before);
 }
 
+void TMainWindow::show_pick(const lyap_view &pick) {
+    // A step of the history from the view before, as any change of region.
+    const lyap_view before = view->current_view();
+    view->show_view(pick);
+    region_changed(before);
+}
+
 bool TMainWindow::QuitRequested() {
+    // Quitting ends a save under way, which leaves no file.
+    if (save_) end_save();
     if (view->running) {
         // The workers are stopped now; the repeated request, queued behind whatever is
         // pending, then finds nothing running.

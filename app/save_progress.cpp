@@ -1,4 +1,4 @@
-// The box the main window shows over its image while Save renders.
+// The box that shows how far a save has come.
 #include "app/save_progress.h"
 
 #include <algorithm>
@@ -46,15 +46,20 @@ save_progress::save_progress(BRect window_bounds, const std::string &path)
     look::prepare(*this);
 }
 
-void save_progress::show_rows(int done, int rows) {
+bool save_progress::set_rows(int done, int rows) {
     done_ = std::clamp(done, 0, std::max(rows, 1));
     rows_ = std::max(rows, 1);
     const int percent =
         static_cast<int>(static_cast<std::int64_t>(done_) * 100 / static_cast<std::int64_t>(rows_));
-    if (percent == shown_percent_) return;
-    const bool first = shown_percent_ < 0;
+    if (percent == shown_percent_) return false;
     shown_percent_ = percent;
     Invalidate();
+    return true;
+}
+
+void save_progress::show_rows(int done, int rows) {
+    const bool first = shown_percent_ < 0;
+    if (!set_rows(done, rows)) return;
     Window()->UpdateIfNeeded();
     if (first) {
         Sync();

@@ -15,6 +15,7 @@ std::span<const sequence_preset> sequence_presets() {
             {"Zircon Zity, BBBBBBAAAAAA", "BBBBBBAAAAAA", 120, 3.4, 4.0, 2.5, 3.4, 128},
             {"Swallow, AB", "AB", 50, 3.81, 3.87, 3.81, 3.87, 256},
             {"Jellyfish, BBABA", "BBABA", 50, 3.82, 3.86, 3.815, 3.855, 256},
+            {"Thue-Morse, thue-morse:64", "thue-morse:64", 128, 2.0, 4.0, 2.0, 4.0, 512},
         };
     }();
     return presets;

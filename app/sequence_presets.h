@@ -7,8 +7,8 @@
 #include <string>
 
 struct sequence_preset {
-    std::string label;  // the menu item
-    std::string sequence;
+    std::string label;     // the menu item
+    std::string sequence;  // a sequence text (engine/sequence_text.h)
     std::int32_t warm_up;
     double a_min, a_max, b_min, b_max;
     // One of the Iterations menu's counts, so that its mark can follow.

@@ -106,9 +106,10 @@ std::string random_sequence() {
 // The vectorised pass on the best instruction set with sequence range(0) of this table,
 // range(1) steps and a warm-up of range(2), over region range(3): the default view's, or one
 // where no orbit lands on h, so that every pixel is the kernel's. "AB" is the baseline of the
-// others.
+// others; the last three take the rate c, 3, at their C-steps.
 const std::string sequences_table[] = {"AB",  "BA", "AABAB", "BBBBBBAAAAAA", random_sequence(),
-                                       "AAB", "A",  "B"};
+                                       "AAB", "A",  "B",     "ABBBCA",       "BCABA",
+                                       "AC"};
 const region sequence_regions[] = {default_region, {3.4, 4.0, 2.5, 3.4}};
 
 void sequence(benchmark::State &state) {

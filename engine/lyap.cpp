@@ -115,7 +115,7 @@ void lyap_pass::vectorised_rows(JFRACTAL &f, const steps &s, const column_rates 
         f.pixel_a = f.a_min;
         rq.b = f.row_b;
         choose_cadence(rq, columns.in_range && rate_in_range(f.row_b) && c_in_range,
-                       std::max({columns.largest, f.row_b, largest_c}));
+                       std::max(std::max(columns.largest, f.row_b), largest_c));
         const lyap_products::slot_request srq{
             f.log_offset, f.row_log_b, f.c_log, f.c_steps != 0, static_cast<double>(f.iterations),
             f.contrast,   f.sign_mask};

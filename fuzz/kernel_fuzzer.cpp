@@ -1,5 +1,6 @@
 // libFuzzer target for the vectorised pass: a view built from the input, any doubles at all for
-// its rates, Morph, First X and contrast (not negative), any rate sequence and warm-up, its render
+// its rates a, b and c, Morph, First X and contrast (not negative), any rate sequence of A, B and C
+// and any warm-up, its render
 // job's rows rendered by the plain pass and by the vectorised pass on every instruction set this
 // processor runs. Any byte of the image that differs between them stops the fuzzer.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -43,14 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     view.a_max = any_double(in);
     view.b_min = any_double(in);
     view.b_max = any_double(in);
+    view.c = any_double(in);
     view.morph = any_double(in);
     view.first_x = any_double(in);
     // The contrast is never negative (the slot would leave the palette); -0 and NaN are kept.
     view.contrast = std::fabs(any_double(in));
-    // 1 to 256 letters, one bit of the input each.
+    // 1 to 65536 letters, a byte of the input each (A once the input runs out).
     view.sequence.assign(in.ConsumeIntegralInRange(1, lyap_view::max_sequence_length), 'A');
     for (char &letter : view.sequence) {
-        letter = in.ConsumeBool() ? 'B' : 'A';
+        letter = static_cast<char>('A' + in.ConsumeIntegralInRange(0, 2));
     }
     // Rows of up to two blocks of pixels; the longer the orbits, the fewer the pixels.
     const int width = in.ConsumeIntegralInRange(1, 140);

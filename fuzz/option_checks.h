@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence_text.h"
 #include "tools/render_options.h"
 
 inline void require(bool holds, const char *what) {
@@ -68,15 +69,29 @@ inline void check_outcome(const parse_outcome &parsed) {
         "a bad b range");
     require(o.view.iterations >= 0 && o.view.iterations <= 65536 && o.view.iterations % 2 == 0,
             "a bad iteration count");
-    require(!o.view.sequence.empty() && o.view.sequence.size() <= 256 &&
-                o.view.sequence.find_first_not_of("AB") == std::string::npos,
-            "a sequence the engine refuses");
+    require(
+        !o.view.sequence.empty() &&
+            o.view.sequence.size() <= static_cast<std::size_t>(lyap_view::max_sequence_length) &&
+            o.view.sequence.find_first_not_of("ABC") == std::string::npos,
+        "a sequence the engine refuses");
     require(o.view.warm_up >= 0 && o.view.warm_up <= 65536, "a bad warm-up");
     require(std::isfinite(o.view.morph) && std::isfinite(o.view.first_x),
             "a Morph or First X not finite");
     require(std::isfinite(o.view.contrast) && o.view.contrast >= 0.0, "a bad contrast");
     require(o.view.palette >= 0 && o.view.palette <= 3, "a bad palette");
+    require(o.view.sequence_text.empty() ||
+                expand_sequence(o.view.sequence_text).letters == o.view.sequence,
+            "a sequence text that does not give the sequence");
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
     require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
     check_colouring(o);
+    const scan_settings &scan = o.scan;
+    if (scan.scan || scan.merge) {
+        require(scan.scan != scan.merge, "a scan and a merge at once");
+        require(scan.length >= 1 && scan.length <= 20 && scan.grid >= 1 && scan.grid <= 64 &&
+                    scan.best >= 1 && scan.best <= 256,
+                "bad scan settings");
+        require(!o.output.empty() && (scan.scan || !scan.tables.empty()),
+                "a scan without its tables or OUTPUT");
+    }
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # A Slurm job array of kestrova-render bands: task I of an array of N renders band I/N of the
-# view into DIR/band-I.png; a job that depends on the array stitches them. See
-# docs/distributed.md.
+# view into DIR/band-I.png; a job that depends on the array stitches them. With --scan among
+# the options, task I scores share I/N of the candidates into DIR/band-I.csv, and the job after
+# merges them (kestrova-render --scan-merge DIR/band-*.csv OUTPUT.csv). See docs/distributed.md.
 #
 #   sbatch --array=0-15 scripts/render-band.sbatch DIR [kestrova-render options...]
 #
@@ -28,11 +29,13 @@ shift
 # The nodes' processor counts differ: without the count given, or stored in a --from image,
 # the bands would be of different views and would not stitch.
 threads=
-extension=png
+band_type=png
 for option in "$@"; do
     case $option in
     --threads | --threads=* | --from | --from=*) threads=1 ;;
-    --volume | --volume=*) threads=1 extension=npy ;;
+    # A scan's scores are the same on any number of threads, as a volume's values are.
+    --scan) threads=1 band_type=csv ;;
+    --volume | --volume=*) threads=1 band_type=npy ;;
     esac
 done
 if [ -z "$threads" ]; then
@@ -40,4 +43,4 @@ if [ -z "$threads" ]; then
     exit 2
 fi
 exec "${KESTROVA_RENDER:-kestrova-render}" "$@" --quiet \
-    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -- "$dir/band-$SLURM_ARRAY_TASK_ID.$extension"
+    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -- "$dir/band-$SLURM_ARRAY_TASK_ID.$band_type"

@@ -26,6 +26,7 @@
 #include "tools/render.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
+#include "tools/scan_command.h"
 #include "tools/stitch.h"
 #include "tools/view_parameters.h"
 #include "tools/volume.h"
@@ -294,6 +295,9 @@ int run(const std::vector<std::string> &args) {
     // A reader that stops early, as head and numpy.load do, then makes each write fail with EPIPE:
     // a write error like any other, which removes the temporary files and says so in one line.
     signal(SIGPIPE, SIG_IGN);
+    if (o.scan.scan || o.scan.merge) {
+        return run_scan_command(o);
+    }
     if (o.stitch) {
         const stitch_outcome outcome = stitches_volume(o) ? stitch_volume(o) : stitch_bands(o);
         if (outcome.status != 0) {

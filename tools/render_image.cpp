@@ -59,14 +59,14 @@ class sample_source {
         colours_.resize(static_cast<std::size_t>(width_) * 3);
     }
 
-    // Calls `take` with each row of the band in order, on the calling thread.
+    // Calls `take` with each row of the band in order, on the calling thread, until a stop.
     template <typename Take>
-    void for_each_row(bool exponents, Take &&take) {
+    void for_each_row(bool exponents, std::stop_token stop, Take &&take) {
         if (field_ != nullptr) {
             const int first = std::max(0, first_ - halo_);
             const int end = std::min(height_, end_ + halo_);
             std::vector<double> row(static_cast<std::size_t>(width_));
-            for (int r = first; r < end; ++r) {
+            for (int r = first; r < end && !stop.stop_requested(); ++r) {
                 if (!field_->read_row(r, row.data())) {
                     throw read_failed{field_->error()};
                 }
@@ -80,7 +80,7 @@ class sample_source {
             [&](const rendered_row &source) {
                 take(sample_row{source.slots, source.colours, source.exponents});
             },
-            row_window_budget, painter_ ? &*painter_ : nullptr);
+            row_window_budget, painter_ ? &*painter_ : nullptr, stop);
     }
 
     // What for_each_row throws when the exponent field cannot be read.
@@ -251,7 +251,7 @@ int band_start(int height, int band, int count) {
 }
 
 render_failure render_image(const render_options &o, std::FILE *out, std::FILE *exponents,
-                            const row_progress &progress, npy_reader *field) {
+                            const row_progress &progress, npy_reader *field, std::stop_token stop) {
     const int first = band_start(o.height, o.band, o.band_count);
     const int end = band_start(o.height, o.band + 1, o.band_count);
     const int rows = end - first;
@@ -275,7 +275,7 @@ render_failure render_image(const render_options &o, std::FILE *out, std::FILE *
     // A failed write ends the render: the rows still to come are left to the workers to drop.
     struct write_failed {};
     try {
-        samples.for_each_row(exponents != nullptr, [&](const sample_row &source) {
+        samples.for_each_row(exponents != nullptr, stop, [&](const sample_row &source) {
             if (!pixels.add(source)) {
                 return;
             }
@@ -297,6 +297,9 @@ render_failure render_image(const render_options &o, std::FILE *out, std::FILE *
         return failure;
     } catch (const sample_source::read_failed &e) {
         return {e.message, false, true};
+    }
+    if (done < rows) {
+        return {{}, false, false, true};
     }
     if (!writer.finish()) {
         return {writer.error()};

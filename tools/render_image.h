@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "tools/npy_reader.h"
@@ -29,11 +30,16 @@ struct render_failure {
     // Whether it was the exponent field of --colour-from that could not be read; the message
     // names it.
     bool in_field = false;
+    // Whether a stop ended the render before its last row; the message is empty.
+    bool stopped = false;
 };
 
 // Renders the options' view, only its band if it has one, and writes it to `out` in the options'
 // format, and its exponents to `exponents` if that is not null. With a `field`, the exponents
 // are read from it, the whole image's, instead of rendered. Returns an empty message, or what
-// went wrong with the writing or reading. Throws std::system_error if the system refuses a thread.
+// went wrong with the writing or reading. A stop asked of `stop`, from any thread, ends the render
+// within a block of pixels, what is written then incomplete. Throws std::system_error if the
+// system refuses a thread.
 render_failure render_image(const render_options &options, std::FILE *out, std::FILE *exponents,
-                            const row_progress &progress, npy_reader *field = nullptr);
+                            const row_progress &progress, npy_reader *field = nullptr,
+                            std::stop_token stop = {});

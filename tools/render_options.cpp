@@ -2,6 +2,7 @@
 // argument.
 #include "tools/render_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include "engine/colour_presets.h"
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
+#include "engine/sequence_text.h"
 #include "tools/colour_text.h"
 #include "tools/film.h"
 #include "tools/output_file.h"
@@ -354,19 +356,22 @@ value_rule last_c() {
             nullptr};
 }
 
-// A rate sequence, stored in capitals.
-value_rule letters_a_and_b() {
+// A rate sequence as a text (engine/sequence_text.h): the view keeps its letters, in capitals,
+// and the text itself where it is not the letters written out.
+value_rule sequence_text_rule() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
-    return {count + " letters A, B or C", count + " letters A, B and C",
+    return {count + " letters A, B or C, a shorthand such as (AB)40C or a generator",
+            count + " letters",
             [](option_target &t, const std::string &value) {
-                std::string capitals = sequence_in_capitals(value);
-                if (capitals.empty()) {
-                    return false;
+                const sequence_expansion expanded = set_sequence_text(t.options.view, value);
+                if (!expanded.ok()) {
+                    t.refusal = quoted(value) + " is wrong at offset " +
+                                std::to_string(expanded.error_at) + ": " + expanded.error;
                 }
-                t.options.view.sequence = std::move(capitals);
-                return true;
+                return expanded.ok();
             },
-            [](const render_options &o) { return o.view.sequence; }};
+            [](const render_options &o) { return o.view.sequence; },
+            [](const render_options &o) { return sequence_as_written(o.view); }};
 }
 
 // A preset of the engine's table, by name.
@@ -484,6 +489,33 @@ value_rule output_format() {
             nullptr};
 }
 
+// A whole number of the scan's settings, from min to max.
+value_rule scan_number(int min, int max, int scan_settings::*member) {
+    return {"a number from " + from_to(min, max), from_to(min, max),
+            [=](option_target &t, const std::string &value) {
+                const auto n = parse_int(value);
+                if (!n || *n < min || *n > max) {
+                    return false;
+                }
+                t.options.scan.*member = *n;
+                return true;
+            },
+            [=](const render_options &o) { return std::to_string(o.scan.*member); }};
+}
+
+// A file name of the scan's settings.
+value_rule scan_file(std::string scan_settings::*member) {
+    return {"a file name", "",
+            [=](option_target &t, const std::string &value) {
+                if (value.empty() || value == "-") {
+                    return false;
+                }
+                t.options.scan.*member = value;
+                return true;
+            },
+            nullptr};
+}
+
 // An option without a value, which sets what `set` sets.
 value_rule flag(void (*set)(render_options &)) {
     return {"", "",
@@ -494,19 +526,13 @@ value_rule flag(void (*set)(render_options &)) {
             nullptr};
 }
 
-const render_option *find_option(const std::string &name) {
-    for (const render_option &option : render_option_table()) {
-        if (option.name == name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 // Applies one option with its value; returns the error, or an empty string.
 std::string apply(option_target &target, const render_option &option, const std::string &value) {
     if (option.rule.read(target, value)) {
         return {};
+    }
+    if (!target.refusal.empty()) {
+        return option.name + ": " + std::exchange(target.refusal, {});
     }
     return option.name + ": expected " + option.rule.expected + ", got " + quoted(value);
 }
@@ -523,7 +549,7 @@ std::string apply_stored(option_target &target, const view_loader &load, const s
             target.options.slots = name == "--slots";
             continue;
         }
-        const render_option *option = find_option(name);
+        const render_option *option = find_render_option(name);
         if (option == nullptr || option->syntax.empty() || !option->rule.read) {
             continue;
         }
@@ -581,6 +607,67 @@ std::string stitch_error(option_target &target, const std::vector<std::string> &
         return "--stitch needs the band images after its OUTPUT";
     }
     target.options.bands = operands;
+    return {};
+}
+
+// The checks of --scan and --scan-merge, and the scan's own defaults for what was not given: the
+// whole 0..4 square at 128 x 128 and 256 iterations. An error or an empty string.
+std::string scan_error(option_target &target, const std::vector<std::string> &operands) {
+    render_options &o = target.options;
+    scan_settings &s = o.scan;
+    const auto given = [&](const char *name) {
+        return std::find(target.given.begin(), target.given.end(), name) != target.given.end();
+    };
+    if (s.scan && s.merge) {
+        return "--scan and --scan-merge cannot go together";
+    }
+    const std::vector<std::string> with_both = {
+        "--scan", "--scan-merge", "--scan-sheet", "--scan-best", "--size", "--threads", "--quiet"};
+    const std::vector<std::string> with_scan = {
+        "--scan-length", "--scan-list",  "--scan-grid", "--a",     "--b",
+        "--c",           "--iterations", "--warm-up",   "--morph", "--first-x",
+        "--contrast",    "--palette",    "--band"};
+    for (const std::string &name : target.given) {
+        const bool allowed =
+            std::find(with_both.begin(), with_both.end(), name) != with_both.end() ||
+            (s.scan && std::find(with_scan.begin(), with_scan.end(), name) != with_scan.end());
+        if (!allowed) {
+            return name + " cannot go with " + (s.scan ? "--scan" : "--scan-merge");
+        }
+    }
+    if (given("--scan-length") && given("--scan-list")) {
+        return "--scan-length and --scan-list cannot go together: the candidates are one or the "
+               "other";
+    }
+    if (s.scan && operands.size() != 1) {
+        return operands.empty() ? "--scan needs OUTPUT, the CSV table it writes"
+                                : "unexpected argument " + quoted(operands[1], quoted_name_limit) +
+                                      ": --scan writes one OUTPUT";
+    }
+    if (s.merge && operands.size() < 2) {
+        return "--scan-merge needs the tables to merge and then OUTPUT, the CSV table it writes";
+    }
+    o.output = operands.back();
+    if (s.merge) {
+        s.tables.assign(operands.begin(), operands.end() - 1);
+    }
+    if (!s.sheet.empty() && (s.sheet == o.output || same_output(s.sheet, o.output))) {
+        return "--scan-sheet: FILE must not be OUTPUT";
+    }
+    if (!given("--size")) {
+        o.width = o.height = 128;
+    }
+    if (!given("--a")) {
+        o.view.a_min = 0.0;
+        o.view.a_max = 4.0;
+    }
+    if (!given("--b")) {
+        o.view.b_min = 0.0;
+        o.view.b_max = 4.0;
+    }
+    if (!given("--iterations")) {
+        o.view.iterations = 256;
+    }
     return {};
 }
 
@@ -804,9 +891,13 @@ const std::vector<render_option> &render_option_table() {
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
-         "the rates' order, {limits} in either case, repeated:\n"
-         "A for a, B for b, C for c (default {default})",
-         "Kestrova sequence", letters_a_and_b(), true},
+         "the rates' order: {limits}, in either case, repeated, A for a,\n"
+         "B for b, C for c (default {default}); or a text that expands to them,\n"
+         "with counts and groups, A5B5, (AB)40C, ((AB)3C)2, or generated,\n"
+         "thue-morse:N, fibonacci:N or random:SEED:N[:P], N letters, random's\n"
+         "A with probability P (0.5 by default) and B otherwise; spaces may\n"
+         "stand between items; a PNG keeps the text beside the letters",
+         "Kestrova sequence", sequence_text_rule(), true, "Kestrova sequence text"},
         {"--warm-up", "W",
          "steps that only move x before the N measured ones, {limits}\n"
          "(default {default})",
@@ -905,6 +996,35 @@ const std::vector<render_option> &render_option_table() {
         {"--exponent-type", "T",
          "the type of --volume's values, float32 or float64 (default {default})",
          "Kestrova exponent type", volume_value_type(), true},
+        {"--scan", "",
+         "rank candidates into OUTPUT, a CSV table: every pattern of A and B up\n"
+         "to --scan-length taken once under rotation, or the sequences of\n"
+         "--scan-list, over the region (default 0:4 for --a and --b), each\n"
+         "rendered at --size (default 128x128) and --iterations (default 256)\n"
+         "and scored by its border of order and chaos; --band I/N takes\n"
+         "candidates I, I + N, ..., which --scan-merge ranks together",
+         nullptr, flag([](render_options &o) { o.scan.scan = true; })},
+        {"--scan-length", "L", "the longest pattern of --scan, {limits} (default {default})",
+         nullptr, scan_number(1, 20, &scan_settings::length)},
+        {"--scan-list", "FILE",
+         "the sequences of --scan: one a line, as --sequence takes them, text\n"
+         "after # a comment",
+         nullptr, scan_file(&scan_settings::list)},
+        {"--scan-grid", "G",
+         "each sequence of --scan over G x G tiles of the region, {limits}\n"
+         "(default {default})",
+         nullptr, scan_number(1, 64, &scan_settings::grid)},
+        {"--scan-merge", "",
+         "rank the rows of the tables TABLE.csv... of --scan into OUTPUT, as one\n"
+         "scan of all their candidates: kestrova-render --scan-merge TABLE.csv...\n"
+         "OUTPUT",
+         nullptr, flag([](render_options &o) { o.scan.merge = true; })},
+        {"--scan-sheet", "FILE",
+         "also write a contact sheet of the best candidates to FILE, a PNG,\n"
+         "each at --size with its rank, sequence and region",
+         nullptr, scan_file(&scan_settings::sheet)},
+        {"--scan-best", "K", "the candidates on the contact sheet, {limits} (default {default})",
+         nullptr, scan_number(1, 256, &scan_settings::best)},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -944,7 +1064,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const render_option *option = find_option(name);
+        const render_option *option = find_render_option(name);
         if (option == nullptr) {
             outcome.error = "unknown option " + quoted(name);
             return outcome;
@@ -972,6 +1092,10 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
 
     if (o.help || o.version) {
+        return outcome;
+    }
+    if (o.scan.scan || o.scan.merge) {
+        outcome.error = scan_error(target, operands);
         return outcome;
     }
     if (o.stitch) {
@@ -1010,6 +1134,14 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     return outcome;
 }
+const render_option *find_render_option(const std::string &name) {
+    for (const render_option &option : render_option_table()) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
 
 bool npy_name(const std::string &name) { return ends_with_ignoring_case(name, ".npy"); }
 
@@ -1017,6 +1149,7 @@ bool stitches_volume(const render_options &options) {
     return npy_name(options.output) ||
            (options.output == "-" && !options.bands.empty() && npy_name(options.bands.front()));
 }
+
 std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;
@@ -1024,6 +1157,8 @@ std::string render_usage() {
        kestrova-render --stitch OUTPUT BAND.png...
        kestrova-render --volume N1xN2xN3 --c C_MIN:C_MAX [options] OUTPUT.npy
        kestrova-render --stitch OUTPUT.npy BAND.npy...
+       kestrova-render --scan [options] OUTPUT.csv
+       kestrova-render --scan-merge TABLE.csv... OUTPUT.csv
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
 
 )";
@@ -1050,9 +1185,10 @@ a directory that cannot be written, read-only or a terminal, refused before the 
 failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
 end; a volume larger than the room on its disk; not enough memory), 2 bad arguments, an
 --exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that is not a
-float64 .npy array of the image's shape or bands that do not make one image or one
-volume, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
-their rate and the time left are shown while a render runs (a volume's slices).
+float64 .npy array of the image's shape, bands that do not make one image or one volume, a
+bad --scan-list line or a table that --scan-merge cannot take, 129, 130 or 143 stopped by
+SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done, their rate and the time left are
+shown while a render runs (a volume's slices).
 )";
 }
 
@@ -1083,8 +1219,10 @@ std::string render_command_line(const render_options &options, const std::string
         if (option.keyword == nullptr || !option.rule.value_of) {
             continue;
         }
-        const std::string value = option.rule.value_of(options);
-        if (!option.only_if_changed || value != option.rule.value_of(defaults)) {
+        const auto &value_of =
+            option.rule.written_of ? option.rule.written_of : option.rule.value_of;
+        const std::string value = value_of(options);
+        if (!option.only_if_changed || value != value_of(defaults)) {
             line += " " + option.name + " " + shell_word(value);
         }
     }

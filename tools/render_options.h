@@ -19,6 +19,23 @@ struct rate_region {
     double b_max = 0.0;
 };
 
+// What --scan and --scan-merge do (tools/scan_command.h): candidates rendered small and ranked.
+struct scan_settings {
+    // --scan: rank the candidates into OUTPUT, a CSV table.
+    bool scan = false;
+    // --scan-merge: rank the rows of the tables `tables` into OUTPUT as one scan would.
+    bool merge = false;
+    std::vector<std::string> tables;
+    // Every pattern of A and B up to this length, or the sequences of the file `list`.
+    int length = 8;
+    std::string list;
+    // grid x grid tiles of the region, each a candidate with each sequence.
+    int grid = 1;
+    // The contact sheet of the best `best`, if `sheet` is not empty.
+    int best = 16;
+    std::string sheet;
+};
+
 // One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
     lyap_view view;
@@ -54,6 +71,7 @@ struct render_options {
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;
+    scan_settings scan;
     bool quiet = false;
     bool slots = false;
     image_format format = image_format::png;
@@ -92,6 +110,9 @@ struct option_target {
     bool format_given = false;
     // The options given, --from among them, in order.
     std::vector<std::string> given;
+    // Set by a rule that refuses a value and can say more than what it expected: the whole
+    // message after the option's name, such as where in the value it is wrong.
+    std::string refusal{};
 };
 
 // How an option's value is read and written. Each kind of value states its limits once: the
@@ -106,6 +127,10 @@ struct value_rule {
     std::function<bool(option_target &target, const std::string &value)> read;
     // The value in `options`, written as the option takes it; null for options without one.
     std::function<std::string(const render_options &options)> value_of;
+    // For a value the view keeps expanded, the sequence's text beside its letters: the value as
+    // it was written, which the command line gives and the option reads back to value_of's.
+    // Null for the others.
+    std::function<std::string(const render_options &options)> written_of = nullptr;
 };
 
 // One option of kestrova-render, as --help shows it and the parser reads it.
@@ -121,10 +146,17 @@ struct render_option {
     // Whether the chunk is written only when the value is not the default's: an image without it
     // has the default, so the images of options that came before it keep their bytes.
     bool only_if_changed = false;
+    // The PNG text chunk, after keyword's, that keeps the rule's written_of where it differs from
+    // value_of (and only there, so that other images keep their bytes), or null.
+    const char *written_keyword = nullptr;
 };
 
 // Every option, in the order --help lists them and an image's text chunks are written.
 const std::vector<render_option> &render_option_table();
+
+// The table's option with that name ("--size"), or null: its rule is the one check of a value,
+// for the program's fields too.
+const render_option *find_render_option(const std::string &name);
 
 // Whether a file name is that of a NumPy array: it ends in .npy, in any case.
 bool npy_name(const std::string &name);
@@ -137,7 +169,7 @@ bool stitches_volume(const render_options &options);
 std::string render_usage();
 
 // The one-line command that renders the options' view to output: "kestrova-render", then every
-// option an image keeps, with its value, in the table's order (those it keeps only when changed
-// only when they are), then output. Values and output are
+// option an image keeps, with its value as written, in the table's order (those it keeps only
+// when changed only when they are), then output. Values and output are
 // quoted for a POSIX shell where they need it.
 std::string render_command_line(const render_options &options, const std::string &output);

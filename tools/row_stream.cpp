@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -150,12 +151,14 @@ class row_window {
         }
     }
 
-    // Waits until rows next to `end` - 1 are all ready, `end` at most a batch past the next.
-    void wait_for_rows(int end) {
+    // Waits until rows next to `end` - 1 are all ready, `end` at most a batch past the next;
+    // false, at once, when the render stops.
+    bool wait_for_rows(int end) {
         std::unique_lock lock(mutex_);
         wanted_end_ = end;
-        arrived_.wait(lock, [&] { return all_ready(end); });
+        arrived_.wait(lock, [&] { return stopped_ || all_ready(end); });
         wanted_end_ = 0;
+        return !stopped_;
     }
 
     int place_of(int row) const { return row % size_; }
@@ -179,7 +182,8 @@ class row_window {
         return slots_.size() + exponents_.size() * sizeof(double) + colours_.size() + state_.size();
     }
 
-    // Ends the render: no row is taken any more, and the rows being rendered end early.
+    // Ends the render, from any thread: no row is taken any more, the rows being rendered end
+    // early, and the rows waited for are waited for no longer.
     void stop() {
         {
             const std::lock_guard lock(mutex_);
@@ -187,6 +191,7 @@ class row_window {
         }
         stop_flag_.store(1, std::memory_order_relaxed);
         room_.notify_all();
+        arrived_.notify_all();
     }
 
     const std::atomic<std::int32_t> &stop_flag() const { return stop_flag_; }
@@ -276,7 +281,8 @@ void render_rows(const render_job &job, row_window &window) {
 
 row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
                            const std::function<void(const rendered_row &)> &take,
-                           std::size_t window_budget, const colour_painter *painter) {
+                           std::size_t window_budget, const colour_painter *painter,
+                           std::stop_token stop) {
     const int workers = std::clamp(grid.threads, 1, max_workers);
     const render_job job(grid.view, grid.width, grid.height);
     const int halo = painter != nullptr && painter->reads_neighbours() ? 1 : 0;
@@ -297,13 +303,15 @@ row_stream_use stream_rows(const row_grid &grid, int first, int end, bool expone
             t.join();
         }
     };
+    // Declared after the window, which it stops, so that it ends first.
+    const std::stop_callback stopping(stop, [&window] { window.stop(); });
     try {
         for (int i = 0; i < shape.workers; ++i) {
             threads.emplace_back(render_rows, std::cref(job), std::ref(window));
         }
         for (int row = render_first; row < render_end;) {
             const int batch_end = std::min(row + window.batch(), render_end);
-            window.wait_for_rows(batch_end);
+            if (!window.wait_for_rows(batch_end)) break;
             for (; row < batch_end; ++row) {
                 if (row < first || row >= end) {
                     continue;

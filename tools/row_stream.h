@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <stop_token>
 
 #include "engine/lyap_view.h"
 
@@ -52,8 +53,9 @@ struct row_stream_use {
 // handed over, so that a band's colours are those of the whole image, and the window holds two
 // rows more (three at least).
 // Throws std::system_error, with no worker left running, if the system refuses a thread; what
-// `take` throws ends the workers and goes on.
+// `take` throws ends the workers and goes on. A stop asked of `stop`, from any thread, ends the
+// rows being rendered within a block of pixels and returns with no more rows handed over.
 row_stream_use stream_rows(const row_grid &grid, int first, int end, bool exponents,
                            const std::function<void(const rendered_row &)> &take,
                            std::size_t window_budget = row_window_budget,
-                           const colour_painter *painter = nullptr);
+                           const colour_painter *painter = nullptr, std::stop_token stop = {});

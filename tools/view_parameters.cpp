@@ -73,6 +73,25 @@ std::string version_refusal(const std::vector<png_text_entry> &text, const std::
     return {};
 }
 
+// Why the value as written that an image keeps for `option` does not read back to the value it
+// keeps beside it, or an empty string: a text, such as the sequence's, must expand to its letters.
+std::string written_error(const render_option &option, const std::string &written,
+                          const std::string &value) {
+    render_options read;
+    option_target target{read, false, {}};
+    if (!option.rule.read(target, written)) {
+        return "'" + std::string(option.written_keyword) + "': " + option.name + ": " +
+               (target.refusal.empty() ? quoted(written) : target.refusal);
+    }
+    const std::string expanded = option.rule.value_of(read);
+    if (expanded != value) {
+        return "'" + std::string(option.written_keyword) + "' is " + quoted(written) +
+               ", which gives " + quoted(expanded) + ", not " + quoted(value) + " of '" +
+               option.keyword + "'";
+    }
+    return {};
+}
+
 }  // namespace
 
 // The version is checked first, so that an image of a newer kestrova-render is said to be one
@@ -99,6 +118,12 @@ std::vector<png_text_entry> view_text(const render_options &options, const std::
         const std::string value = option.rule.value_of(options);
         if (!option.only_if_changed || value != option.rule.value_of(defaults)) {
             text.emplace_back(option.keyword, value);
+        }
+        if (option.written_keyword != nullptr) {
+            const std::string written = option.rule.written_of(options);
+            if (written != value) {
+                text.emplace_back(option.written_keyword, written);
+            }
         }
     }
     text.emplace_back(pixels_keyword, options.slots ? "slots" : "colours");
@@ -136,13 +161,24 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
             continue;
         }
         const auto entry = found.find(option.keyword);
+        std::string value;
         if (entry != found.end()) {
-            view.options.emplace_back(option.name, entry->second);
+            value = entry->second;
         } else if (option.only_if_changed) {
-            view.options.emplace_back(option.name, option.rule.value_of(defaults));
+            value = option.rule.value_of(defaults);
         } else {
             return lacks(option.keyword);
         }
+        if (option.written_keyword != nullptr && found.contains(option.written_keyword)) {
+            const std::string &written = found.at(option.written_keyword);
+            if (const std::string error = written_error(option, written, value); !error.empty()) {
+                view.options.clear();
+                view.error = name + " holds a bad view parameter: " + error;
+                return view;
+            }
+            value = written;
+        }
+        view.options.emplace_back(option.name, std::move(value));
     }
     const auto pixels = found.find(pixels_keyword);
     if (pixels == found.end()) {

@@ -147,5 +147,12 @@ void TShowBit::shouldweredraw() {
         this->*s.last = static_cast<std::int32_t>(position);
         moved = true;
     }
-    if (moved) show_view(view, view_source::panel);
+    if (moved) show_view(view, view_source::slider);
+}
+
+std::uint64_t TShowBit::slider_presses() const {
+    std::uint64_t presses = 0;
+    for (const slider_descriptor &s : sliders)
+        presses += static_cast<const numbered_bar *>(this->*s.bar)->presses();
+    return presses;
 }

@@ -13,6 +13,11 @@ void numbered_bar::Draw(BRect update) {
     if (text != number_->Text()) paint_number(text);
 }
 
+void numbered_bar::MouseDown(BPoint where) {
+    presses_.fetch_add(1);
+    BScrollBar::MouseDown(where);
+}
+
 void numbered_bar::show_value(float position, const std::string &text) {
     SetValue(position);
     holding_ = true;

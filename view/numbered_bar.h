@@ -1,6 +1,8 @@
 // numbered_bar: a slider that shows its value as a number in a label beside it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/controls/scroll_bar.h"
@@ -17,6 +19,8 @@ class numbered_bar : public BScrollBar {
     // Draws the bar, and the number when it has changed: at once, since a drag of the knob is one
     // long message whose end would come too late for a number that follows the knob.
     void Draw(BRect update) override;
+    // Counts the press, then moves or drags the knob as a bar does, until the button is let go.
+    void MouseDown(BPoint where) override;
 
     // Puts the knob at position and shows text, the value in use, which may lie between two
     // positions' values, until the knob moves; from then on the number is the position's. With
@@ -24,6 +28,9 @@ class numbered_bar : public BScrollBar {
     void show_value(float position, const std::string &text);
     // Puts the knob at position, the number showing the position's value.
     void show_position(float position);
+    // How many times the bar has been pressed, from any thread: every move one press makes, a
+    // whole drag of the knob, comes before the next press counts.
+    std::uint64_t presses() const { return presses_.load(); }
 
   private:
     // What the number shows for the knob where it is.
@@ -37,4 +44,5 @@ class numbered_bar : public BScrollBar {
     bool holding_ = false;
     float held_position_ = 0;
     std::string held_text_;
+    std::atomic<std::uint64_t> presses_{0};
 };

@@ -8,6 +8,7 @@
 
 #include "engine/jfractal.h"
 #include "engine/sequence_text.h"
+#include "platform/controls/string_view.h"
 #include "platform/controls/text_control.h"
 #include "platform/interface/window.h"
 #include "view/colours_window.h"
@@ -25,16 +26,20 @@ std::optional<std::int32_t> warm_up_steps(const std::string &text) {
     return steps;
 }
 
-// The fields let in only these characters, typed or pasted, and only as many as a sequence or
-// the largest warm-up may have; what is let in but cannot be sent (no letters, a warm-up past
-// its bound) is marked.
-constexpr const char *sequence_letters = "ABab";
+// The fields let in only these characters, typed or pasted, and only as many as a sequence's text
+// or the largest warm-up may have; what is let in but cannot be sent (a text that does not expand,
+// a warm-up past its bound) is marked. A sequence's text takes the letters, the shorthand's counts,
+// groups and spaces, and the generators' names and numbers (engine/sequence_text.h).
+constexpr const char *sequence_characters = "ABCabc0123456789() :-.defhimnorstuDEFHIMNORSTU";
 constexpr const char *digits = "0123456789";
 const auto warm_up_digits =
     static_cast<std::int32_t>(std::to_string(lyap_view::max_warm_up).size());
 
-edit_verdict check_sequence(const std::string &text) {
-    return sequence_in_capitals(text).empty() ? edit_verdict::invalid : edit_verdict::accept;
+// What the line below the Sequence field says of a text: nothing where it expands, else where and
+// why it does not.
+std::string sequence_verdict(const sequence_expansion &expanded) {
+    if (expanded.ok()) return {};
+    return "Sequence, at " + std::to_string(expanded.error_at) + ": " + expanded.error;
 }
 
 edit_verdict check_warm_up(const std::string &text) {
@@ -48,18 +53,27 @@ void TShowBit::add_sequence_fields() {
     sequence_field = new BTextControl(BRect(10, 190, 190, 210), "sequence", "Sequence",
                                       start.sequence.c_str(), new BMessage(MSG_SEQUENCE_ENTERED));
     sequence_field->SetDivider(70);
-    sequence_field->SetModificationCheck(check_sequence);
-    sequence_field->SetAllowedCharacters(sequence_letters);
+    sequence_line =
+        new BStringView(BRect(10, 212, 290, 223), "sequence_line", "", B_FOLLOW_LEFT, B_WILL_DRAW);
+    // The check runs where the field's text changes: on the panel's thread as a person edits it,
+    // and wherever SetText is called, always with the panel locked, so the line may be set there.
+    sequence_field->SetModificationCheck([line = sequence_line](const std::string &text) {
+        const sequence_expansion expanded = expand_sequence(text);
+        line->SetText(sequence_verdict(expanded).c_str());
+        return expanded.ok() ? edit_verdict::accept : edit_verdict::invalid;
+    });
+    sequence_field->SetAllowedCharacters(sequence_characters);
     sequence_field->SetMaxBytes(static_cast<std::int32_t>(max_sequence_text_length));
     control_window->AddChild(sequence_field);
     warm_up_field =
-        new BTextControl(BRect(10, 218, 190, 238), "warm_up", "Warm-up",
+        new BTextControl(BRect(10, 226, 190, 246), "warm_up", "Warm-up",
                          std::to_string(start.warm_up).c_str(), new BMessage(MSG_WARM_UP_ENTERED));
     warm_up_field->SetDivider(70);
     warm_up_field->SetModificationCheck(check_warm_up);
     warm_up_field->SetAllowedCharacters(digits);
     warm_up_field->SetMaxBytes(warm_up_digits);
     control_window->AddChild(warm_up_field);
+    control_window->AddChild(sequence_line);
 }
 
 void TShowBit::AttachedToWindow() {
@@ -82,17 +96,25 @@ void TShowBit::untarget_sequence_fields() {
 }
 
 void TShowBit::show_sequence(const lyap_view &view) {
-    sequence_field->SetText(view.sequence.c_str());
+    sequence_field->SetText(sequence_as_written(view).c_str());
     warm_up_field->SetText(std::to_string(view.warm_up).c_str());
 }
 
 void TShowBit::sequence_entered(const std::string &text) {
-    const std::string letters = sequence_in_capitals(text);
-    if (letters.empty()) return;
-    sequence_field->SetText(letters.c_str());
-    lyap_view view = current_view();
-    if (letters == view.sequence) return;
-    view.sequence = letters;
+    const lyap_view shown = current_view();
+    lyap_view view = shown;
+    if (!set_sequence_text(view, text).ok()) return;
+    // The field keeps what was typed, letters alone in capitals, as the view now keeps it.
+    control_window->Lock();
+    sequence_field->SetText(sequence_as_written(view).c_str());
+    control_window->Unlock();
+    if (view == shown) return;
+    if (view.sequence == shown.sequence) {
+        // The same letters written another way: no exponent changes, so nothing is computed.
+        shown_sequence_text = view.sequence_text;
+        if (view_shown) view_shown(current_view(), view_source::panel);
+        return;
+    }
     show_view(view, view_source::panel);
 }
 

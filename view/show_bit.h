@@ -46,8 +46,10 @@ inline constexpr std::uint32_t MSG_APPLY_SIZE = 0x4b73697a;  // 'Ksiz'
 // selection. The Colours window's own changes are a source of their own: they change the colouring
 // alone, and leave that window as the person set it, which every other source sets to the view.
 // A navigation step (the wheel, the arrow keys, Plus and Minus, a drag with Space) is shown as one
-// from elsewhere, with the last image moved and scaled to it drawn at once as its preview.
-enum class view_source { elsewhere, menu, panel, colours, navigation };
+// from elsewhere, with the last image moved and scaled to it drawn at once as its preview. A move
+// of the panel's sliders, which the pulse's poll finds, is shown as one from the panel, and told
+// apart from the fields' entries so that the moves of one drag can be taken as one change.
+enum class view_source { elsewhere, menu, panel, colours, navigation, slider };
 
 class TShowBit : public BView {
   public:
@@ -126,6 +128,9 @@ class TShowBit : public BView {
     // the number beside it showing the value itself until the slider moves, and the Sequence and
     // Warm-up fields. The positions are taken as the last seen, so that no computation follows.
     void set_controls_to(const lyap_view &view);
+    // How many times the panel's sliders have been pressed, all together: the moves the poll
+    // finds with one count are those of one press, a whole drag among them.
+    std::uint64_t slider_presses() const;
 
     // The view as a value, with the palette last set: what the master holds, or, while its
     // workers run (worker 0 works in the master itself), what it held when they started.
@@ -191,6 +196,8 @@ class TShowBit : public BView {
     BCheckBox *buffered_box = nullptr;
     BTextControl *sequence_field = nullptr;
     BTextControl *warm_up_field = nullptr;
+    // Below the Sequence field: where and why its text does not expand, or nothing.
+    BStringView *sequence_line = nullptr;
     // The numbers beside the bars, in the units of the parameters they set.
     BStringView *morph_number = nullptr;
     BStringView *firstx_number = nullptr;
@@ -210,6 +217,9 @@ class TShowBit : public BView {
     // The palette type last set, 0 to 3, and the colouring.
     std::int32_t palette_type = lyap_view{}.palette;
     colouring shown_colouring;
+    // The text the master's sequence was written in, which the master does not keep; empty for
+    // letters written out.
+    std::string shown_sequence_text;
     // The master's view as restart found it, read while no worker runs.
     lyap_view started_view;
     // The rows whose first pixel restart set to row_mark and no worker has yet been seen to
@@ -228,8 +238,8 @@ class TShowBit : public BView {
     // as it was before; may be empty.
     std::function<void(const lyap_view &before)> region_changed;
     // Called on the window's thread by show_view once the view's computation has started, with
-    // the view; may be empty.
-    std::function<void(const lyap_view &shown)> view_shown;
+    // the view and where it came from; may be empty.
+    std::function<void(const lyap_view &shown, view_source source)> view_shown;
     // Called on the window's thread after a navigation step, or a whole drag, with the view as
     // it was before and when the step came, by navigation_clock; may be empty.
     std::function<void(const lyap_view &before, std::chrono::steady_clock::time_point when)>

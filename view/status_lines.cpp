@@ -16,7 +16,7 @@
 namespace {
 
 // Below the Warm-up field, one line every 13 pixels.
-constexpr float first_line_top = 248;
+constexpr float first_line_top = 254;
 constexpr float line_spacing = 13;
 
 }  // namespace

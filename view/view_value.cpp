@@ -1,6 +1,7 @@
 // The view as a value: reading the one shown and showing another, for saving, opening and
 // going back.
 #include "engine/jfractal.h"
+#include "engine/sequence_text.h"
 #include "view/colour_image.h"
 #include "view/colours_window.h"
 #include "view/navigation.h"
@@ -22,16 +23,22 @@ lyap_view TShowBit::current_view() const {
     if (!running) master->store_view(view);
     view.palette = palette_type;
     view.colours = shown_colouring;
+    view.sequence_text = shown_sequence_text;
     return view;
 }
 
-void TShowBit::show_view(const lyap_view &view, view_source source) {
+void TShowBit::show_view(const lyap_view &asked, view_source source) {
+    // A text is the view's only while it gives the view's letters: one that a change of the
+    // letters left behind is dropped.
+    lyap_view view = asked;
+    if (expand_sequence(view.sequence_text).letters != view.sequence) view.sequence_text.clear();
     const lyap_view shown = current_view();
     // The Colours window changes the colouring alone, even when it sends the colouring shown.
     const bool recolour = (view.colours != shown.colours || source == view_source::colours) &&
                           same_computation(view, shown) &&
                           master->fractal_type == lyapunov_space_type;
     shown_colouring = view.colours;
+    shown_sequence_text = view.sequence_text;
     coloured->set_view(view);
     colours_stale = true;
     if (source != view_source::colours) colour_window->show_colouring(view);
@@ -39,7 +46,7 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
         // The workers, if any still run, go on: only the colours of what they store change. The
         // image is drawn as the pulse draws it.
         drawit();
-        if (view_shown) view_shown(current_view());
+        if (view_shown) view_shown(current_view(), source);
         return;
     }
     // Only a finished image lends its pixels to the next.
@@ -59,14 +66,14 @@ void TShowBit::show_view(const lyap_view &view, view_source source) {
             next_coarse = coarse_images_of(view, size_x, size_y, cpucount);
         draw_preview(shown, view, next_kept.get());
     }
-    if (source == view_source::panel) {
+    if (source == view_source::panel || source == view_source::slider) {
         restart();
     } else {
         fractal();
     }
     // The preview at once, as the workers begin to replace it.
     if (source == view_source::navigation) drawit();
-    if (view_shown) view_shown(current_view());
+    if (view_shown) view_shown(current_view(), source);
 }
 
 void TShowBit::select_lyapunov_space() {

@@ -64,6 +64,7 @@ void BFilePanel::Show() {
     settings.folder = directory_.empty() ? StartFolder() : directory_;
     settings.save_text = save_text_;
     settings.extension = save_extension_;
+    settings.numbers = save_numbers_;
     settings.filter = filter_;
     BLooper *target = target_ != nullptr ? target_ : be_app;
     if (target != nullptr) settings.target = platform::access::looper(*target).queue;
@@ -88,6 +89,9 @@ void BFilePanel::SetPanelDirectory(const char *directory) {
 void BFilePanel::SetSaveText(const char *name) { save_text_ = name != nullptr ? name : ""; }
 void BFilePanel::SetSaveExtension(const char *extension) {
     save_extension_ = extension != nullptr ? extension : "";
+}
+void BFilePanel::SetSaveNumbers(std::vector<file_panel_number> numbers) {
+    save_numbers_ = std::move(numbers);
 }
 void BFilePanel::SetFilter(std::function<bool(const std::string &)> filter) {
     filter_ = std::move(filter);

@@ -37,6 +37,15 @@ bool BMenu::AddItem(BMenu *submenu) {
     return AddItem(new BMenuItem(submenu));
 }
 
+BMenuItem *BMenu::RemoveItem(std::int32_t index) {
+    if (index < 0 || index >= CountItems()) return nullptr;
+    BMenuItem *item = items_[static_cast<std::size_t>(index)];
+    items_.erase(items_.begin() + index);
+    item->menu_ = nullptr;
+    if (item->submenu_ != nullptr) item->submenu_->supermenu_ = nullptr;
+    return item;
+}
+
 std::int32_t BMenu::CountItems() const { return static_cast<std::int32_t>(items_.size()); }
 
 BMenuItem *BMenu::ItemAt(std::int32_t index) const {

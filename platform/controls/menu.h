@@ -22,6 +22,9 @@ class BMenu : public BView {
 
     bool AddItem(BMenuItem *item);  // at the end; the menu owns it
     bool AddItem(BMenu *submenu);   // at the end, as an item that opens it
+    // Takes the item at index out of the menu and hands it to the caller; null if there is none.
+    // A pop-up open at the time shows what it showed when it opened.
+    BMenuItem *RemoveItem(std::int32_t index);
     std::int32_t CountItems() const;
     BMenuItem *ItemAt(std::int32_t index) const;
     BMenuItem *FindItem(const char *label) const;

@@ -17,6 +17,7 @@
 #include "engine/sequence_text.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
+#include "platform/controls/string_view.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
@@ -626,6 +627,58 @@ TEST_F(sequence_field_test, an_entered_sequence_and_warm_up_compute_what_kestrov
     expect_shown(engine_image(expected));
 }
 
+// A text is validated as it is typed, the line below the field saying where it is wrong; once
+// entered, the field keeps it as typed while the image is that of its letters.
+TEST_F(sequence_field_test, the_field_keeps_the_text_typed_and_says_where_a_wrong_one_is_wrong) {
+    auto line = [&] {
+        std::string text;
+        hands.with_window(panel_title, [&](BWindow &) { text = view->sequence_line->Text(); });
+        return text;
+    };
+    auto written = [&] {
+        std::string text;
+        hands.with_window(main_title,
+                          [&](BWindow &) { text = view->current_view().sequence_text; });
+        return text;
+    };
+    type_into("sequence", "(ab)3 b2");
+    enter();
+    render_options expected;
+    expected.view.sequence = "ABABABBB";
+    expect_shown(engine_image(expected));
+    EXPECT_EQ(field("sequence").text, "(ab)3 b2");
+    EXPECT_EQ(line(), "");
+
+    const int started = computations_started.load();
+    type_into("sequence", "(ab)3 b2)");
+    EXPECT_FALSE(field("sequence").valid);
+    EXPECT_EQ(line(), "Sequence, at 8: this ) closes no group");
+    enter();
+    type_into("sequence", "(ab)3 b2(");
+    EXPECT_EQ(line(), "Sequence, at 9: the ( at 8 is not closed");
+    // Escape puts back the text in force, and the line clears with it.
+    hands.key(panel_title, B_ESCAPE);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    EXPECT_EQ(field("sequence").text, "(ab)3 b2");
+    EXPECT_EQ(line(), "");
+    settle();
+    EXPECT_EQ(computations_started.load(), started);
+
+    // The same letters written another way change the text and compute nothing.
+    type_into("sequence", "(AB)3BB");
+    enter();
+    EXPECT_EQ(field("sequence").text, "(AB)3BB");
+    settle();
+    EXPECT_EQ(computations_started.load(), started);
+    EXPECT_EQ(written(), "(AB)3BB");
+
+    type_into("sequence", "thue-morse:12");
+    enter();
+    expected.view.sequence = "ABBABAABBAAB";
+    expect_shown(engine_image(expected));
+    EXPECT_EQ(field("sequence").text, "thue-morse:12");
+}
+
 TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_alone) {
     const int started = computations_started.load();
     // Each is typed into an emptied field, and Enter pressed where it is a change that cannot
@@ -638,9 +691,13 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         bool enter;
     };
     const typed_case cases[] = {
-        {"sequence", "aXb c1B", "abB", true, false},
+        {"sequence", "aXb c1B", "ab c1B", true, false},
         {"sequence", "xyz", "", false, true},
+        {"sequence", "(a!b", "(ab", false, true},
+        {"sequence", "A0", "A0", false, true},
         // The fields hold no more than a sequence's text, or the largest warm-up, may have.
+        {"sequence", std::string(max_sequence_text_length + 1, '('),
+         std::string(max_sequence_text_length, '('), false, true},
         {"sequence", std::string(max_sequence_text_length + 1, 'a'),
          std::string(max_sequence_text_length, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
@@ -670,10 +727,11 @@ TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
         std::string shown;
     };
     const pasted_case cases[] = {
-        {"sequence", "AB AB", "ABAB"},
+        {"sequence", "AB AB", "AB AB"},
         {"sequence", "ABBx", "ABB"},
-        {"sequence", "b b a-b", "bbab"},
-        {"sequence", std::string(max_sequence_text_length + 40, 'B'),
+        {"sequence", "x(ab)2 wC;", "(ab)2 C"},
+        {"sequence", "Thue-Morse:64!", "Thue-Morse:64"},
+        {"sequence", std::string(max_sequence_text_length + 100, 'B'),
          std::string(max_sequence_text_length, 'B')},
         {"warm_up", " 600 steps", "600"},
         {"warm_up", "1,234,567", "12345"},
@@ -708,6 +766,7 @@ const preset_case presets[] = {
     {"Zircon_Zity", "Zircon Zity, BBBBBBAAAAAA", "BBBBBBAAAAAA", 120, 3.4, 4.0, 2.5, 3.4, 128},
     {"Swallow", "Swallow, AB", "AB", 50, 3.81, 3.87, 3.81, 3.87, 256},
     {"Jellyfish", "Jellyfish, BBABA", "BBABA", 50, 3.82, 3.86, 3.815, 3.855, 256},
+    {"Thue_Morse", "Thue-Morse, thue-morse:64", "thue-morse:64", 128, 2.0, 4.0, 2.0, 4.0, 512},
 };
 
 class preset_test : public explorer_test, public ::testing::WithParamInterface<preset_case> {};
@@ -725,7 +784,7 @@ TEST_P(preset_test, a_preset_sets_the_fields_the_iterations_and_the_region) {
     EXPECT_EQ(sequence->text, preset.sequence);
     EXPECT_EQ(warm_up->text, std::to_string(preset.warm_up));
     render_options expected = zoomed;
-    expected.view.sequence = preset.sequence;
+    ASSERT_TRUE(set_sequence_text(expected.view, preset.sequence).ok());
     expected.view.warm_up = preset.warm_up;
     expected.view.a_min = preset.a_min;
     expected.view.a_max = preset.a_max;

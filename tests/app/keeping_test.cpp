@@ -375,6 +375,38 @@ TEST_F(keeping_test, the_copied_command_renders_the_shown_image) {
     EXPECT_EQ(file_bytes(folder / "command.png"), file_bytes(folder / "saved.png"));
 }
 
+// A sequence written as a text is kept as typed by Save, Open and the copied command, whose
+// quoting a real shell takes back.
+TEST_F(keeping_test, a_sequence_text_is_kept_by_save_open_and_the_copied_command) {
+    ASSERT_TRUE(replace_text(hands, panel_title, "sequence", "(ab)3 b2"));
+    hands.key(panel_title, B_ENTER);
+    ASSERT_TRUE(hands.wait_idle(panel_title));
+    wait_done();
+    const lyap_view typed = shown();
+    ASSERT_EQ(typed.sequence, "ABABABBB");
+    ASSERT_EQ(typed.sequence_text, "(ab)3 b2");
+
+    hands.key(main_title, 'c', B_CONTROL_KEY | B_SHIFT_KEY);
+    ASSERT_TRUE(hands.wait_until([&] { return !hands.clipboard().empty(); }));
+    const std::string line = hands.clipboard();
+    EXPECT_NE(line.find(" --sequence '(ab)3 b2' "), std::string::npos) << line;
+    kestrova_test::launch_options shell;
+    shell.args = {"/bin/sh", "-c", std::string(KESTROVA_RENDER) + line.substr(line.find(' '))};
+    shell.directory = folder.string();
+    const kestrova_test::run_result rendered = kestrova_test::run(shell, 120s);
+    ASSERT_TRUE(rendered.ok) << rendered.err;
+    send_path(B_SAVE_REQUESTED, folder / "saved.png");
+    ASSERT_TRUE(hands.wait_idle(main_title));
+    EXPECT_EQ(file_bytes(folder / "kestrova.png"), file_bytes(folder / "saved.png"));
+
+    command(MSG_TYPE_LYAPUNOV);
+    ASSERT_EQ(text_field(hands, panel_title, "sequence")->text, "AB");
+    send_path(B_REFS_RECEIVED, folder / "saved.png");
+    wait_done();
+    EXPECT_EQ(with_skews_of(shown(), typed), typed);
+    EXPECT_EQ(text_field(hands, panel_title, "sequence")->text, "(ab)3 b2");
+}
+
 TEST_F(keeping_test, the_menus_show_the_shortcuts_and_ctrl_q_quits) {
     hands.with_window(main_title, [&](BWindow &w) {
         auto *bar = static_cast<BMenu *>(w.FindView("MB"));

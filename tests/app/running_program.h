@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,9 +28,18 @@ class running_program : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // The program's configuration, its bookmarks, is the test's own, in a folder with a short
+        // name: fontconfig, which reads the same variable, leaks a little of a long one.
+        std::string made =
+            (std::filesystem::temp_directory_path() / "kestrova-cfg-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        config = made;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        before_start();
         hands.start([] { return kestrova_main(0, nullptr); });
         ASSERT_TRUE(hands.wait_for_window(main_title));
         ASSERT_TRUE(hands.wait_for_window(panel_title));
+        started();
         hands.with_window(main_title, [&](BWindow &w) {
             window = static_cast<TMainWindow *>(&w);
             view_top = w.FindView("MB")->Frame().bottom + 1.0f;
@@ -37,12 +47,18 @@ class running_program : public ::testing::Test {
         wait_done();
     }
 
+    // What a test sets up before the program starts, in its folder, and does once its windows
+    // are there, before the first image is waited for.
+    virtual void before_start() {}
+    virtual void started() {}
+
     void TearDown() override {
         if (hands.has_window(main_title)) {
             hands.close(main_title);
             EXPECT_EQ(hands.wait_exit(), 0);
         }
         std::filesystem::remove_all(folder);
+        if (!config.empty()) std::filesystem::remove_all(config);
     }
 
     // The computation has ended, the view has drawn it and the panel has shown its lines.
@@ -73,4 +89,5 @@ class running_program : public ::testing::Test {
     TMainWindow *window = nullptr;
     float view_top = 0;
     std::filesystem::path folder;
+    std::filesystem::path config;
 };

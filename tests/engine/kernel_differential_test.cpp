@@ -1,5 +1,5 @@
-// A randomised differential test of the two passes: hostile views with random rate sequences and
-// warm-ups, each rendered by the plain pass
+// A randomised differential test of the two passes: hostile views with random rate sequences of
+// A, B and C, rates c and warm-ups, each rendered by the plain pass
 // and by the vectorised pass on every instruction set this processor runs, must give the same
 // bytes and leave the same working values in the record. The views come from a fixed sequence of
 // seeds, so a failure names the seed and the view, and a run repeats exactly.
@@ -41,6 +41,7 @@ class generator {
         v.view.a_max = upper_end(v.view.a_min);
         v.view.b_min = rate();
         v.view.b_max = upper_end(v.view.b_min);
+        v.view.c = rate();
         v.view.morph = morph();
         v.view.first_x = first_x();
         v.view.contrast = contrast();
@@ -173,15 +174,17 @@ class generator {
         }
     }
 
-    // Half the views keep the default "AB"; the others take up to 8 or up to 256 random letters.
+    // Half the views keep the default "AB"; the others take up to 8 or up to 256 random letters,
+    // A and B alone or A, B and C.
     std::string sequence() {
         if (pick(2) == 0) {
             return "AB";
         }
         const int length = 1 + pick(pick(2) == 0 ? 8 : 256);
+        const int letter_count = 2 + pick(2);
         std::string letters;
         for (int k = 0; k < length; ++k) {
-            letters += pick(2) == 0 ? 'A' : 'B';
+            letters += static_cast<char>('A' + pick(letter_count));
         }
         return letters;
     }
@@ -205,9 +208,9 @@ class generator {
 std::string describe(const random_view &v) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "a %a:%a b %a:%a morph %a first_x %a contrast %a iterations %d sign_mask %d "
-                  "size %dx%d rows from %d every %d warm-up %d sequence ",
-                  v.view.a_min, v.view.a_max, v.view.b_min, v.view.b_max, v.view.morph,
+                  "a %a:%a b %a:%a c %a morph %a first_x %a contrast %a iterations %d "
+                  "sign_mask %d size %dx%d rows from %d every %d warm-up %d sequence ",
+                  v.view.a_min, v.view.a_max, v.view.b_min, v.view.b_max, v.view.c, v.view.morph,
                   v.view.first_x, v.view.contrast, v.view.iterations, v.sign_mask, v.width,
                   v.height, v.first_row, v.stride, v.view.warm_up);
     return text + v.view.sequence;
@@ -243,14 +246,17 @@ std::string pass_values_differ(const JFRACTAL &f, const JFRACTAL &g) {
         {"half_morph", f.half_morph, g.half_morph},
         {"log_offset", f.log_offset, g.log_offset},
         {"row_log_b", f.row_log_b, g.row_log_b},
+        {"c", f.c, g.c},
+        {"c_log", f.c_log, g.c_log},
     };
     for (const auto &value : values) {
         if (!same_bits(value.fast, value.plain)) {
             return value.name;
         }
     }
-    if (f.half_iterations != g.half_iterations || f.run_state.load() != g.run_state.load()) {
-        return "half_iterations or run_state";
+    if (f.half_iterations != g.half_iterations || f.c_steps != g.c_steps ||
+        f.run_state.load() != g.run_state.load()) {
+        return "half_iterations, c_steps or run_state";
     }
     return {};
 }

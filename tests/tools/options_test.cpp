@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/sequence_text.h"
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
 
@@ -58,6 +59,13 @@ TEST(RenderOptions, EachOptionSetsItsOwnValue) {
         {{"--sequence=B"}, [](auto &o) { return o.view.sequence == "B"; }},
         {{"--sequence", std::string(256, 'a')},
          [](auto &o) { return o.view.sequence == std::string(256, 'A'); }},
+        {{"--sequence", "bbaBA"}, [](auto &o) { return o.view.sequence_text.empty(); }},
+        {{"--sequence", "(ab)2 C"},
+         [](auto &o) { return o.view.sequence == "ABABC" && o.view.sequence_text == "(ab)2 C"; }},
+        {{"--sequence=thue-morse:6"},
+         [](auto &o) {
+             return o.view.sequence == "ABBABA" && o.view.sequence_text == "thue-morse:6";
+         }},
         {{"--warm-up", "65536"},
          [](auto &o) { return o.view.warm_up == 65536 && o.view.sequence == "AB"; }},
         {{"--warm-up=7"}, [](auto &o) { return o.view.warm_up == 7 && o.view.iterations == 16; }},
@@ -154,10 +162,11 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
-        {{"--sequence", "ABD"},
-         "--sequence: expected 1 to 65536 letters A, B or C, got 'ABD'",
-         "  --sequence S       the rates' order, 1 to 65536 letters A, B and C in either case, "
-         "repeated:"},
+        {{"--sequence", "ABX"},
+         "--sequence: 'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )",
+         "  --sequence S       the rates' order: 1 to " +
+             std::to_string(lyap_view::max_sequence_length) +
+             " letters, in either case, repeated, A for a,"},
         {{"--warm-up", "65537"},
          "--warm-up: expected a number from 0 to 65536, got '65537'",
          "  --warm-up W        steps that only move x before the N measured ones, 0 to 65536"},
@@ -194,15 +203,25 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
     EXPECT_EQ(usage.find('{'), std::string::npos) << "a placeholder is left in --help";
 }
 
-// Everything the engine would refuse: the parser takes only views the program can render.
+// Everything the engine would refuse: the parser takes only views the program can render, and
+// says where a sequence's text is wrong.
 TEST(RenderOptions, SequenceAndWarmUpOutOfRangeAreRefused) {
-    for (const std::string &sequence :
-         {std::string(), std::string("ABX"), std::string("A B"), std::string("AB\n"),
-          std::string("\xc3\x84"), std::string(65537, 'B')}) {
-        const std::string error =
-            parse_render_options({"--sequence", sequence, "out.png"}, 1).error;
-        EXPECT_EQ(error.rfind("--sequence: expected 1 to 65536 letters A, B or C, got '", 0), 0)
-            << error;
+    constexpr std::size_t most = lyap_view::max_sequence_length;
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "'' is wrong at offset 0: no letters"},
+        {"ABX", "'ABX' is wrong at offset 2: 'X' is not A, B, C, a digit, ( or )"},
+        {"AB\n", "'AB\\n' is wrong at offset 2: the byte 0x0a is not A, B, C, a digit, ( or )"},
+        {"(AB", "'(AB' is wrong at offset 3: the ( at 0 is not closed"},
+        {"A" + std::to_string(most) + "B", "is wrong at offset " +
+                                               std::to_string(1 + std::to_string(most).size()) +
+                                               ": more than " + std::to_string(most) + " letters"},
+        {std::string(most + 1, 'B'), "is wrong at offset " + std::to_string(most) + ": more than " +
+                                         std::to_string(most) + " letters"},
+    };
+    for (const auto &[sequence, error] : refused) {
+        const std::string line = parse_render_options({"--sequence", sequence, "out.png"}, 1).error;
+        EXPECT_EQ(line.rfind("--sequence: '", 0), 0) << line;
+        EXPECT_TRUE(line.ends_with(error)) << line;
     }
     for (const std::string steps : {"-1", "65537", "1.5", "", " 3", "0x10", "99999999999"}) {
         EXPECT_EQ(parse_render_options({"--warm-up", steps, "out.png"}, 1).error,
@@ -345,16 +364,23 @@ TEST(ViewParameters, SequenceAndWarmUpAreKeptOnlyWhenTheyAreNotTheDefaults) {
         std::string sequence;
         std::int32_t warm_up;
         std::vector<std::string> keywords;
+        // What the sequence was written as, kept in a chunk of its own where it is not the letters.
+        std::string sequence_text = "";
     };
     const kept_case cases[] = {
         {"AB", 0, before_sequences},
         {"BA", 0, with_after_iterations({"Kestrova sequence"})},
         {"AB", 1, with_after_iterations({"Kestrova warm-up"})},
         {"BBABA", 24, with_after_iterations({"Kestrova sequence", "Kestrova warm-up"})},
+        {"ABABC", 3,
+         with_after_iterations({"Kestrova sequence", "Kestrova sequence text", "Kestrova warm-up"}),
+         "(ab)2 C"},
+        {"AB", 0, with_after_iterations({"Kestrova sequence text"}), "(AB)1"},
     };
     for (const kept_case &c : cases) {
         render_options written;
         written.view.sequence = c.sequence;
+        written.view.sequence_text = c.sequence_text;
         written.view.warm_up = c.warm_up;
         const std::vector<png_text_entry> text = view_text(written, "1.0");
         EXPECT_EQ(keywords(text), c.keywords) << c.sequence << " " << c.warm_up;
@@ -365,6 +391,44 @@ TEST(ViewParameters, SequenceAndWarmUpAreKeptOnlyWhenTheyAreNotTheDefaults) {
             {"--sequence", "BBB", "--warm-up", "99", "--from", "x.png", "out.png"}, 1, from_text);
         ASSERT_EQ(p.error, "");
         EXPECT_EQ(p.options.view, written.view) << c.sequence << " " << c.warm_up;
+    }
+}
+
+// A sequence's text comes back from an image only where it expands to the letters the image keeps
+// beside it; the command line gives the text, quoted for a shell.
+TEST(ViewParameters, ASequenceTextMustGiveTheLettersKeptBesideIt) {
+    render_options written;
+    ASSERT_TRUE(set_sequence_text(written.view, "(ab)2 C").ok());
+    EXPECT_NE(render_command_line(written, "o.png").find(" --sequence '(ab)2 C' "),
+              std::string::npos)
+        << render_command_line(written, "o.png");
+    const std::vector<png_text_entry> good = view_text(written, "1.0");
+    auto with_text = [&](const std::string &text) {
+        std::vector<png_text_entry> changed = good;
+        for (png_text_entry &entry : changed) {
+            if (entry.first == "Kestrova sequence text") {
+                entry.second = text;
+            }
+        }
+        return [changed](const std::string &path) { return view_from_text(changed, path); };
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"AB AB c", ""},
+        {"(AB)2",
+         "--from: 'x.png' holds a bad view parameter: 'Kestrova sequence text' is "
+         "'(AB)2', which gives 'ABAB', not 'ABABC' of 'Kestrova sequence'"},
+        {"(AB)2C)",
+         "--from: 'x.png' holds a bad view parameter: 'Kestrova sequence text': "
+         "--sequence: '(AB)2C)' is wrong at offset 6: this ) closes no group"},
+    };
+    for (const auto &[text, error] : cases) {
+        const parse_outcome p =
+            parse_render_options({"--from", "x.png", "out.png"}, 1, with_text(text));
+        EXPECT_EQ(p.error, error) << text;
+        if (error.empty()) {
+            EXPECT_EQ(p.options.view.sequence, "ABABC");
+            EXPECT_EQ(p.options.view.sequence_text, text);
+        }
     }
 }
 

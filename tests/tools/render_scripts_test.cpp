@@ -216,6 +216,23 @@ TEST_F(RenderDistributed, AVolumeStitchesToTheOneRunArray) {
     EXPECT_TRUE(one_line(refused.err)) << refused.err;
 }
 
+TEST_F(RenderDistributed, AScanInSharesMergesIntoTheOneRunTableAndSheet) {
+    const std::vector<std::string> scan = {"--scan", "--scan-length", "5",     "--scan-grid",
+                                           "2",      "--size",        "16x16", "--iterations",
+                                           "32",     "--scan-best",   "6",     "--scan-sheet"};
+    std::vector<std::string> one_run = scan;
+    one_run.insert(one_run.end(), {"one-run.png", "one-run.csv"});
+    render(one_run, dir.path());
+    std::vector<std::string> args = {
+        "--bands", "3", "-j", "2", "--render", KESTROVA_RENDER_PATH, "distributed.csv"};
+    args.insert(args.end(), scan.begin(), scan.end());
+    args.push_back("distributed.png");
+    const kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.csv"), read_file(dir.path() / "one-run.csv"));
+    EXPECT_EQ(read_file(dir.path() / "distributed.png"), read_file(dir.path() / "one-run.png"));
+}
+
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
     // An ssh that runs the command here, in a home folder of its own and with the login's
     // shell in SHELL (which parallel's worker on the host runs the band with), as ssh to this
@@ -342,6 +359,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"-bands", {"--size", "30x22", "--threads", "2"}, 0},
         {"bands", {"--from", "src.png"}, 0},
         {"bands", {"--size", "30x22"}, 2},
+        {"scan", {"--scan", "--scan-length", "3", "--size", "8x8"}, 0},
         {"volume", {"--volume", "6x5x4", "--c", "2:4"}, 0},
     };
     for (const task_case &c : cases) {
@@ -356,9 +374,16 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
                             std::string("KESTROVA_RENDER=") + KESTROVA_RENDER_PATH};
         const kestrova_test::run_result r = kestrova_test::run(task, render_bound);
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
+        const bool scan = c.view.front() == "--scan";
         const bool volume = c.view.front() == "--volume";
-        const fs::path band = dir.path() / c.folder / (volume ? "band-1.npy" : "band-1.png");
-        if (c.status == 0 && volume) {
+        const fs::path band = dir.path() / c.folder /
+                              (scan     ? "band-1.csv"
+                               : volume ? "band-1.npy"
+                                        : "band-1.png");
+        if (scan) {
+            // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
+            EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
+        } else if (volume) {
             EXPECT_NE(read_file(band).find("\tKestrova band=1/2\t"), std::string::npos) << name;
         } else if (c.status == 0) {
             EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;

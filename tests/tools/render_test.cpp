@@ -80,11 +80,14 @@ std::vector<png_text_entry> view_with(const std::string &keyword, const std::str
     return text;
 }
 
-// The text of a view with a sequence and warm-up, whose stored values are then replaced.
+// The text of a view with a sequence and warm-up, whose stored values are then replaced, and
+// the text the sequence was written in, if any.
 std::vector<png_text_entry> sequence_view_with(const std::string &sequence,
-                                               const std::string &warm_up) {
+                                               const std::string &warm_up,
+                                               const std::string &written = "") {
     render_options options;
     options.view.sequence = "BBA";
+    options.view.sequence_text = written;
     options.view.warm_up = 3;
     std::vector<png_text_entry> text = view_text(options, KESTROVA_VERSION);
     for (png_text_entry &entry : text) {
@@ -122,9 +125,12 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
         {{"--iterations", "15", "out.png"}, "--iterations"},
         {{"--iterations", "-2", "out.png"}, "--iterations"},
         {{"--iterations", "65538", "out.png"}, "--iterations"},
-        {{"--sequence", "ABD", "out.png"}, "--sequence"},
+        {{"--sequence", "ABX", "out.png"}, "--sequence: 'ABX' is wrong at offset 2"},
         {{"--sequence", "", "out.png"}, "--sequence"},
-        {{"--sequence", std::string(65537, 'A'), "out.png"}, "--sequence"},
+        {{"--sequence", std::string(lyap_view::max_sequence_length + 1, 'A'), "out.png"},
+         "--sequence"},
+        {{"--sequence", "((((A9999)9999)9999)9999)", "out.png"}, "--sequence"},
+        {{"--sequence", "random:1:0", "out.png"}, "--sequence: 'random:1:0' is wrong at offset 9"},
         {{"--warm-up", "65537", "out.png"}, "--warm-up"},
         {{"--warm-up", "-1", "out.png"}, "--warm-up"},
         {{"--morph", "1.0x", "out.png"}, "--morph"},
@@ -159,9 +165,12 @@ TEST(RenderProgram, BadArgumentsExitWithStatusTwoAndLeaveNoFile) {
          "--from: 'v.png' holds a bad view parameter: --a",
          {{"v.png", png_with_text(view_with("Kestrova a", "4:2"))}}},
         {{"--from", "v.png", "out.png"},
-         "--from: 'v.png' holds a bad view parameter: --sequence: expected 1 to 65536 letters A, "
-         "B or C, got 'ABD'",
-         {{"v.png", png_with_text(sequence_view_with("ABD", "0"))}}},
+         "--from: 'v.png' holds a bad view parameter: --sequence: 'ABX' is wrong at offset 2",
+         {{"v.png", png_with_text(sequence_view_with("ABX", "0"))}}},
+        {{"--from", "v.png", "out.png"},
+         "--from: 'v.png' holds a bad view parameter: 'Kestrova sequence text' is 'B3', which "
+         "gives 'BBB', not 'BBA' of 'Kestrova sequence'",
+         {{"v.png", png_with_text(sequence_view_with("BBA", "3", "B3"))}}},
         {{"--from", "v.png", "out.png"},
          "--from: 'v.png' holds a bad view parameter: --warm-up",
          {{"v.png", png_with_text(sequence_view_with("BA", "65537"))}}},
@@ -424,6 +433,45 @@ TEST(RenderProgram, SequenceAndWarmUpRenderAgainFromTheImage) {
               plain);
     EXPECT_EQ(render({"--sequence", "BBA", "--warm-up", "5", "--from", "plain.png"}, "old.png"),
               plain);
+}
+
+// A sequence written as a text renders as its letters do; the image keeps the text beside them,
+// and renders again from it byte for byte.
+TEST(RenderProgram, ASequenceTextRendersAsItsLettersAndComesBackFromTheImage) {
+    scratch_directory dir;
+    auto render = [&](const std::string &sequence, const std::string &output) {
+        const kestrova_test::run_result r =
+            run_render({"--size", "40x30", "--a", "3.4:4", "--b", "2.5:3.4", "--iterations", "64",
+                        "--sequence", sequence, output},
+                       dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(dir.path() / output);
+    };
+    const struct {
+        std::string text;
+        std::string letters;
+    } cases[] = {
+        {"b6 A6", "BBBBBBAAAAAA"},
+        {"thue-morse:12", "ABBABAABBAAB"},
+        {"fibonacci:8", "ABAABABA"},
+    };
+    for (const auto &c : cases) {
+        const std::string written = render(c.text, "text.png");
+        const std::string spelled = render(c.letters, "letters.png");
+        EXPECT_EQ(decode_png(written, PNG_FORMAT_RGB, 3).pixels,
+                  decode_png(spelled, PNG_FORMAT_RGB, 3).pixels)
+            << c.text;
+        const png_text_outcome stored = read_png_text((dir.path() / "text.png").string());
+        ASSERT_EQ(stored.error, "");
+        ASSERT_GT(stored.text.size(), 7u);
+        EXPECT_EQ(stored.text[6], png_text_entry("Kestrova sequence", c.letters));
+        EXPECT_EQ(stored.text[7], png_text_entry("Kestrova sequence text", c.text));
+        const std::vector<png_text_entry> plain =
+            read_png_text((dir.path() / "letters.png").string()).text;
+        EXPECT_EQ(plain.size() + 1, stored.text.size()) << "letters alone keep no text";
+        ASSERT_EQ(run_render({"--from", "text.png", "again.png"}, dir.path()).status, 0);
+        EXPECT_EQ(read_file(dir.path() / "again.png"), written) << c.text;
+    }
 }
 
 // The rate c changes the pixels of a sequence with C-steps and comes back from the image; at its

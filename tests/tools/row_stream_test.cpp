@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/colour_painter.h"
 #include "tools/render.h"
+#include "tools/render_image.h"
 
 namespace {
 
@@ -192,6 +196,29 @@ TEST(RowStream, WhatTheReaderThrowsEndsTheWorkersAndGoesOn) {
                              }),
                  std::runtime_error);
     EXPECT_EQ(rows, 3);
+}
+
+// A stop from another thread, whether it comes before the workers start or while they render,
+// ends rows that no machine would finish within the test: 2^19 samples of 2^16 iterations each.
+// The render then says it stopped, and hands over no row.
+TEST(RowStream, AStopFromAnotherThreadEndsTheRowsUnderWay) {
+    render_options options;
+    options.view.iterations = 65536;
+    options.width = 65536;
+    options.height = 4;
+    options.supersample = 8;
+    options.threads = 4;
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::stop_source stop;
+    const std::jthread stopper([&stop] { stop.request_stop(); });
+    int rows = 0;
+    const render_failure failure = render_image(
+        options, out, nullptr, [&](int, int) { ++rows; }, nullptr, stop.get_token());
+    std::fclose(out);
+    EXPECT_TRUE(failure.stopped);
+    EXPECT_EQ(failure.message, "");
+    EXPECT_EQ(rows, 0);
 }
 
 }  // namespace

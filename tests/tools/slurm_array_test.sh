@@ -92,3 +92,22 @@ if ! cmp -s "$work/stitched.png" "$work/one-run.png"; then
     exit 1
 fi
 echo "job array $job and stitch $stitch: the one-run image"
+
+# A scan in shares: each task a share of the candidates, the merge the one-run table.
+scan=(--scan --scan-length 6 --scan-grid 2 --size 12x12 --iterations 32)
+mkdir -p "$work/shares"
+job=$(sbatch --parsable --array=0-2 --chdir="$work" --export="ALL,KESTROVA_RENDER=$render" \
+    "$scripts/render-band.sbatch" "$work/shares" "${scan[@]}")
+merge=$(sbatch --parsable --dependency="afterok:$job" --chdir="$work" \
+    --wrap "$(printf '%q ' "$render" --scan-merge) $work/shares/band-*.csv $work/merged.csv")
+for _ in $(seq 600); do
+    [ -z "$(squeue --noheader --jobs "$job,$merge" 2>/dev/null)" ] && break
+    sleep 0.1
+done
+"$render" "${scan[@]}" "$work/one-scan.csv"
+if ! cmp -s "$work/merged.csv" "$work/one-scan.csv"; then
+    echo "the array's merged scan is not the one-run table" >&2
+    cat "$work"/*.log "$work"/slurm-*.out 2>/dev/null >&2 || true
+    exit 1
+fi
+echo "scan array $job and merge $merge: the one-run table"

@@ -33,16 +33,17 @@ TEST_F(view_test, control_panel_shows_its_bars_at_the_start_up_view_and_the_buff
         {"hmm", {50, 10, 150, 40}, ""},
         {"buffered", {10, 170, 190, 180}, "Buffered update"},
         {"sequence", {10, 190, 190, 210}, "Sequence"},
-        {"warm_up", {10, 218, 190, 238}, "Warm-up"},
+        {"warm_up", {10, 226, 190, 246}, "Warm-up"},
+        {"sequence_line", {10, 212, 290, 223}, ""},
         {"number", {198, 50, 290, 64}, "1.00"},
         {"number", {198, 80, 290, 94}, "0.500"},
         {"number", {198, 110, 290, 124}, "128"},
         {"number", {198, 140, 290, 154}, "3.00"},
-        {"status", {10, 248, 290, 259}, nullptr},
-        {"status", {10, 261, 290, 272}, nullptr},
-        {"status", {10, 274, 290, 285}, nullptr},
-        {"status", {10, 287, 290, 298}, nullptr},
-        {"status", {10, 300, 290, 311}, nullptr},
+        {"status", {10, 254, 290, 265}, nullptr},
+        {"status", {10, 267, 290, 278}, nullptr},
+        {"status", {10, 280, 290, 291}, nullptr},
+        {"status", {10, 293, 290, 304}, nullptr},
+        {"status", {10, 306, 290, 317}, nullptr},
     };
     constexpr int child_count = std::size(children);
     const char *const field_texts[] = {"AB", "0"};
@@ -90,6 +91,7 @@ TEST_F(view_test, control_panel_shows_its_bars_at_the_start_up_view_and_the_buff
         EXPECT_EQ(window.ChildAt(9), v.buffered_box);
         EXPECT_EQ(window.ChildAt(10), v.sequence_field);
         EXPECT_EQ(window.ChildAt(11), v.warm_up_field);
+        EXPECT_EQ(window.ChildAt(12), v.sequence_line);
     });
 }
 
@@ -297,5 +299,30 @@ TEST_F(view_test, buffered_update_holds_a_move_back_until_the_computation_ends) 
         render_options options;
         options.view.morph = position / 100.0;
         expect_image(options);
+    }
+}
+
+// A sequence text is the view's only while it gives the view's letters: a view whose letters
+// changed under the text it had (as a change of the letters alone leaves it) shows and keeps its
+// letters alone, in the panel too.
+TEST_F(view_test, a_sequence_text_that_does_not_give_the_letters_is_dropped) {
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {{"(AB)2", ""}, {"b2 a", "b2 a"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        lyap_view view;
+        view.sequence = "BBA";
+        view.sequence_text = c.text;
+        with_view([&](TShowBit &v) { v.show_view(view); });
+        ASSERT_TRUE(wait_computed());
+        with_view([&](TShowBit &v) {
+            EXPECT_EQ(v.current_view().sequence, "BBA");
+            EXPECT_EQ(v.current_view().sequence_text, c.kept);
+        });
+        with_panel([&](TShowBit &v) {
+            EXPECT_EQ(v.sequence_field->Text(), c.kept.empty() ? "BBA" : c.kept);
+        });
     }
 }

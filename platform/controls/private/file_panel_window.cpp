@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +36,9 @@ constexpr std::uint32_t parent_command = 0x5f465055;  // '_FPU'
 
 constexpr float panel_width = 440.0f;
 constexpr float panel_height = 320.0f;
+// A number's text: room for six digits, and the most bytes an edit leaves in it.
+constexpr const char *number_room = "000000";
+constexpr std::int32_t number_bytes = 16;
 constexpr float margin = 10.0f;
 constexpr float scroll_track = 9.0f;  // the list's scroll indicator, at its right
 // Letters typed within this time of each other make one name to look for.
@@ -371,7 +375,8 @@ file_panel_window::file_panel_window(file_panel_settings settings,
       link_(std::move(link)) {
     link_->queue = access::looper(*this).queue;
     const bool saving = settings_.mode == B_SAVE_PANEL;
-    const BRect b = Bounds();
+    if (!saving) settings_.numbers.clear();
+    number_lines_.resize(settings_.numbers.size());
 
     // From the bottom up: the buttons, the name field when saving, the message line, the list.
     auto *cancel = new BButton(BRect(0, 0, 0, 0), "cancel", "Cancel", new BMessage(cancel_command));
@@ -380,6 +385,11 @@ file_panel_window::file_panel_window(file_panel_settings settings,
                     new BMessage(saving ? save_command : open_command));
     auto *parent =
         new BButton(BRect(0, 0, 0, 0), "parent", "Parent folder", new BMessage(parent_command));
+    const float field_height = look::line_height(*cancel) + 8.0f;
+    // The numbers' row makes the panel taller, the list keeping its height.
+    if (!settings_.numbers.empty())
+        ResizeTo(Bounds().Width(), Bounds().Height() + field_height + 6.0f);
+    const BRect b = Bounds();
     const float button_height = look::line_height(*cancel) + 10.0f;
     const float button_top = b.bottom - margin - button_height + 1.0f;
     float right = b.right - margin;
@@ -395,12 +405,28 @@ file_panel_window::file_panel_window(file_panel_settings settings,
 
     float bottom = button_top - 8.0f;
     if (saving) {
-        const float field_height = look::line_height(*cancel) + 8.0f;
         name_ =
             new BTextControl(BRect(margin, bottom - field_height + 1.0f, b.right - margin, bottom),
                              "name", "Name:", settings_.save_text.c_str(), nullptr);
         bottom -= field_height + 6.0f;
     }
+    float left = margin;
+    for (std::size_t i = 0; i < settings_.numbers.size(); ++i) {
+        const file_panel_number &number = settings_.numbers[i];
+        auto *field = new BTextControl(BRect(left, bottom - field_height + 1.0f, left, bottom),
+                                       number.name.c_str(), number.label.c_str(),
+                                       std::to_string(number.value).c_str(), nullptr);
+        field->ResizeTo(field->Divider() + std::ceil(field->StringWidth(number_room)) +
+                            2.0f * look::field_padding,
+                        field_height - 1.0f);
+        field->SetMaxBytes(number_bytes);
+        field->SetModificationCheck([this, i](const std::string &text) {
+            return number_checked(i, text) ? edit_verdict::accept : edit_verdict::invalid;
+        });
+        left = field->Frame().right + 1.0f + 2.0f * look::button_gap;
+        number_fields_.push_back(field);
+    }
+    if (!number_fields_.empty()) bottom -= field_height + 6.0f;
     const BRect message_box(margin, bottom - 15.0f, b.right - margin, bottom);
     const BRect list_box(margin, 26.0f, b.right - margin, message_box.top - 3.0f);
     auto *background =
@@ -408,6 +434,7 @@ file_panel_window::file_panel_window(file_panel_settings settings,
     list_ = new file_list_view(list_box, *this);
     header_ = background;
     background->AddChild(list_);
+    for (BTextControl *field : number_fields_) background->AddChild(field);
     if (name_ != nullptr) background->AddChild(name_);
     for (BButton *button : {parent, cancel, accept}) background->AddChild(button);
     AddChild(background);
@@ -472,12 +499,27 @@ std::optional<BRect> file_panel_window::row_frame(std::int32_t index) {
 
 void file_panel_window::tell(const std::string &message) {
     message_ = message;
-    header_->Invalidate();
+    // The numbers' fields are checked as they are made, before the header is.
+    if (header_ != nullptr) header_->Invalidate();
 }
 
 void file_panel_window::row_selected(std::int32_t index) {
     const row &r = rows_[static_cast<std::size_t>(index)];
     if (name_ != nullptr && !r.folder) name_->SetText(r.name.c_str());
+}
+
+bool file_panel_window::number_checked(std::size_t index, const std::string &text) {
+    const std::string before = number_refused();
+    number_lines_[index] = settings_.numbers[index].check(text);
+    // A line the numbers showed gives way to the next one, or to none once all are taken.
+    if (message_.empty() || message_ == before) tell(number_refused());
+    return number_lines_[index].empty();
+}
+
+std::string file_panel_window::number_refused() const {
+    for (const std::string &line : number_lines_)
+        if (!line.empty()) return line;
+    return {};
 }
 
 void file_panel_window::open_selected() {
@@ -494,6 +536,7 @@ void file_panel_window::open_selected() {
 }
 
 void file_panel_window::save() {
+    if (const std::string refused = number_refused(); !refused.empty()) return tell(refused);
     const std::string typed = name_->Text();
     if (typed.empty()) return tell("Type a name for the file.");
     // A typed path is taken as file dialogs take it: after "~/" from the home folder, from the
@@ -545,6 +588,15 @@ void file_panel_window::report(std::uint32_t what, const std::string &path) {
     if (!settings_.target) return;
     BMessage message(what);
     message.path = path;
+    if (what == B_SAVE_REQUESTED) {
+        // Each check has taken its text as a number in decimal digits.
+        for (std::size_t i = 0; i < number_fields_.size(); ++i) {
+            const std::string text = number_fields_[i]->Text();
+            std::int32_t value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            message.AddInt32(settings_.numbers[i].name, value);
+        }
+    }
     settings_.target->post_message(message);
 }
 

@@ -30,7 +30,8 @@ struct file_panel_settings {
     file_panel_mode mode = B_OPEN_PANEL;
     std::string folder;
     std::string save_text;
-    std::string extension;  // what a saved name gets when it does not end with it
+    std::string extension;                   // what a saved name gets when it does not end with it
+    std::vector<file_panel_number> numbers;  // saving only
     std::function<bool(const std::string &)> filter;
     std::shared_ptr<message_queue> target;
 };
@@ -82,11 +83,18 @@ class file_panel_window : public BWindow {
     std::vector<row> rows_;
     std::string message_;
     void report(std::uint32_t what, const std::string &path);
+    // A number's field would hold text: the line of its check, kept for the field; true when
+    // the text is taken.
+    bool number_checked(std::size_t index, const std::string &text);
+    // The first line kept for a field whose text is not taken, or empty.
+    std::string number_refused() const;
 
     bool reported_ = false;
     file_list_view *list_ = nullptr;
-    BTextControl *name_ = nullptr;  // saving only
-    BView *header_ = nullptr;       // the path and the message line
+    BTextControl *name_ = nullptr;               // saving only
+    std::vector<BTextControl *> number_fields_;  // as settings_.numbers
+    std::vector<std::string> number_lines_;      // what each one's check last said
+    BView *header_ = nullptr;                    // the path and the message line
 };
 
 }  // namespace platform

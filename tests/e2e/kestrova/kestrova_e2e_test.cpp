@@ -461,13 +461,13 @@ TEST_F(KestrovaE2E, TheWheelAndTheArrowKeysShowKestrovaRendersImageOfTheCopiedVi
 TEST_F(KestrovaE2E, MenusChangeTheIterationsAndThePalette) {
     ASSERT_TRUE(wait_for_view("start"));
 
-    // "Iterations" is the third title, "64" its sixth item.
-    choose(2, "Iterations", 5);
+    // "Iterations" is the fourth title, "64" its sixth item.
+    choose(3, "Iterations", 5);
     model_->model.set_iterations(64);
     ASSERT_TRUE(wait_for_view("64-iterations"));
 
-    // "Palette" is the second title, "Palette3" its third item.
-    choose(1, "Palette", 2);
+    // "Palette" is the third title, "Palette3" its third item.
+    choose(2, "Palette", 2);
     model_->model.set_palette(2);
     ASSERT_TRUE(wait_for_view("palette-3"));
 
@@ -478,8 +478,8 @@ TEST_F(KestrovaE2E, MenusChangeTheIterationsAndThePalette) {
 TEST_F(KestrovaE2E, TheScreenshotOfEachPaletteEqualsKestrovaRendersPng) {
     for (const int palette : {0, 1, 2, 3}) {
         if (palette != 0) {
-            // "Palette" is the second title; its items are the palettes in order.
-            choose(1, "Palette", palette);
+            // "Palette" is the third title; its items are the palettes in order.
+            choose(2, "Palette", palette);
             model_->model.set_palette(palette);
         }
         std::string error;
@@ -502,7 +502,7 @@ TEST_F(KestrovaE2E, SlidersChangeTheImageAndBufferedUpdateShowsOnlyWholeImages) 
     slide_to_end(slider::first_x, false);
     ASSERT_TRUE(wait_for_view("first-x-0"));
     // With 512 iterations this is the slowest view the menus and sliders reach.
-    choose(2, "Iterations", 9);
+    choose(3, "Iterations", 9);
     model_->model.set_iterations(512);
     ASSERT_TRUE(wait_for_view("512-iterations"));
 
@@ -591,8 +591,8 @@ TEST_F(KestrovaE2E, AnImageSavedThroughThePanelIsKestrovaRendersAndShowsTheWindo
     drag_band(140, 40, 260, 160);
     model_->zoom_to_band(140, 40, 260, 160);
     ASSERT_TRUE(wait_for_view("zoomed-in"));
-    // "Palette" is the second title, "Palette3" its third item.
-    choose(1, "Palette", 2);
+    // "Palette" is the third title, "Palette3" its third item.
+    choose(2, "Palette", 2);
     model_->model.set_palette(2);
     ASSERT_TRUE(wait_for_view("palette-3"));
 
