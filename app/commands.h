@@ -28,6 +28,11 @@ inline constexpr std::uint32_t MSG_TYPE_LYAPUNOV = 2049;
 inline constexpr std::uint32_t MSG_KILL_THREADS = 4096;
 inline constexpr std::uint32_t MSG_ABOUT = 8192;
 
+// The Inspector (Window menu), and I pressed in it, which holds the pixel it shows as I over the
+// image does, or lets it go: four-character codes, as those below.
+inline constexpr std::uint32_t MSG_SHOW_INSPECTOR = 0x4b696e73;  // 'Kins'
+inline constexpr std::uint32_t MSG_HOLD_INSPECTED = 0x4b686c64;  // 'Khld'
+
 // The commands beyond these, which open panels, quit or step through the history, have
 // four-character codes, far from the small ones.
 inline constexpr std::uint32_t MSG_SAVE_IMAGE = 0x4b736176;     // 'Ksav'

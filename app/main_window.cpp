@@ -45,6 +45,7 @@
 #include "tools/render_options.h"
 #include "tools/view_parameters.h"
 #include "view/colours_window.h"
+#include "view/inspector_window.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
 
@@ -113,6 +114,7 @@ constexpr std::uint32_t msg_bookmarks_fault = 0x4b626d66;  // 'Kbmf'
 constexpr menu_entry window_items[] = {
     {"Show Controls", MSG_SHOW_CONTROLS},
     {"Colours\u2026", MSG_SHOW_COLOURS, 'k', B_CONTROL_KEY},
+    {"Inspector", MSG_SHOW_INSPECTOR, 'i', B_CONTROL_KEY},
 };
 
 // The window's smallest content, below the bar too.
@@ -210,6 +212,10 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     view->colour_window->Lock();
     share_shortcuts(*bar, *view->colour_window, *this);
     view->colour_window->Unlock();
+    view->inspector->Lock();
+    share_shortcuts(*bar, *view->inspector, *this);
+    view->inspector->AddShortcut('i', 0, new BMessage(MSG_HOLD_INSPECTED), this);
+    view->inspector->Unlock();
     view->region_changed = [this](const lyap_view &before) { region_changed(before); };
     view->view_shown = [this](const lyap_view &shown, view_source source) {
         mark_menus(shown);
@@ -452,6 +458,24 @@ void TMainWindow::MessageReceived(BMessage *message) {
             if (view->colour_window->IsHidden()) view->colour_window->Show();
             view->colour_window->Activate();
             view->colour_window->Unlock();
+            break;
+        case MSG_SHOW_INSPECTOR:
+            view->inspector->Lock();
+            if (!inspector_placed_) {
+                view->control_window->Lock();
+                const BRect panel = view->control_window->Frame();
+                view->control_window->Unlock();
+                view->inspector->MoveTo(
+                    place_inspector_window(BScreen(this).Frame(), panel, view->inspector->Frame())
+                        .LeftTop());
+                inspector_placed_ = true;
+            }
+            // Shown without the focus, which stays here for I over the image.
+            if (view->inspector->IsHidden()) view->inspector->Show();
+            view->inspector->Unlock();
+            break;
+        case MSG_HOLD_INSPECTED:
+            view->hold_inspected();
             break;
         case MSG_FIT_TO_WINDOW:
             set_fit(!view->fit);

@@ -153,4 +153,6 @@ class TMainWindow : public BWindow {
     // The Colours window is placed beside the panel when it is first shown, and stays where the
     // person puts it from then on.
     bool colours_placed_ = false;
+    // The Inspector likewise, below the panel.
+    bool inspector_placed_ = false;
 };

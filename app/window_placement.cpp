@@ -1,4 +1,5 @@
-// Where the first windows go: both on the screen, side by side; and the Colours window.
+// Where the first windows go: both on the screen, side by side; the Colours window and the
+// Inspector.
 #include "app/window_placement.h"
 
 #include <algorithm>
@@ -58,6 +59,16 @@ BRect place_colours_window(BRect screen, BRect panel, BRect colours) {
     const float top = fitted_start(panel.top, title_bar_allowance, outer_height(colours.Height()),
                                    screen.top, screen.bottom);
     return {left, top, left + colours.Width(), top + colours.Height()};
+}
+
+BRect place_inspector_window(BRect screen, BRect panel, BRect inspector) {
+    if (screen.Width() < 1 || screen.Height() < 1) return inspector;
+    const float left = fitted_start(panel.left, border_allowance, outer_width(inspector.Width()),
+                                    screen.left, screen.right);
+    const float top =
+        fitted_start(panel.bottom + 1 + border_allowance + title_bar_allowance, title_bar_allowance,
+                     outer_height(inspector.Height()), screen.top, screen.bottom);
+    return {left, top, left + inspector.Width(), top + inspector.Height()};
 }
 
 BRect place_panel_beside(BRect screen, BRect main, BRect panel) {

@@ -1,5 +1,6 @@
 // Where the first windows go: both on the screen, side by side, the main window shrunk if the
-// two do not fit; the Colours window, when it is first shown; and the panel brought back.
+// two do not fit; the Colours window and the Inspector, when they are first shown; and the panel
+// brought back.
 #pragma once
 
 #include "platform/interface/geometry.h"
@@ -29,6 +30,11 @@ start_up_frames place_start_up_windows(BRect screen, BRect main, float min_width
 // screen allows (over the panel's right part on a screen too narrow for both), at the panel's
 // top; on the screen either way the window manager places it. An empty screen leaves it as it is.
 BRect place_colours_window(BRect screen, BRect panel, BRect colours);
+
+// Where the Inspector goes the first time it is shown: below the panel, at its left, moved up
+// over the panel's lower part where the screen is too low for both; on the screen either way the
+// window manager places it. An empty screen leaves it as it is.
+BRect place_inspector_window(BRect screen, BRect panel, BRect inspector);
 
 // Where Show Controls brings the panel back to: beside the main window, right of it where the
 // screen has room, else left of it, else on the side with more room as far out as the screen

@@ -19,6 +19,7 @@
 #include "platform/kernel/os.h"
 #include "view/colour_image.h"
 #include "view/colours_window.h"
+#include "view/inspector_window.h"
 #include "view/navigation.h"
 #include "view/render_globals.h"
 #include "view/show_bit.h"
@@ -145,6 +146,7 @@ TShowBit::TShowBit(BRect frame, std::int32_t resizing_mode)
         std::exit(1);
     }
     colour_window = new colours_window();
+    inspector = new inspector_window();
 
     set_palette(lyap_view{}.palette);
     docontrol();

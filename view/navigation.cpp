@@ -339,6 +339,14 @@ void TShowBit::KeyDown(std::int32_t key, std::uint32_t modifiers) {
         case B_SPACE:
             SetViewCursor(B_CURSOR_ID_GRAB);
             break;
+        case 'i':
+        case 'I':
+            if ((modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) == 0) {
+                hold_inspected();
+            } else {
+                BView::KeyDown(key, modifiers);
+            }
+            break;
         default:
             BView::KeyDown(key, modifiers);
             break;

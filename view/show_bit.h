@@ -21,6 +21,7 @@ class BTextControl;
 class BWindow;
 class colour_image;
 class colours_window;
+class inspector_window;
 class relayed_label;
 struct JFRACTAL;
 struct kept_pixels;
@@ -166,9 +167,17 @@ class TShowBit : public BView {
     // The lines below the panel's fields that say where the image is: its region, the zoom, the
     // rates under the pointer and the time the last image took.
     void add_status_lines();
-    // Hands the panel the lines for the image under way or shown, when they have changed. On the
-    // view's thread; the panel's own thread shows them.
+    // Hands the panel the lines for the image under way or shown, when they have changed, and the
+    // Inspector the pixel it shows. On the view's thread; the panel's own thread shows them.
     void show_status();
+
+    // The Inspector's pixel: the one under the pointer, or the one held. Sends the Inspector the
+    // pixel in the view under way or shown, when either has changed.
+    void inspect();
+    // The I key: holds the pixel under the pointer, or the one the Inspector shows when the
+    // pointer is elsewhere, or, when one is held, lets it go, and the Inspector follows the
+    // pointer again.
+    void hold_inspected();
 
     BBitmap *bitmap = nullptr;
     // Each pixel's exponent beside its slot, image_width a row, stored by the workers; NaN where
@@ -181,6 +190,11 @@ class TShowBit : public BView {
     // The Colours window, hidden until the main window shows it; it outlives the view as the
     // panel does.
     colours_window *colour_window = nullptr;
+    // The Inspector, hidden until the main window shows it, which outlives the view too; the
+    // pixel it shows, in the view's coordinates, and whether I holds it there.
+    inspector_window *inspector = nullptr;
+    std::optional<BPoint> inspected_pixel;
+    bool inspection_held = false;
     bool running = false;
     bool fit = false;
     // The view's size that apply_size is still to apply, while its message is on its way.

@@ -33,6 +33,7 @@ void TShowBit::add_status_lines() {
 }
 
 void TShowBit::show_status() {
+    inspect();
     if (time_line == nullptr) return;
     const computed_region region = computed_region_of(started_view, size_x, size_y);
     std::string pointed;

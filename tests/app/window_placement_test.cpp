@@ -111,6 +111,30 @@ TEST(window_placement, the_colours_window_opens_on_the_screen_right_of_the_panel
     }
 }
 
+TEST(window_placement, the_inspector_opens_on_the_screen_below_the_panel_where_it_fits) {
+    const BRect inspector(0, 0, 380, 345);
+    for (const BRect screen : {BRect(0, 0, 1919, 1079), BRect(0, 0, 1023, 767),
+                               BRect(0, 0, 639, 479), BRect(200, 100, 1479, 1123)}) {
+        SCOPED_TRACE(std::to_string(screen.Width() + 1) + " x " +
+                     std::to_string(screen.Height() + 1));
+        const start_up_frames first =
+            place_start_up_windows(screen, main_wanting(384, 384), 80, 100, panel_made);
+        const BRect placed = place_inspector_window(screen, first.panel, inspector);
+        EXPECT_EQ(placed.Width(), inspector.Width());
+        EXPECT_EQ(placed.Height(), inspector.Height());
+        EXPECT_TRUE(within(placed, screen));
+        // Room for both frames, whichever way the window manager places them.
+        const bool room_below =
+            screen.bottom - first.panel.bottom >=
+            inspector.Height() + 1 + 2 * (title_bar_allowance + border_allowance);
+        EXPECT_EQ(overlap(outer(placed), outer(first.panel)), !room_below);
+        if (room_below) {
+            EXPECT_EQ(placed.left, first.panel.left);
+        }
+    }
+    EXPECT_EQ(place_inspector_window(BRect(0, 0, -1, -1), panel_made, inspector), inspector);
+}
+
 TEST(window_placement, show_controls_puts_the_panel_beside_the_main_window_where_there_is_room) {
     struct beside_case {
         const char *name;

@@ -16,3 +16,5 @@ inline const std::string contrast_bar = "scroll23";
 inline const std::string c_bar = "scroll24";
 // The Colours window and its menus.
 inline const std::string colours_title = "Colours";
+// The Inspector, which shows the pixel under the pointer or held.
+inline const std::string inspector_title = "Inspector";

@@ -216,6 +216,23 @@ TEST_F(RenderDistributed, AVolumeStitchesToTheOneRunArray) {
     EXPECT_TRUE(one_line(refused.err)) << refused.err;
 }
 
+// A sequence text, with the parentheses and space a shell would read or split, reaches every band
+// as one word: the bands make the one-run image, the text kept beside the letters.
+TEST_F(RenderDistributed, ASequenceTextReachesEveryBandAsOneWord) {
+    const std::vector<std::string> view = {"--size", "40x30",      "--threads",
+                                           "2",      "--sequence", "(ab)2 b"};
+    std::vector<std::string> one_run = view;
+    one_run.push_back("one-run.png");
+    render(one_run, dir.path());
+    std::vector<std::string> args = {"--bands", "3", "--render", KESTROVA_RENDER_PATH,
+                                     "distributed.png"};
+    args.insert(args.end(), view.begin(), view.end());
+    const kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.png"), read_file(dir.path() / "one-run.png"));
+    EXPECT_EQ(stored(dir.path() / "distributed.png", "Kestrova sequence text"), "(ab)2 b");
+}
+
 TEST_F(RenderDistributed, AScanInSharesMergesIntoTheOneRunTableAndSheet) {
     const std::vector<std::string> scan = {"--scan", "--scan-length", "5",     "--scan-grid",
                                            "2",      "--size",        "16x16", "--iterations",

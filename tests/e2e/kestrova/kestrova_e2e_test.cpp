@@ -559,6 +559,13 @@ TEST_F(KestrovaE2E, ATypedSequenceAndWarmUpChangeThePictureToKestrovaRendersOne)
     ASSERT_NE(expected_view(), no_warm_up);
     ASSERT_TRUE(wait_for_view("warm-up-3"));
 
+    // A shorthand, its parentheses and space typed on the real keyboard, gives its letters.
+    const rgb_image letters = expected_view();
+    enter_into_field(0, "(ab)2 b3");
+    ASSERT_TRUE(model_->model.set_sequence("ABABBBB"));
+    ASSERT_NE(expected_view(), letters);
+    ASSERT_TRUE(wait_for_view("sequence-shorthand"));
+
     close_and_expect_clean_exit();
 }
 
