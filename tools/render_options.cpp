@@ -258,6 +258,98 @@ value_rule stitch_output() {
             nullptr};
 }
 
+// C, or C_MIN:C_MAX, the rates of a volume's slices.
+value_rule rate_c() {
+    return {
+        "a finite number, or C_MIN:C_MAX for --volume, two finite numbers, C_MIN not above "
+        "C_MAX",
+        "",
+        [](option_target &t, const std::string &value) {
+            if (value.find(':') == std::string::npos) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.view.c = *c;
+                t.options.c_max = *c;
+                t.options.c_range = false;
+                return true;
+            }
+            const auto range = parse_pair<double>(value, ':', parse_real);
+            if (!range || !(range->first <= range->second)) {
+                return false;
+            }
+            std::tie(t.options.view.c, t.options.c_max) = *range;
+            t.options.c_range = true;
+            return true;
+        },
+        [](const render_options &o) {
+            return number_text(o.view.c) + (o.c_range ? ":" + number_text(o.c_max) : "");
+        }};
+}
+
+// N1xN2xN3, each from 1 to max_side, or none.
+value_rule volume_lattice() {
+    const std::string each = from_to(1, max_side);
+    return {"N1xN2xN3 with each from " + each + ", or none", "each " + each,
+            [](option_target &t, const std::string &value) {
+                if (value == "none") {
+                    t.options.slices = 0;
+                    return true;
+                }
+                const std::size_t second = value.rfind('x');
+                const auto side = [](const std::string &text) {
+                    const auto n = parse_int(text);
+                    return n && *n >= 1 && *n <= max_side ? n : std::nullopt;
+                };
+                if (second == std::string::npos) {
+                    return false;
+                }
+                const auto plane = parse_pair<int>(value.substr(0, second), 'x', side);
+                const auto slices = side(value.substr(second + 1));
+                if (!plane || !slices) {
+                    return false;
+                }
+                std::tie(t.options.width, t.options.height) = *plane;
+                t.options.slices = *slices;
+                return true;
+            },
+            [](const render_options &o) {
+                return o.slices == 0 ? std::string("none")
+                                     : std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                           "x" + std::to_string(o.slices);
+            }};
+}
+
+value_rule volume_value_type() {
+    return {one_of({"float32", "float64"}), "",
+            [](option_target &t, const std::string &value) {
+                if (value != "float32" && value != "float64") {
+                    return false;
+                }
+                t.options.volume_type = value == "float32" ? npy_type::float32 : npy_type::float64;
+                return true;
+            },
+            [](const render_options &o) {
+                return std::string(o.volume_type == npy_type::float32 ? "float32" : "float64");
+            }};
+}
+
+// The rate c of a film's last frame.
+value_rule last_c() {
+    return {"a finite number", "",
+            [](option_target &t, const std::string &value) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.c_to = *c;
+                t.options.c_to_given = true;
+                return true;
+            },
+            nullptr};
+}
+
 // A rate sequence as a text (engine/sequence_text.h): the view keeps its letters, in capitals,
 // and the text itself where it is not the letters written out.
 value_rule sequence_text_rule() {
@@ -692,6 +784,50 @@ std::string colouring_error(const option_target &target) {
     return colour_from_error(o);
 }
 
+// The checks of --volume against the other options, once all are read; an error or an empty
+// string. A volume holds exponents at its lattice's points: nothing that makes or colours an
+// image's pixels goes with it.
+std::string volume_error(const option_target &target) {
+    const render_options &o = target.options;
+    if (o.slices == 0) {
+        if (o.c_range) {
+            return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
+                   "has one c";
+        }
+        // An image's stored view names the default, which changes nothing.
+        if (o.volume_type != render_options{}.volume_type) {
+            return "--exponent-type goes with --volume";
+        }
+        return {};
+    }
+    if (!o.c_range) {
+        return "--volume needs --c C_MIN:C_MAX, the range of its slices of c";
+    }
+    if (o.supersample > 1) {
+        return "--volume holds the exponents at its lattice's points, which --supersample would "
+               "average: use --supersample 1";
+    }
+    if (o.frames > 0 || o.to_given || o.c_to_given || o.frame >= 0) {
+        return "--volume writes one array: it cannot go with --frames, --to, --c-to or --frame";
+    }
+    if (!o.exponents.empty() || !o.colour_from.empty()) {
+        return std::string("--volume writes the exponents to OUTPUT: ") +
+               (o.exponents.empty() ? "--colour-from" : "--exponents") + " cannot go with it";
+    }
+    if (target.format_given) {
+        return "--format: --volume writes a NumPy array, to an OUTPUT ending in .npy or -";
+    }
+    if (o.output != "-" && !npy_name(o.output)) {
+        return "--volume writes a NumPy array: OUTPUT " + quoted(o.output, quoted_name_limit) +
+               " must end in .npy, or be -";
+    }
+    if (o.band_count > o.slices) {
+        return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.slices) +
+               " slices: N must be at most the volume's slices";
+    }
+    return {};
+}
+
 // The checks between options, once all are read; an error or an empty string.
 std::string view_error(const render_options &o) {
     if (o.band_count > o.height) {
@@ -699,13 +835,16 @@ std::string view_error(const render_options &o) {
                " rows: N must be at most the image height";
     }
     if (o.frames == 0) {
-        if (o.to_given || o.frame >= 0) {
-            return std::string(o.to_given ? "--to" : "--frame") + " goes with --frames";
+        if (o.to_given || o.c_to_given || o.frame >= 0) {
+            return std::string(o.to_given     ? "--to"
+                               : o.c_to_given ? "--c-to"
+                                              : "--frame") +
+                   " goes with --frames";
         }
         return exponents_error(o);
     }
-    if (!o.to_given) {
-        return "--frames needs --to, the region of its last frame";
+    if (!o.to_given && !o.c_to_given) {
+        return "--frames needs --to, the region of its last frame, or --c-to, its rate c";
     }
     if (o.frame >= o.frames) {
         return "--frame: expected a frame of the " + std::to_string(o.frames) + ", 0 to " +
@@ -741,8 +880,8 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
         {"--c", "C",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
-         "{default}); clamped as --b's ends are",
-         "Kestrova c", real_number(false, &lyap_view::c), true},
+         "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume",
+         "Kestrova c", rate_c(), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
@@ -816,12 +955,17 @@ const std::vector<render_option> &render_option_table() {
          "OUTPUT, in any order: every band of one view, each once",
          nullptr, stitch_output()},
         {"--frames", "F",
-         "render a zoom film of F frames ({limits}) from the view to the region\n"
-         "of --to, the centre moving linearly and the size shrinking geometrically;\n"
+         "render a film of F frames ({limits}) from the view to the region of\n"
+         "--to, the centre moving linearly and the size shrinking geometrically,\n"
+         "or through c to --c-to, or both;\n"
          "OUTPUT holds the frame number, from 0, as %d or %05d: film-%05d.png",
          nullptr, whole_number(1, max_frames, false, &render_options::frames)},
         {"--to", "REGION", "the region of the last frame of --frames, as A_MIN:A_MAX,B_MIN:B_MAX",
          nullptr, target_region()},
+        {"--c-to", "C",
+         "the rate c of the last frame of --frames, c moving linearly: frame i of F\n"
+         "at c + i / (F - 1) x (C - c); with or without --to",
+         nullptr, last_c()},
         {"--frame", "I", "render only frame I of --frames, from 0", nullptr,
          whole_number(0, max_frames - 1, false, &render_options::frame)},
         {"--exponents", "FILE",
@@ -835,6 +979,17 @@ const std::vector<render_option> &render_option_table() {
          "--band the band's rows of it; needs a gradient, and --supersample 1\n"
          "(equalise still renders its small lattice of samples)",
          nullptr, file_name(&render_options::colour_from)},
+        {"--volume", "N1xN2xN3",
+         "write the exponent at every point of a lattice of N1 columns of a,\n"
+         "N2 rows of b and N3 slices of c ({limits}) to OUTPUT, a NumPy .npy array\n"
+         "of shape (N3, N2, N1) in C order, NaN where the exponent is not a number;\n"
+         "needs --c C_MIN:C_MAX: slice k at c = C_MIN + dc + ... + dc (k times),\n"
+         "dc = (C_MAX - C_MIN) / N3, each slice the exponents of --threads 1 at\n"
+         "that c; --band I/N writes slices, for --stitch",
+         "Kestrova volume", volume_lattice(), true},
+        {"--exponent-type", "T",
+         "the type of --volume's values, float32 or float64 (default {default})",
+         "Kestrova exponent type", volume_value_type(), true},
         {"--scan", "",
          "rank candidates into OUTPUT, a CSV table: every pattern of A and B up\n"
          "to --scan-length taken once under rotation, or the sequences of\n"
@@ -939,7 +1094,11 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     if (o.stitch) {
         outcome.error = stitch_error(target, operands);
-        if (outcome.error.empty()) {
+        if (outcome.error.empty() && stitches_volume(o)) {
+            if (target.format_given) {
+                outcome.error = "--format: the bands are a volume's, a NumPy array";
+            }
+        } else if (outcome.error.empty()) {
             outcome.error = format_error(target);
         }
         return outcome;
@@ -954,7 +1113,13 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         return outcome;
     }
     o.output = operands.front();
-    outcome.error = format_error(target);
+    outcome.error = volume_error(target);
+    if (o.slices > 0) {
+        return outcome;
+    }
+    if (outcome.error.empty()) {
+        outcome.error = format_error(target);
+    }
     if (outcome.error.empty()) {
         outcome.error = colouring_error(target);
     }
@@ -972,11 +1137,20 @@ const render_option *find_render_option(const std::string &name) {
     return nullptr;
 }
 
+bool npy_name(const std::string &name) { return ends_with_ignoring_case(name, ".npy"); }
+
+bool stitches_volume(const render_options &options) {
+    return npy_name(options.output) ||
+           (options.output == "-" && !options.bands.empty() && npy_name(options.bands.front()));
+}
+
 std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;
     std::string usage = R"(Usage: kestrova-render [options] OUTPUT
        kestrova-render --stitch OUTPUT BAND.png...
+       kestrova-render --volume N1xN2xN3 --c C_MIN:C_MAX [options] OUTPUT.npy
+       kestrova-render --stitch OUTPUT.npy BAND.npy...
        kestrova-render --scan [options] OUTPUT.csv
        kestrova-render --scan-merge TABLE.csv... OUTPUT.csv
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
@@ -1003,11 +1177,12 @@ symbolic link is followed to its target, and a FIFO or a device is written into 
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
 failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
-end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
-IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape, bands
-that do not make one image, a bad --scan-list line or a table that --scan-merge cannot take,
-129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
-their rate and the time left are shown while a render runs.
+end; a volume larger than the room on its disk; not enough memory), 2 bad arguments, an
+--exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that is not a
+float64 .npy array of the image's shape, bands that do not make one image or one volume, a
+bad --scan-list line or a table that --scan-merge cannot take, 129, 130 or 143 stopped by
+SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done, their rate and the time left are
+shown while a render runs (a volume's slices).
 )";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/lyap_view.h"
+#include "tools/npy_writer.h"
 
 enum class image_format { png, pgm };
 
@@ -52,6 +53,16 @@ struct render_options {
     rate_region to;
     bool to_given = false;
     int frame = -1;
+    // The rate c of a film's last frame (--c-to), when c_to_given: the frames move c linearly.
+    double c_to = 3.0;
+    bool c_to_given = false;
+    // --volume: the exponents at every point of a lattice of width columns of a, height rows of b
+    // and `slices` slices of c, from view.c up to c_max (--c C_MIN:C_MAX, which sets c_range),
+    // written to OUTPUT as a NumPy array of `volume_type`; 0 slices for an image.
+    int slices = 0;
+    double c_max = 3.0;
+    bool c_range = false;
+    npy_type volume_type = npy_type::float32;
     // Where the pixels' exponents go as a NumPy array, or empty.
     std::string exponents;
     // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
@@ -146,6 +157,13 @@ const std::vector<render_option> &render_option_table();
 // The table's option with that name ("--size"), or null: its rule is the one check of a value,
 // for the program's fields too.
 const render_option *find_render_option(const std::string &name);
+
+// Whether a file name is that of a NumPy array: it ends in .npy, in any case.
+bool npy_name(const std::string &name);
+
+// Whether --stitch joins a volume's bands, not an image's: OUTPUT is a NumPy array's name, or
+// it is - and the first band is.
+bool stitches_volume(const render_options &options);
 
 // The text of --help.
 std::string render_usage();

@@ -153,8 +153,12 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
          "--b: expected MIN:MAX, two finite numbers, MIN not above MAX, got '4'",
          "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
         {{"--c", "inf"},
-         "--c: expected a finite number, got 'inf'",
+         "--c: expected a finite number, or C_MIN:C_MAX for --volume, two finite numbers, C_MIN "
+         "not above C_MAX, got 'inf'",
          "  --c C              rate c of the sequence's C-steps, the same at every pixel (default"},
+        {{"--volume", "8x8x0"},
+         "--volume: expected N1xN2xN3 with each from 1 to 65536, or none, got '8x8x0'",
+         "  --volume N1xN2xN3  write the exponent at every point of a lattice of N1 columns of a,"},
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
