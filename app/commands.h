@@ -40,6 +40,11 @@ inline constexpr std::uint32_t MSG_SHOW_COLOURS = 0x4b636f6c;   // 'Kcol': the C
 inline constexpr std::uint32_t MSG_FIT_TO_WINDOW = 0x4b666974;  // 'Kfit'
 inline constexpr std::uint32_t MSG_FULL_SCREEN = 0x4b66756c;    // 'Kful'
 inline constexpr std::uint32_t MSG_SHOW_CONTROLS = 0x4b63746c;  // 'Kctl': the Lyap controls
+// View > Go To... and Iterations > Other..., which open the Go To dialog at its first field and at
+// its iterations; the dialog sends MSG_GO_TO_ENTERED when OK takes its fields.
+inline constexpr std::uint32_t MSG_GO_TO = 0x4b67746f;             // 'Kgto'
+inline constexpr std::uint32_t MSG_GO_TO_ITERATIONS = 0x4b677469;  // 'Kgti'
+inline constexpr std::uint32_t MSG_GO_TO_ENTERED = 0x4b677465;     // 'Kgte'
 // The Sequence menu: a preset's code minus MSG_SEQUENCE_PRESET_0 is its place in
 // sequence_presets(). The panel's fields send MSG_SEQUENCE_ENTERED and MSG_WARM_UP_ENTERED
 // (view/show_bit.h), the Colours window MSG_COLOURING_EDITED and MSG_COLOURING_SET

@@ -10,6 +10,8 @@
 
 #include "app/about.h"
 #include "app/commands.h"
+#include "app/go_to_fields.h"
+#include "app/go_to_window.h"
 #include "app/save_progress.h"
 #include "app/sequence_presets.h"
 #include "app/stop_signals.h"
@@ -59,9 +61,17 @@ constexpr menu_entry palette_items[] = {
 };
 
 constexpr menu_entry iteration_items[] = {
-    {"2", MSG_ITER_2},     {"4", MSG_ITER_4},     {"8", MSG_ITER_8},     {"16", MSG_ITER_16},
-    {"32", MSG_ITER_32},   {"64", MSG_ITER_64},   {"128", MSG_ITER_128}, {"256", MSG_ITER_256},
-    {"384", MSG_ITER_384}, {"512", MSG_ITER_512},
+    {"2", MSG_ITER_2},
+    {"4", MSG_ITER_4},
+    {"8", MSG_ITER_8},
+    {"16", MSG_ITER_16},
+    {"32", MSG_ITER_32},
+    {"64", MSG_ITER_64},
+    {"128", MSG_ITER_128},
+    {"256", MSG_ITER_256},
+    {"384", MSG_ITER_384},
+    {"512", MSG_ITER_512},
+    {"Other\u2026", MSG_GO_TO_ITERATIONS},
 };
 
 constexpr menu_entry type_items[] = {{"Lyapunov Space", MSG_TYPE_LYAPUNOV}};
@@ -72,6 +82,7 @@ constexpr menu_entry view_items[] = {
     {"Forward", MSG_FORWARD, B_RIGHT_ARROW, B_COMMAND_KEY},
     {"Fit to Window", MSG_FIT_TO_WINDOW, 'f', B_CONTROL_KEY},
     {"Full Screen", MSG_FULL_SCREEN, static_cast<char>(B_F11_KEY)},
+    {"Go To\u2026", MSG_GO_TO, 'g', B_CONTROL_KEY},
 };
 
 constexpr menu_entry window_items[] = {
@@ -169,6 +180,13 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
         update_history_items();
     };
 
+    // The dialog takes the menus' shortcuts too: Ctrl+G held as it opens goes on opening it,
+    // rather than typing into its field.
+    go_to_ = new go_to_window(this);
+    go_to_->Lock();
+    share_shortcuts(*bar, *go_to_, *this);
+    go_to_->Unlock();
+
     save_panel_ = std::make_unique<BFilePanel>(B_SAVE_PANEL, this);
     save_panel_->SetSaveText(image_name);
     save_panel_->SetSaveExtension(".png");
@@ -191,7 +209,8 @@ TMainWindow::TMainWindow(BRect frame, const char *title, window_type type, std::
     Unlock();
 }
 
-TMainWindow::~TMainWindow() = default;
+// The dialog outlives the window, as the panel does: from now on OK sends nothing.
+TMainWindow::~TMainWindow() { go_to_->set_target(nullptr); }
 
 void TMainWindow::set_fit(bool on) {
     fit_item_->SetMarked(on);
@@ -318,6 +337,16 @@ void TMainWindow::MessageReceived(BMessage *message) {
             if (!IsFullScreen()) set_fit(true);
             SetFullScreen(!IsFullScreen());
             break;
+        case MSG_GO_TO:
+        case MSG_GO_TO_ITERATIONS:
+            // A pick of Other... marks it in the radio menu: the marks go back to the view's.
+            mark_menus(view->current_view());
+            go_to_->open(view->current_view(), size_x, size_y,
+                         what == MSG_GO_TO ? go_to_field::a_min : go_to_field::iterations);
+            break;
+        case MSG_GO_TO_ENTERED:
+            go_to(go_to_->entered());
+            break;
         case MSG_SHOW_CONTROLS: {
             BWindow &panel = *view->control_window;
             panel.Lock();
@@ -430,6 +459,26 @@ void TMainWindow::open_image(const std::string &path) {
     // The image keeps no skew terms: the next zoom moves Morph and First X as the start-up
     // view's do.
     view->show_view(parsed.options.view);
+    region_changed(before);
+}
+
+void TMainWindow::go_to(const go_to_texts &texts) {
+    const lyap_view before = view->current_view();
+    // Read again against the view and size of now, which may have changed while the dialog was
+    // open.
+    const go_to_reading reading = read_go_to(texts, before, size_x, size_y);
+    if (!reading.view) {
+        for (std::size_t i = 0; i < go_to_field_count; ++i) {
+            if (reading.reasons[i].empty()) continue;
+            warn("Go To: " + std::string(go_to_field_label(static_cast<go_to_field>(i))) + ": " +
+                 reading.reasons[i]);
+            break;
+        }
+        return;
+    }
+    // OK on the view shown computes nothing again.
+    if (*reading.view == before) return;
+    view->show_view(*reading.view);
     region_changed(before);
 }
 

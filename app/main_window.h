@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/go_to_fields.h"
 #include "app/view_history.h"
 #include "platform/interface/geometry.h"
 #include "platform/interface/window.h"
@@ -15,6 +16,7 @@ class BMenu;
 class BMenuItem;
 class BMessage;
 class TShowBit;
+class go_to_window;
 struct render_options;
 struct sequence_preset;
 
@@ -48,6 +50,9 @@ class TMainWindow : public BWindow {
     // Shows the view stored in the image at path, as a step of the history; an alert says why
     // when the image holds none, and the view stays as it was.
     void open_image(const std::string &path);
+    // Shows the view the Go To dialog's texts give, as a step of the history; an alert says why
+    // when they give none at the image's size now.
+    void go_to(const go_to_texts &texts);
     // Marks the shown view's palette and iterations in their menus.
     void mark_menus(const lyap_view &shown);
     void region_changed(const lyap_view &before);
@@ -71,6 +76,8 @@ class TMainWindow : public BWindow {
     BMenuItem *forward_item_ = nullptr;
     BMenuItem *fit_item_ = nullptr;
     view_history history_{lyap_view{}};
+    // The Go To dialog, hidden until View > Go To... or Iterations > Other... brings it up.
+    go_to_window *go_to_ = nullptr;
     std::unique_ptr<BFilePanel> save_panel_;
     std::unique_ptr<BFilePanel> open_panel_;
     // The view shown when a drag in the Colours window began, until its release.

@@ -38,7 +38,8 @@ bool names_font_library(const std::string &header) {
 TEST(Includes, SdlAndFreeTypeStayInTheirOwnDirectories) {
     const fs::path root = KESTROVA_SOURCE_DIR;
     int files = 0;
-    for (const char *top : {"app", "engine", "platform", "tools", "view", "tests", "bench"}) {
+    for (const char *top :
+         {"app", "engine", "platform", "tools", "view", "space", "tests", "bench"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto &entry : fs::recursive_directory_iterator(root / top)) {
             const std::string ext = entry.path().extension().string();
@@ -96,7 +97,7 @@ std::string ours(const std::string &header) {
     const std::string name = header.substr(1, close == std::string::npos ? close : close - 1);
     if (header[0] == '"') return name;
     for (const char *top :
-         {"app/", "bench/", "engine/", "fuzz/", "platform/", "tests/", "tools/", "view/"})
+         {"app/", "bench/", "engine/", "fuzz/", "platform/", "space/", "tests/", "tools/", "view/"})
         if (name.starts_with(top)) return name;
     return {};
 }
@@ -108,7 +109,7 @@ TEST(Includes, EachFolderIncludesOnlyWhatTheDesignTableAllows) {
     ASSERT_TRUE(table.contains("tools")) << "the include table has no rows for our own folders";
     int checked = 0;
     std::map<std::string, std::set<std::string>> used;
-    for (const char *top : {"app", "engine", "platform", "tools", "view", "bench"}) {
+    for (const char *top : {"app", "engine", "platform", "tools", "view", "space", "bench"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto &entry : fs::recursive_directory_iterator(root / top)) {
             const std::string ext = entry.path().extension().string();
