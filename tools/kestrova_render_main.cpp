@@ -23,6 +23,7 @@
 #include "tools/render.h"
 #include "tools/render_image.h"
 #include "tools/render_options.h"
+#include "tools/space_render.h"
 #include "tools/stitch.h"
 #include "tools/view_parameters.h"
 
@@ -155,7 +156,17 @@ int render_to_output(const render_options &o, progress_line *progress) {
     }
     render_failure failure;
     try {
-        if (progress != nullptr) {
+        if (o.space != space_output::none) {
+            row_progress shown;
+            std::optional<end_of_render> ended;
+            if (progress != nullptr) {
+                shown = [progress](int done, int rows) { (*progress)(done, rows); };
+                ended.emplace(*progress);
+            }
+            failure = o.space == space_output::picture
+                          ? render_space_picture(o, out.stream(), shown)
+                          : write_space_mesh(o, out.stream(), shown);
+        } else if (progress != nullptr) {
             const end_of_render ended{*progress};
             failure = render_image(
                 o, out.stream(), numbers ? numbers->stream() : nullptr,

@@ -19,6 +19,7 @@
 #include "tools/film.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
+#include "tools/space_render.h"
 
 namespace {
 
@@ -392,6 +393,93 @@ value_rule output_format() {
             nullptr};
 }
 
+// C, the rate of the C-steps, or C_MIN:C_MAX, the rates c of the three-rate space's box.
+value_rule rate_c() {
+    return {"C or C_MIN:C_MAX, finite numbers, C_MIN below C_MAX", "",
+            [](option_target &t, const std::string &value) {
+                if (value.find(':') == std::string::npos) {
+                    const auto c = parse_real(value);
+                    if (!c) {
+                        return false;
+                    }
+                    t.options.view.c = *c;
+                    t.options.c_range = false;
+                    return true;
+                }
+                const auto range = parse_pair<double>(value, ':', parse_real);
+                if (!range || !(range->first < range->second)) {
+                    return false;
+                }
+                std::tie(t.options.c_min, t.options.c_max) = *range;
+                t.options.c_range = true;
+                return true;
+            },
+            [](const render_options &o) {
+                return o.c_range ? number(o.c_min) + ":" + number(o.c_max) : number(o.view.c);
+            }};
+}
+
+// N1xN2xN3, the nodes of a volume along a, b and c.
+value_rule volume_nodes() {
+    return {"N1xN2xN3 with each N from 2 to 8192", "each 2 to 8192",
+            [](option_target &t, const std::string &value) {
+                const std::size_t first = value.find('x');
+                const std::size_t second =
+                    first == std::string::npos ? first : value.find('x', first + 1);
+                if (second == std::string::npos) {
+                    return false;
+                }
+                const std::string sides[3] = {value.substr(0, first),
+                                              value.substr(first + 1, second - first - 1),
+                                              value.substr(second + 1)};
+                int nodes[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    const auto n = parse_int(sides[axis]);
+                    if (!n || *n < 2 || *n > 8192) {
+                        return false;
+                    }
+                    nodes[axis] = *n;
+                }
+                std::copy(nodes, nodes + 3, t.options.volume);
+                return true;
+            },
+            [](const render_options &o) {
+                return std::to_string(o.volume[0]) + "x" + std::to_string(o.volume[1]) + "x" +
+                       std::to_string(o.volume[2]);
+            }};
+}
+
+// A finite number of the picture's settings.
+value_rule picture_number(double picture_settings::*member) {
+    return {"a finite number", "",
+            [=](option_target &t, const std::string &value) {
+                const auto v = parse_real(value);
+                if (!v) {
+                    return false;
+                }
+                t.options.picture.*member = *v;
+                return true;
+            },
+            [=](const render_options &o) { return number(o.picture.*member); }};
+}
+
+// AZ:EL, the light's direction in degrees.
+value_rule light_direction() {
+    return {"AZ:EL, two finite numbers of degrees", "",
+            [](option_target &t, const std::string &value) {
+                const auto angles = parse_pair<double>(value, ':', parse_real);
+                if (!angles) {
+                    return false;
+                }
+                std::tie(t.options.picture.light_azimuth, t.options.picture.light_elevation) =
+                    *angles;
+                return true;
+            },
+            [](const render_options &o) {
+                return number(o.picture.light_azimuth) + ":" + number(o.picture.light_elevation);
+            }};
+}
+
 // An option without a value, which sets what `set` sets.
 value_rule flag(void (*set)(render_options &)) {
     return {"", "",
@@ -431,6 +519,10 @@ std::string apply_stored(option_target &target, const view_loader &load, const s
             target.options.slots = name == "--slots";
             continue;
         }
+        if (name == "--render3d") {
+            target.options.space = space_output::picture;
+            continue;
+        }
         const render_option *option = find_option(name);
         if (option == nullptr || option->syntax.empty() || !option->rule.read) {
             continue;
@@ -457,6 +549,21 @@ std::string replaced(std::string text, const std::string &name, const std::strin
 // the image; an error or an empty string.
 std::string format_error(option_target &target) {
     render_options &o = target.options;
+    if (o.space == space_output::mesh) {
+        if (target.format_given) {
+            return "--mesh writes PLY or STL, as OUTPUT's extension says: --format cannot go with "
+                   "it";
+        }
+        if (ends_with_ignoring_case(o.output, ".ply")) {
+            o.format = image_format::ply;
+        } else if (ends_with_ignoring_case(o.output, ".stl")) {
+            o.format = image_format::stl;
+        } else {
+            return "--mesh: OUTPUT " + quoted(o.output, quoted_name_limit) +
+                   " must end in .ply or .stl, the mesh's format";
+        }
+        return {};
+    }
     if (!target.format_given) {
         if (o.output == "-" || ends_with_ignoring_case(o.output, ".png")) {
             o.format = image_format::png;
@@ -470,6 +577,9 @@ std::string format_error(option_target &target) {
     if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1 &&
         o.view.colours.is_default()) {
         return "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
+    }
+    if (o.format == image_format::pgm && o.space == space_output::picture) {
+        return "--render3d draws in colour: use --format png";
     }
     if (o.format == image_format::pgm && o.band_count > 1) {
         return "--band writes PNG, which keeps the band's place: use --format png with it";
@@ -611,6 +721,67 @@ std::string colouring_error(const option_target &target) {
     return colour_from_error(o);
 }
 
+// The checks of --render3d and --mesh, and of the options that only they take; an error or an
+// empty string.
+std::string space_error(const option_target &target) {
+    const render_options &o = target.options;
+    // A value at its default changes nothing, as in the options of a band's stored view.
+    const render_options defaults;
+    if (o.space == space_output::none) {
+        for (const char *name : {"--volume", "--threshold", "--azimuth", "--elevation",
+                                 "--distance", "--fov", "--light"}) {
+            const value_rule &rule = find_option(name)->rule;
+            if (rule.value_of(o) != rule.value_of(defaults)) {
+                return std::string(name) + " goes with --render3d or --mesh";
+            }
+        }
+        if (o.vertex_colours) {
+            return "--vertex-colours goes with --mesh";
+        }
+        if (o.c_range) {
+            return "--c: a range C_MIN:C_MAX goes with --render3d or --mesh; an image takes one c";
+        }
+        return {};
+    }
+    const std::string what = o.space == space_output::picture ? "--render3d" : "--mesh";
+    if (!o.c_range && o.view.c != lyap_view{}.c) {
+        return what + " draws the rates c over a range: give --c C_MIN:C_MAX";
+    }
+    if (!(o.view.a_min < o.view.a_max && o.view.b_min < o.view.b_max)) {
+        return what + " needs a box: --a and --b with each MIN below its MAX";
+    }
+    if (o.slots || !o.exponents.empty() || !o.colour_from.empty()) {
+        return what + " draws no slots or exponents: --slots, --exponents and --colour-from " +
+               "cannot go with it";
+    }
+    if (o.space == space_output::mesh) {
+        for (const auto &[name, refused] :
+             {std::pair{"--band", o.band_count > 1}, std::pair{"--supersample", o.supersample > 1},
+              std::pair{"--frames", o.frames > 0}}) {
+            if (refused) {
+                return std::string(name) + " cannot go with --mesh, which writes one whole mesh";
+            }
+        }
+        if (o.vertex_colours && o.format == image_format::stl) {
+            return "--vertex-colours: an STL file holds no colours: write a .ply";
+        }
+    } else {
+        const value_rule &volume = find_option("--volume")->rule;
+        if (volume.value_of(o) != volume.value_of(defaults) || o.vertex_colours) {
+            return std::string(o.vertex_colours ? "--vertex-colours" : "--volume") +
+                   " goes with --mesh: --render3d marches the field itself";
+        }
+        if (o.to_given) {
+            return "--to goes with a zoom film: --render3d's --frames turn the camera round the "
+                   "box";
+        }
+    }
+    if (const std::string problem = space_problem(o); !problem.empty()) {
+        return what + ": " + problem;
+    }
+    return {};
+}
+
 // The checks between options, once all are read; an error or an empty string.
 std::string view_error(const render_options &o) {
     if (o.band_count > o.height) {
@@ -623,7 +794,7 @@ std::string view_error(const render_options &o) {
         }
         return exponents_error(o);
     }
-    if (!o.to_given) {
+    if (!o.to_given && o.space != space_output::picture) {
         return "--frames needs --to, the region of its last frame";
     }
     if (o.frame >= o.frames) {
@@ -658,10 +829,11 @@ const std::vector<render_option> &render_option_table() {
          "as in the program, a MIN below 1e-307 becomes 1e-307 and a MAX above 8\n"
          "becomes 8; the other end stays as given, even beyond the clamped one",
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
-        {"--c", "C",
+        {"--c", "C|C_MIN:C_MAX",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
-         "{default}); clamped as --b's ends are",
-         "Kestrova c", real_number(false, &lyap_view::c), true},
+         "{default}); clamped as --b's ends are; C_MIN:C_MAX, the rates c of\n"
+         "--render3d's and --mesh's box (2:4 unless given)",
+         "Kestrova c", rate_c(), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
@@ -750,6 +922,41 @@ const std::vector<render_option> &render_option_table() {
          "--band the band's rows of it; needs a gradient, and --supersample 1\n"
          "(equalise still renders its small lattice of samples)",
          nullptr, file_name(&render_options::colour_from)},
+        {"--render3d", "",
+         "draw the three-rate space instead: the solid where the exponent lies\n"
+         "below --threshold over a from --a, b from --b and c from --c, seen from\n"
+         "the camera and lit by the light below, chaos transparent; a PNG of --size,\n"
+         "with --supersample, --band and, as a turntable round the box, --frames",
+         nullptr, flag([](render_options &o) { o.space = space_output::picture; })},
+        {"--mesh", "",
+         "write the solid's surface instead, as a closed mesh, to OUTPUT, a binary\n"
+         "PLY (.ply) or STL (.stl) file: the volume of --volume over the box,\n"
+         "marched by tetrahedra, normals from the field's gradient",
+         nullptr, flag([](render_options &o) { o.space = space_output::mesh; })},
+        {"--volume", "N1xN2xN3",
+         "the nodes of --mesh's volume along a, b and c, {limits},\n"
+         "the box's ends among them (default {default})",
+         nullptr, volume_nodes()},
+        {"--vertex-colours", "",
+         "give a PLY mesh's vertices the colour the view's colouring gives the\n"
+         "exponent inside the surface beside them",
+         nullptr, flag([](render_options &o) { o.vertex_colours = true; })},
+        {"--threshold", "T", "the solid is where the exponent lies below T (default {default})",
+         "Kestrova threshold", picture_number(&picture_settings::threshold), true},
+        {"--azimuth", "A",
+         "the camera's direction from the box's centre, degrees about the c axis\n"
+         "from a towards b (default {default})",
+         "Kestrova azimuth", picture_number(&picture_settings::azimuth), true},
+        {"--elevation", "E", "the camera's height above the a-b plane, degrees (default {default})",
+         "Kestrova elevation", picture_number(&picture_settings::elevation), true},
+        {"--distance", "D",
+         "the camera's distance from the box's centre in half-diagonals of the\n"
+         "box, above 0 up to 1e6 (default {default})",
+         "Kestrova distance", picture_number(&picture_settings::distance), true},
+        {"--fov", "F", "the picture's height in degrees of view, 0 to 180 (default {default})",
+         "Kestrova field of view", picture_number(&picture_settings::field_of_view), true},
+        {"--light", "AZ:EL", "the direction towards the light, as the camera's (default {default})",
+         "Kestrova light", light_direction(), true},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -839,6 +1046,9 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     outcome.error = format_error(target);
     if (outcome.error.empty()) {
         outcome.error = colouring_error(target);
+    }
+    if (outcome.error.empty()) {
+        outcome.error = space_error(target);
     }
     if (outcome.error.empty()) {
         outcome.error = view_error(o);

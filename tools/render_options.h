@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "engine/lyap_view.h"
+#include "space/ray_picture.h"
 
-enum class image_format { png, pgm };
+enum class image_format { png, pgm, ply, stl };
+
+// What is drawn of the three-rate space (a, b, c) instead of a 2-D image: nothing, a lit picture
+// of its solid (--render3d), or the solid's surface as a mesh (--mesh).
+enum class space_output { none, picture, mesh };
 
 // The rates of a region: the target of a zoom film.
 struct rate_region {
@@ -17,6 +22,15 @@ struct rate_region {
     double b_min = 0.0;
     double b_max = 0.0;
 };
+
+// The threshold, camera and light of the three-rate space as kestrova-render draws it by default:
+// the picture's, with the surface at lambda = -0.75, inside the ordered region, where the
+// pattern's fins stand apart; at 0 the box's faces are mostly solid and hide them.
+inline picture_settings default_space_picture() {
+    picture_settings settings;
+    settings.threshold = -0.75;
+    return settings;
+}
 
 // One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
@@ -40,6 +54,17 @@ struct render_options {
     // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
     // instead of rendering them, or empty.
     std::string colour_from;
+    // The three-rate space: what is drawn of it, the rates c of its box (the view's c alone
+    // unless --c gave a range), the nodes of --mesh's volume along a, b and c, the vertices'
+    // colours, and the threshold, camera and light of --render3d (picture's box and size are set
+    // from the view and the image when it is drawn).
+    space_output space = space_output::none;
+    bool c_range = false;
+    double c_min = 2.0;
+    double c_max = 4.0;
+    int volume[3] = {64, 64, 64};
+    bool vertex_colours = false;
+    picture_settings picture = default_space_picture();
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;

@@ -1,0 +1,180 @@
+// The three-rate space's picture and mesh: the field of the view's exponents sampled on threads,
+// rows of the picture and slices of the volume written as they are done.
+#include "tools/space_render.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/colour_painter.h"
+#include "engine/jfractal.h"
+#include "space/lyapunov_field.h"
+#include "space/mesh_writers.h"
+#include "space/surface_mesher.h"
+#include "tools/image_writers.h"
+#include "tools/view_parameters.h"
+
+namespace {
+
+// Runs work(0) to work(count - 1) on `threads` threads, this one among them, each item once.
+template <typename Work>
+void on_threads(int threads, int count, const Work &work) {
+    std::atomic<int> next{0};
+    const auto run = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < std::min(threads, count); ++t) {
+            pool.emplace_back(run);
+        }
+    } catch (...) {
+        // The system refused a thread: the ones started finish the items before it goes.
+        for (std::thread &thread : pool) {
+            thread.join();
+        }
+        throw;
+    }
+    run();
+    for (std::thread &thread : pool) {
+        thread.join();
+    }
+}
+
+// The clamps of a pass: no rate below the floor of rates, none above 8.
+void clamp_range(double &low, double &high) {
+    const double floor_value = JFRACTAL().floor_value;
+    low = std::max(low, floor_value);
+    high = std::min(high, 8.0);
+}
+
+}  // namespace
+
+space_box box_of(const render_options &o) {
+    space_box box{o.view.a_min, o.view.a_max, o.view.b_min, o.view.b_max, o.c_min, o.c_max};
+    clamp_range(box.a_min, box.a_max);
+    clamp_range(box.b_min, box.b_max);
+    clamp_range(box.c_min, box.c_max);
+    return box;
+}
+
+picture_settings picture_of(const render_options &o) {
+    picture_settings s = o.picture;
+    s.box = box_of(o);
+    s.width = o.width;
+    s.height = o.height;
+    s.supersampling = o.supersample;
+    return s;
+}
+
+volume_grid grid_of(const render_options &o) {
+    const space_box box = box_of(o);
+    return {even_rates(box.a_min, box.a_max, o.volume[0]),
+            even_rates(box.b_min, box.b_max, o.volume[1]),
+            even_rates(box.c_min, box.c_max, o.volume[2])};
+}
+
+std::string space_problem(const render_options &o) {
+    const space_box box = box_of(o);
+    if (!(box.a_min < box.a_max && box.b_min < box.b_max && box.c_min < box.c_max)) {
+        return "the box of rates, clamped to 1e-307 to 8, needs each lower end below its upper "
+               "end";
+    }
+    if (o.space == space_output::picture) {
+        return picture_problem(picture_of(o));
+    }
+    return grid_problem(grid_of(o));
+}
+
+render_failure render_space_picture(const render_options &o, std::FILE *out,
+                                    const row_progress &progress) {
+    const int first = band_start(o.height, o.band, o.band_count);
+    const int end = band_start(o.height, o.band + 1, o.band_count);
+    const lyapunov_field field(o.view);
+    const ray_picture picture(picture_of(o), field);
+    image_row_writer writer(out, true, pixel_layout::rgb, o.width, end - first,
+                            view_text(o, KESTROVA_VERSION), nullptr, o.threads);
+    if (!writer.error().empty()) {
+        return {writer.error()};
+    }
+    // Rows a few per thread at a time, so that each thread has work and the memory stays small.
+    const int chunk = std::max(16, 4 * o.threads);
+    const std::size_t row_bytes = static_cast<std::size_t>(o.width) * 3;
+    std::vector<unsigned char> rows(row_bytes * static_cast<std::size_t>(chunk));
+    for (int start = first; start < end; start += chunk) {
+        const int count = std::min(chunk, end - start);
+        on_threads(o.threads, count, [&](int i) {
+            picture.render_row(start + i, rows.data() + row_bytes * static_cast<std::size_t>(i));
+        });
+        for (int i = 0; i < count; ++i) {
+            if (!writer.write_row(rows.data() + row_bytes * static_cast<std::size_t>(i))) {
+                return {writer.error()};
+            }
+        }
+        if (progress) {
+            progress(start + count - first, end - first);
+        }
+    }
+    if (!writer.finish()) {
+        return {writer.error()};
+    }
+    return {};
+}
+
+render_failure write_space_mesh(const render_options &o, std::FILE *out,
+                                const row_progress &progress) {
+    const volume_grid grid = grid_of(o);
+    const lyapunov_field field(o.view);
+    std::optional<colour_painter> painter;
+    vertex_colour colour;
+    if (o.vertex_colours) {
+        painter.emplace(o.view, o.view.colours.mapping == colour_mapping::equalise
+                                    ? sample_distribution(o.view)
+                                    : exponent_distribution{});
+        colour = [&painter](const mesh_vertex &vertex) {
+            std::array<unsigned char, 3> rgb{};
+            painter->paint_row(nullptr, &vertex.inner_lambda, nullptr, 1, rgb.data());
+            return rgb;
+        };
+    }
+    std::optional<ply_writer> ply;
+    std::optional<stl_writer> stl;
+    mesh_sink *sink = nullptr;
+    if (o.format == image_format::ply) {
+        sink = &ply.emplace(colour);
+    } else {
+        sink = &stl.emplace();
+    }
+    surface_mesher mesher(grid, o.picture.threshold, *sink);
+    const int columns = grid.columns();
+    const int rows = grid.rows();
+    std::vector<double> slice(static_cast<std::size_t>(columns) * rows);
+    for (int k = 0; k < grid.slices(); ++k) {
+        on_threads(o.threads, rows, [&](int j) {
+            const std::vector<double> b(static_cast<std::size_t>(columns), grid.b[j]);
+            const std::vector<double> c(static_cast<std::size_t>(columns), grid.c[k]);
+            field.sample(grid.a.data(), b.data(), c.data(), b.size(),
+                         slice.data() + static_cast<std::size_t>(j) * columns);
+        });
+        mesher.add_slices(slice.data(), 1);
+        if (!mesher.error().empty()) {
+            return {mesher.error()};
+        }
+        if (progress) {
+            progress(k + 1, grid.slices());
+        }
+    }
+    mesher.finish();
+    if (!mesher.error().empty()) {
+        return {mesher.error()};
+    }
+    if (ply ? !ply->finish(out) : !stl->finish(out)) {
+        return {ply ? ply->error() : stl->error()};
+    }
+    return {};
+}

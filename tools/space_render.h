@@ -1,0 +1,36 @@
+// The three-rate space drawn by kestrova-render: a lit picture of its solid (--render3d) and its
+// surface as a mesh (--mesh), on the engine's exponents of points.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "space/ray_picture.h"
+#include "space/volume_grid.h"
+#include "tools/render_image.h"
+#include "tools/render_options.h"
+
+// The box of rates: a from --a, b from --b, c from --c's range, each end clamped as a pass clamps
+// a region's (no rate below 1e-307, none above 8).
+space_box box_of(const render_options &options);
+
+// The picture --render3d draws: the box, the threshold, camera and light, the size and the
+// supersampling of the options.
+picture_settings picture_of(const render_options &options);
+
+// The nodes of --mesh's volume: --volume's counts evenly over the box, its ends among them.
+volume_grid grid_of(const render_options &options);
+
+// Why the options' space cannot be drawn, or an empty string: a box whose clamped ends meet, or
+// what the picture's or the grid's own checks refuse.
+std::string space_problem(const render_options &options);
+
+// Draws the picture, only its band if it has one, on options.threads threads, and writes it as an
+// RGB PNG with the view's text to `out`. The rows of a band are those of the whole picture.
+render_failure render_space_picture(const render_options &options, std::FILE *out,
+                                    const row_progress &progress);
+
+// Writes the surface of the volume, streamed a slice of c at a time, each slice's exponents
+// computed on options.threads threads, to `out` as PLY or STL: the same bytes whatever the threads.
+render_failure write_space_mesh(const render_options &options, std::FILE *out,
+                                const row_progress &progress);
