@@ -134,14 +134,24 @@ render_options frame_options(const render_options &film, int i) {
         // A turntable: the camera goes round the box once, frame 0 at the view's azimuth.
         frame.picture.azimuth = film.picture.azimuth + 360.0 * i / film.frames;
     } else if (i == film.frames - 1 && i > 0) {
-        view.a_min = film.to.a_min;
-        view.a_max = film.to.a_max;
-        view.b_min = film.to.b_min;
-        view.b_max = film.to.b_max;
+        if (film.to_given) {
+            view.a_min = film.to.a_min;
+            view.a_max = film.to.a_max;
+            view.b_min = film.to.b_min;
+            view.b_max = film.to.b_max;
+        }
+        if (film.c_to_given) {
+            view.c = film.c_to;
+        }
     } else if (i > 0) {
         const double t = static_cast<double>(i) / (film.frames - 1);
-        move_range(view.a_min, view.a_max, film.to.a_min, film.to.a_max, t);
-        move_range(view.b_min, view.b_max, film.to.b_min, film.to.b_max, t);
+        if (film.to_given) {
+            move_range(view.a_min, view.a_max, film.to.a_min, film.to.a_max, t);
+            move_range(view.b_min, view.b_max, film.to.b_min, film.to.b_max, t);
+        }
+        if (film.c_to_given) {
+            view.c = film.view.c + t * (film.c_to - film.view.c);
+        }
     }
     frame.output = frame_file(film.output, i);
     if (!film.exponents.empty()) {

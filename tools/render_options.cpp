@@ -2,6 +2,7 @@
 // argument.
 #include "tools/render_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -263,6 +264,98 @@ value_rule stitch_output() {
             nullptr};
 }
 
+// C, or C_MIN:C_MAX, the rates of a volume's slices.
+value_rule rate_c() {
+    return {
+        "a finite number, or C_MIN:C_MAX for --volume, two finite numbers, C_MIN not above "
+        "C_MAX",
+        "",
+        [](option_target &t, const std::string &value) {
+            if (value.find(':') == std::string::npos) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.view.c = *c;
+                t.options.c_max = *c;
+                t.options.c_range = false;
+                return true;
+            }
+            const auto range = parse_pair<double>(value, ':', parse_real);
+            if (!range || !(range->first <= range->second)) {
+                return false;
+            }
+            std::tie(t.options.view.c, t.options.c_max) = *range;
+            t.options.c_range = true;
+            return true;
+        },
+        [](const render_options &o) {
+            return number(o.view.c) + (o.c_range ? ":" + number(o.c_max) : "");
+        }};
+}
+
+// N1xN2xN3, each from 1 to max_side, or none.
+value_rule volume_lattice() {
+    const std::string each = from_to(1, max_side);
+    return {"N1xN2xN3 with each from " + each + ", or none", "each " + each,
+            [](option_target &t, const std::string &value) {
+                if (value == "none") {
+                    t.options.slices = 0;
+                    return true;
+                }
+                const std::size_t second = value.rfind('x');
+                const auto side = [](const std::string &text) {
+                    const auto n = parse_int(text);
+                    return n && *n >= 1 && *n <= max_side ? n : std::nullopt;
+                };
+                if (second == std::string::npos) {
+                    return false;
+                }
+                const auto plane = parse_pair<int>(value.substr(0, second), 'x', side);
+                const auto slices = side(value.substr(second + 1));
+                if (!plane || !slices) {
+                    return false;
+                }
+                std::tie(t.options.width, t.options.height) = *plane;
+                t.options.slices = *slices;
+                return true;
+            },
+            [](const render_options &o) {
+                return o.slices == 0 ? std::string("none")
+                                     : std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                           "x" + std::to_string(o.slices);
+            }};
+}
+
+value_rule volume_value_type() {
+    return {one_of({"float32", "float64"}), "",
+            [](option_target &t, const std::string &value) {
+                if (value != "float32" && value != "float64") {
+                    return false;
+                }
+                t.options.volume_type = value == "float32" ? npy_type::float32 : npy_type::float64;
+                return true;
+            },
+            [](const render_options &o) {
+                return std::string(o.volume_type == npy_type::float32 ? "float32" : "float64");
+            }};
+}
+
+// The rate c of a film's last frame.
+value_rule last_c() {
+    return {"a finite number", "",
+            [](option_target &t, const std::string &value) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.c_to = *c;
+                t.options.c_to_given = true;
+                return true;
+            },
+            nullptr};
+}
+
 // A rate sequence, stored in capitals.
 value_rule letters_a_and_b() {
     const std::string count = from_to(1, lyap_view::max_sequence_length);
@@ -391,62 +484,6 @@ value_rule output_format() {
                 return true;
             },
             nullptr};
-}
-
-// C, the rate of the C-steps, or C_MIN:C_MAX, the rates c of the three-rate space's box.
-value_rule rate_c() {
-    return {"C or C_MIN:C_MAX, finite numbers, C_MIN below C_MAX", "",
-            [](option_target &t, const std::string &value) {
-                if (value.find(':') == std::string::npos) {
-                    const auto c = parse_real(value);
-                    if (!c) {
-                        return false;
-                    }
-                    t.options.view.c = *c;
-                    t.options.c_range = false;
-                    return true;
-                }
-                const auto range = parse_pair<double>(value, ':', parse_real);
-                if (!range || !(range->first < range->second)) {
-                    return false;
-                }
-                std::tie(t.options.c_min, t.options.c_max) = *range;
-                t.options.c_range = true;
-                return true;
-            },
-            [](const render_options &o) {
-                return o.c_range ? number(o.c_min) + ":" + number(o.c_max) : number(o.view.c);
-            }};
-}
-
-// N1xN2xN3, the nodes of a volume along a, b and c.
-value_rule volume_nodes() {
-    return {"N1xN2xN3 with each N from 2 to 8192", "each 2 to 8192",
-            [](option_target &t, const std::string &value) {
-                const std::size_t first = value.find('x');
-                const std::size_t second =
-                    first == std::string::npos ? first : value.find('x', first + 1);
-                if (second == std::string::npos) {
-                    return false;
-                }
-                const std::string sides[3] = {value.substr(0, first),
-                                              value.substr(first + 1, second - first - 1),
-                                              value.substr(second + 1)};
-                int nodes[3];
-                for (int axis = 0; axis < 3; ++axis) {
-                    const auto n = parse_int(sides[axis]);
-                    if (!n || *n < 2 || *n > 8192) {
-                        return false;
-                    }
-                    nodes[axis] = *n;
-                }
-                std::copy(nodes, nodes + 3, t.options.volume);
-                return true;
-            },
-            [](const render_options &o) {
-                return std::to_string(o.volume[0]) + "x" + std::to_string(o.volume[1]) + "x" +
-                       std::to_string(o.volume[2]);
-            }};
 }
 
 // A finite number of the picture's settings.
@@ -721,6 +758,55 @@ std::string colouring_error(const option_target &target) {
     return colour_from_error(o);
 }
 
+// The checks of --volume against the other options, once all are read; an error or an empty
+// string. A volume holds exponents at its lattice's points: nothing that makes or colours an
+// image's pixels goes with it.
+std::string volume_error(const option_target &target) {
+    const render_options &o = target.options;
+    const auto given = [&](const char *name) {
+        return std::find(target.given.begin(), target.given.end(), name) != target.given.end();
+    };
+    if (o.slices == 0) {
+        if (o.c_range && o.space == space_output::none) {
+            return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
+                   "has one c";
+        }
+        if (given("--exponent-type")) {
+            return "--exponent-type goes with --volume";
+        }
+        return {};
+    }
+    if (!o.c_range) {
+        return "--volume needs --c C_MIN:C_MAX, the range of its slices of c";
+    }
+    if (o.supersample > 1) {
+        return "--volume holds the exponents at its lattice's points, which --supersample would "
+               "average: use --supersample 1";
+    }
+    if (o.frames > 0 || o.to_given || o.c_to_given || o.frame >= 0) {
+        return "--volume writes one array: it cannot go with --frames, --to, --c-to or --frame";
+    }
+    if (!o.exponents.empty() || !o.colour_from.empty()) {
+        return std::string("--volume writes the exponents to OUTPUT: ") +
+               (o.exponents.empty() ? "--colour-from" : "--exponents") + " cannot go with it";
+    }
+    if (o.space == space_output::mesh) {
+        return {};
+    }
+    if (target.format_given) {
+        return "--format: --volume writes a NumPy array, to an OUTPUT ending in .npy or -";
+    }
+    if (o.output != "-" && !npy_name(o.output)) {
+        return "--volume writes a NumPy array: OUTPUT " + quoted(o.output, quoted_name_limit) +
+               " must end in .npy, or be -";
+    }
+    if (o.band_count > o.slices) {
+        return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.slices) +
+               " slices: N must be at most the volume's slices";
+    }
+    return {};
+}
+
 // The checks of --render3d and --mesh, and of the options that only they take; an error or an
 // empty string.
 std::string space_error(const option_target &target) {
@@ -728,8 +814,8 @@ std::string space_error(const option_target &target) {
     // A value at its default changes nothing, as in the options of a band's stored view.
     const render_options defaults;
     if (o.space == space_output::none) {
-        for (const char *name : {"--volume", "--threshold", "--azimuth", "--elevation",
-                                 "--distance", "--fov", "--light"}) {
+        for (const char *name :
+             {"--threshold", "--azimuth", "--elevation", "--distance", "--fov", "--light"}) {
             const value_rule &rule = find_option(name)->rule;
             if (rule.value_of(o) != rule.value_of(defaults)) {
                 return std::string(name) + " goes with --render3d or --mesh";
@@ -738,42 +824,40 @@ std::string space_error(const option_target &target) {
         if (o.vertex_colours) {
             return "--vertex-colours goes with --mesh";
         }
-        if (o.c_range) {
-            return "--c: a range C_MIN:C_MAX goes with --render3d or --mesh; an image takes one c";
-        }
         return {};
     }
-    const std::string what = o.space == space_output::picture ? "--render3d" : "--mesh";
-    if (!o.c_range && o.view.c != lyap_view{}.c) {
-        return what + " draws the rates c over a range: give --c C_MIN:C_MAX";
+    const bool picture = o.space == space_output::picture;
+    const std::string what = picture ? "--render3d" : "--mesh";
+    if (!o.c_range) {
+        return what + " needs --c C_MIN:C_MAX, the rates c of its box";
     }
-    if (!(o.view.a_min < o.view.a_max && o.view.b_min < o.view.b_max)) {
-        return what + " needs a box: --a and --b with each MIN below its MAX";
+    if (!(o.view.a_min < o.view.a_max && o.view.b_min < o.view.b_max && o.view.c < o.c_max)) {
+        return what + " needs a box: --a, --b and --c with each MIN below its MAX";
     }
     if (o.slots || !o.exponents.empty() || !o.colour_from.empty()) {
-        return what + " draws no slots or exponents: --slots, --exponents and --colour-from " +
-               "cannot go with it";
+        return what +
+               " draws no slots or exponents: --slots, --exponents and --colour-from cannot go "
+               "with it";
     }
-    if (o.space == space_output::mesh) {
-        for (const auto &[name, refused] :
-             {std::pair{"--band", o.band_count > 1}, std::pair{"--supersample", o.supersample > 1},
-              std::pair{"--frames", o.frames > 0}}) {
-            if (refused) {
-                return std::string(name) + " cannot go with --mesh, which writes one whole mesh";
-            }
+    if (picture) {
+        if (o.slices > 0 || o.vertex_colours) {
+            return std::string(o.slices > 0 ? "--volume" : "--vertex-colours") +
+                   " goes with --mesh: --render3d marches the field itself";
+        }
+        if (o.to_given || o.c_to_given) {
+            return std::string(o.to_given ? "--to" : "--c-to") +
+                   " cannot go with --render3d, whose --frames turn the camera round the box";
+        }
+    } else {
+        if (o.slices == 0) {
+            return "--mesh needs --volume N1xN2xN3, the lattice its surface is found on";
+        }
+        if (o.band_count > 1) {
+            return "--band cannot go with --mesh, which writes one whole mesh: the volume's bands "
+                   "go to .npy files";
         }
         if (o.vertex_colours && o.format == image_format::stl) {
             return "--vertex-colours: an STL file holds no colours: write a .ply";
-        }
-    } else {
-        const value_rule &volume = find_option("--volume")->rule;
-        if (volume.value_of(o) != volume.value_of(defaults) || o.vertex_colours) {
-            return std::string(o.vertex_colours ? "--vertex-colours" : "--volume") +
-                   " goes with --mesh: --render3d marches the field itself";
-        }
-        if (o.to_given) {
-            return "--to goes with a zoom film: --render3d's --frames turn the camera round the "
-                   "box";
         }
     }
     if (const std::string problem = space_problem(o); !problem.empty()) {
@@ -789,13 +873,16 @@ std::string view_error(const render_options &o) {
                " rows: N must be at most the image height";
     }
     if (o.frames == 0) {
-        if (o.to_given || o.frame >= 0) {
-            return std::string(o.to_given ? "--to" : "--frame") + " goes with --frames";
+        if (o.to_given || o.c_to_given || o.frame >= 0) {
+            return std::string(o.to_given     ? "--to"
+                               : o.c_to_given ? "--c-to"
+                                              : "--frame") +
+                   " goes with --frames";
         }
         return exponents_error(o);
     }
-    if (!o.to_given && o.space != space_output::picture) {
-        return "--frames needs --to, the region of its last frame";
+    if (!o.to_given && !o.c_to_given && o.space != space_output::picture) {
+        return "--frames needs --to, the region of its last frame, or --c-to, its rate c";
     }
     if (o.frame >= o.frames) {
         return "--frame: expected a frame of the " + std::to_string(o.frames) + ", 0 to " +
@@ -831,8 +918,8 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
         {"--c", "C|C_MIN:C_MAX",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
-         "{default}); clamped as --b's ends are; C_MIN:C_MAX, the rates c of\n"
-         "--render3d's and --mesh's box (2:4 unless given)",
+         "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume, and\n"
+         "for --render3d's box",
          "Kestrova c", rate_c(), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
@@ -903,12 +990,17 @@ const std::vector<render_option> &render_option_table() {
          "OUTPUT, in any order: every band of one view, each once",
          nullptr, stitch_output()},
         {"--frames", "F",
-         "render a zoom film of F frames ({limits}) from the view to the region\n"
-         "of --to, the centre moving linearly and the size shrinking geometrically;\n"
+         "render a film of F frames ({limits}) from the view to the region of\n"
+         "--to, the centre moving linearly and the size shrinking geometrically,\n"
+         "or through c to --c-to, or both;\n"
          "OUTPUT holds the frame number, from 0, as %d or %05d: film-%05d.png",
          nullptr, whole_number(1, max_frames, false, &render_options::frames)},
         {"--to", "REGION", "the region of the last frame of --frames, as A_MIN:A_MAX,B_MIN:B_MAX",
          nullptr, target_region()},
+        {"--c-to", "C",
+         "the rate c of the last frame of --frames, c moving linearly: frame i of F\n"
+         "at c + i / (F - 1) x (C - c); with or without --to",
+         nullptr, last_c()},
         {"--frame", "I", "render only frame I of --frames, from 0", nullptr,
          whole_number(0, max_frames - 1, false, &render_options::frame)},
         {"--exponents", "FILE",
@@ -922,6 +1014,17 @@ const std::vector<render_option> &render_option_table() {
          "--band the band's rows of it; needs a gradient, and --supersample 1\n"
          "(equalise still renders its small lattice of samples)",
          nullptr, file_name(&render_options::colour_from)},
+        {"--volume", "N1xN2xN3",
+         "write the exponent at every point of a lattice of N1 columns of a,\n"
+         "N2 rows of b and N3 slices of c ({limits}) to OUTPUT, a NumPy .npy array\n"
+         "of shape (N3, N2, N1) in C order, NaN where the exponent is not a number;\n"
+         "needs --c C_MIN:C_MAX: slice k at c = C_MIN + dc + ... + dc (k times),\n"
+         "dc = (C_MAX - C_MIN) / N3, each slice the exponents of --threads 1 at\n"
+         "that c; --band I/N writes slices, for --stitch",
+         "Kestrova volume", volume_lattice(), true},
+        {"--exponent-type", "T",
+         "the type of --volume's values, float32 or float64 (default {default})",
+         "Kestrova exponent type", volume_value_type(), true},
         {"--render3d", "",
          "draw the three-rate space instead: the solid where the exponent lies\n"
          "below --threshold over a from --a, b from --b and c from --c, seen from\n"
@@ -933,10 +1036,6 @@ const std::vector<render_option> &render_option_table() {
          "PLY (.ply) or STL (.stl) file: the volume of --volume over the box,\n"
          "marched by tetrahedra, normals from the field's gradient",
          nullptr, flag([](render_options &o) { o.space = space_output::mesh; })},
-        {"--volume", "N1xN2xN3",
-         "the nodes of --mesh's volume along a, b and c, {limits},\n"
-         "the box's ends among them (default {default})",
-         nullptr, volume_nodes()},
         {"--vertex-colours", "",
          "give a PLY mesh's vertices the colour the view's colouring gives the\n"
          "exponent inside the surface beside them",
@@ -1028,7 +1127,11 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     if (o.stitch) {
         outcome.error = stitch_error(target, operands);
-        if (outcome.error.empty()) {
+        if (outcome.error.empty() && stitches_volume(o)) {
+            if (target.format_given) {
+                outcome.error = "--format: the bands are a volume's, a NumPy array";
+            }
+        } else if (outcome.error.empty()) {
             outcome.error = format_error(target);
         }
         return outcome;
@@ -1043,7 +1146,13 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         return outcome;
     }
     o.output = operands.front();
-    outcome.error = format_error(target);
+    outcome.error = volume_error(target);
+    if (o.slices > 0 && o.space != space_output::mesh) {
+        return outcome;
+    }
+    if (outcome.error.empty()) {
+        outcome.error = format_error(target);
+    }
     if (outcome.error.empty()) {
         outcome.error = colouring_error(target);
     }
@@ -1054,6 +1163,13 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         outcome.error = view_error(o);
     }
     return outcome;
+}
+
+bool npy_name(const std::string &name) { return ends_with_ignoring_case(name, ".npy"); }
+
+bool stitches_volume(const render_options &options) {
+    return npy_name(options.output) ||
+           (options.output == "-" && !options.bands.empty() && npy_name(options.bands.front()));
 }
 std::string render_usage() {
     constexpr std::size_t help_column = 21;

@@ -8,6 +8,7 @@
 
 #include "engine/lyap_view.h"
 #include "space/ray_picture.h"
+#include "tools/npy_writer.h"
 
 enum class image_format { png, pgm, ply, stl };
 
@@ -49,20 +50,25 @@ struct render_options {
     rate_region to;
     bool to_given = false;
     int frame = -1;
+    // The rate c of a film's last frame (--c-to), when c_to_given: the frames move c linearly.
+    double c_to = 3.0;
+    bool c_to_given = false;
+    // --volume: the exponents at every point of a lattice of width columns of a, height rows of b
+    // and `slices` slices of c, from view.c up to c_max (--c C_MIN:C_MAX, which sets c_range),
+    // written to OUTPUT as a NumPy array of `volume_type`; 0 slices for an image.
+    int slices = 0;
+    double c_max = 3.0;
+    bool c_range = false;
+    npy_type volume_type = npy_type::float32;
     // Where the pixels' exponents go as a NumPy array, or empty.
     std::string exponents;
     // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
     // instead of rendering them, or empty.
     std::string colour_from;
-    // The three-rate space: what is drawn of it, the rates c of its box (the view's c alone
-    // unless --c gave a range), the nodes of --mesh's volume along a, b and c, the vertices'
-    // colours, and the threshold, camera and light of --render3d (picture's box and size are set
-    // from the view and the image when it is drawn).
+    // The three-rate space: what is drawn of it (its box c from view.c to c_max, as --volume's),
+    // the mesh vertices' colours, and the threshold, camera and light (picture's box and size are
+    // set from the view and the image when it is drawn).
     space_output space = space_output::none;
-    bool c_range = false;
-    double c_min = 2.0;
-    double c_max = 4.0;
-    int volume[3] = {64, 64, 64};
     bool vertex_colours = false;
     picture_settings picture = default_space_picture();
     // --stitch: OUTPUT is made of the band images `bands`.
@@ -139,6 +145,13 @@ struct render_option {
 
 // Every option, in the order --help lists them and an image's text chunks are written.
 const std::vector<render_option> &render_option_table();
+
+// Whether a file name is that of a NumPy array: it ends in .npy, in any case.
+bool npy_name(const std::string &name);
+
+// Whether --stitch joins a volume's bands, not an image's: OUTPUT is a NumPy array's name, or
+// it is - and the first band is.
+bool stitches_volume(const render_options &options);
 
 // The text of --help.
 std::string render_usage();

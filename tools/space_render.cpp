@@ -7,6 +7,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/colour_painter.h"
@@ -16,6 +17,7 @@
 #include "space/surface_mesher.h"
 #include "tools/image_writers.h"
 #include "tools/view_parameters.h"
+#include "tools/volume.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ void clamp_range(double &low, double &high) {
 }  // namespace
 
 space_box box_of(const render_options &o) {
-    space_box box{o.view.a_min, o.view.a_max, o.view.b_min, o.view.b_max, o.c_min, o.c_max};
+    space_box box{o.view.a_min, o.view.a_max, o.view.b_min, o.view.b_max, o.view.c, o.c_max};
     clamp_range(box.a_min, box.a_max);
     clamp_range(box.b_min, box.b_max);
     clamp_range(box.c_min, box.c_max);
@@ -73,10 +75,8 @@ picture_settings picture_of(const render_options &o) {
 }
 
 volume_grid grid_of(const render_options &o) {
-    const space_box box = box_of(o);
-    return {even_rates(box.a_min, box.a_max, o.volume[0]),
-            even_rates(box.b_min, box.b_max, o.volume[1]),
-            even_rates(box.c_min, box.c_max, o.volume[2])};
+    volume_rates rates = volume_lattice(o);
+    return {std::move(rates.a), std::move(rates.b), std::move(rates.c)};
 }
 
 std::string space_problem(const render_options &o) {
@@ -129,7 +129,6 @@ render_failure render_space_picture(const render_options &o, std::FILE *out,
 render_failure write_space_mesh(const render_options &o, std::FILE *out,
                                 const row_progress &progress) {
     const volume_grid grid = grid_of(o);
-    const lyapunov_field field(o.view);
     std::optional<colour_painter> painter;
     vertex_colour colour;
     if (o.vertex_colours) {
@@ -151,23 +150,27 @@ render_failure write_space_mesh(const render_options &o, std::FILE *out,
         sink = &stl.emplace();
     }
     surface_mesher mesher(grid, o.picture.threshold, *sink);
-    const int columns = grid.columns();
+    const std::size_t columns = static_cast<std::size_t>(grid.columns());
     const int rows = grid.rows();
-    std::vector<double> slice(static_cast<std::size_t>(columns) * rows);
-    for (int k = 0; k < grid.slices(); ++k) {
-        on_threads(o.threads, rows, [&](int j) {
-            const std::vector<double> b(static_cast<std::size_t>(columns), grid.b[j]);
-            const std::vector<double> c(static_cast<std::size_t>(columns), grid.c[k]);
-            field.sample(grid.a.data(), b.data(), c.data(), b.size(),
-                         slice.data() + static_cast<std::size_t>(j) * columns);
+    std::vector<double> slice(columns * static_cast<std::size_t>(rows));
+    // What ends the stream when the mesh cannot go on.
+    struct mesh_stopped {};
+    try {
+        stream_volume(o, 0, grid.slices(), [&](int k, int row, const double *exponents) {
+            std::copy(exponents, exponents + columns, slice.begin() + columns * row);
+            if (row + 1 < rows) {
+                return;
+            }
+            mesher.add_slices(slice.data(), 1);
+            if (!mesher.error().empty()) {
+                throw mesh_stopped{};
+            }
+            if (progress) {
+                progress(k + 1, grid.slices());
+            }
         });
-        mesher.add_slices(slice.data(), 1);
-        if (!mesher.error().empty()) {
-            return {mesher.error()};
-        }
-        if (progress) {
-            progress(k + 1, grid.slices());
-        }
+    } catch (const mesh_stopped &) {
+        return {mesher.error()};
     }
     mesher.finish();
     if (!mesher.error().empty()) {

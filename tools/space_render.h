@@ -18,7 +18,8 @@ space_box box_of(const render_options &options);
 // supersampling of the options.
 picture_settings picture_of(const render_options &options);
 
-// The nodes of --mesh's volume: --volume's counts evenly over the box, its ends among them.
+// The nodes of --mesh's volume: the lattice of --volume, each slice's a and b as its 2-D image's
+// pass adds them up.
 volume_grid grid_of(const render_options &options);
 
 // Why the options' space cannot be drawn, or an empty string: a box whose clamped ends meet, or
@@ -30,7 +31,8 @@ std::string space_problem(const render_options &options);
 render_failure render_space_picture(const render_options &options, std::FILE *out,
                                     const row_progress &progress);
 
-// Writes the surface of the volume, streamed a slice of c at a time, each slice's exponents
-// computed on options.threads threads, to `out` as PLY or STL: the same bytes whatever the threads.
+// Writes the surface of --volume's exponents, streamed a slice of c at a time from
+// options.threads threads, to `out` as PLY or STL: the same bytes whatever the threads, and the
+// mesh of the values a float64 --volume file of the view holds.
 render_failure write_space_mesh(const render_options &options, std::FILE *out,
                                 const row_progress &progress);

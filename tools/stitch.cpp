@@ -122,14 +122,14 @@ std::string load_band(const std::string &path, band_image &band) {
     return {};
 }
 
-// What sets the view of `band` apart from that of `other`, such as "its --threads is '3', not
-// '2'". Both views list the same options in the same order, the option table's, and the pixels
-// flag last.
-std::string differences(const band_image &band, const band_image &other) {
+}  // namespace
+
+std::string view_differences(const std::vector<std::pair<std::string, std::string>> &view,
+                             const std::vector<std::pair<std::string, std::string>> &other) {
     std::string said;
-    for (std::size_t i = 0; i < std::min(band.view.size(), other.view.size()); ++i) {
-        const auto &[name, value] = band.view[i];
-        const auto &[other_name, other_value] = other.view[i];
+    for (std::size_t i = 0; i < std::min(view.size(), other.size()); ++i) {
+        const auto &[name, value] = view[i];
+        const auto &[other_name, other_value] = other[i];
         if (name == other_name && value == other_value) {
             continue;
         }
@@ -141,6 +141,8 @@ std::string differences(const band_image &band, const band_image &other) {
     return said;
 }
 
+namespace {
+
 // The bands in order of their place, or an error message.
 std::string order_bands(std::vector<band_image> &bands) {
     const band_image &first = bands.front();
@@ -149,7 +151,7 @@ std::string order_bands(std::vector<band_image> &bands) {
     for (band_image &band : bands) {
         if (band.view != first.view) {
             return name_of(band.path) + " is not a band of the view of " + name_of(first.path) +
-                   ": " + differences(band, first);
+                   ": " + view_differences(band.view, first.view);
         }
         if (band.options.band_count != count) {
             return name_of(band.path) + " is a band of " + std::to_string(band.options.band_count) +

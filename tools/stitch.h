@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/render_options.h"
 
@@ -16,3 +18,8 @@ struct stitch_outcome {
 // view, each once, and writes the whole image to options.output in options.format, row by row:
 // the same bytes as the view rendered in one run.
 stitch_outcome stitch_bands(const render_options &options);
+
+// What sets one stored view apart from another, such as "its --threads is '3', not '2'": both
+// list the same options in the same order, the option table's.
+std::string view_differences(const std::vector<std::pair<std::string, std::string>> &view,
+                             const std::vector<std::pair<std::string, std::string>> &other);
