@@ -8,6 +8,8 @@
 # DIR must be reachable from every node, as must kestrova-render (in PATH, or in
 # KESTROVA_RENDER). Give --threads among the options (or --from an image, which keeps it), so
 # that every band is one view whatever node renders it; the script refuses options without.
+# With --volume, task I writes DIR/band-I.npy, slices of the volume that no thread count
+# changes, and needs no --threads.
 #SBATCH --job-name=kestrova-band
 #SBATCH --output=kestrova-band-%A-%a.log
 set -euo pipefail
@@ -26,9 +28,11 @@ shift
 # The nodes' processor counts differ: without the count given, or stored in a --from image,
 # the bands would be of different views and would not stitch.
 threads=
+extension=png
 for option in "$@"; do
     case $option in
     --threads | --threads=* | --from | --from=*) threads=1 ;;
+    --volume | --volume=*) threads=1 extension=npy ;;
     esac
 done
 if [ -z "$threads" ]; then
@@ -36,4 +40,4 @@ if [ -z "$threads" ]; then
     exit 2
 fi
 exec "${KESTROVA_RENDER:-kestrova-render}" "$@" --quiet \
-    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -- "$dir/band-$SLURM_ARRAY_TASK_ID.png"
+    --band "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -- "$dir/band-$SLURM_ARRAY_TASK_ID.$extension"

@@ -2,7 +2,6 @@
 // argument.
 #include "tools/render_options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -763,15 +762,13 @@ std::string colouring_error(const option_target &target) {
 // image's pixels goes with it.
 std::string volume_error(const option_target &target) {
     const render_options &o = target.options;
-    const auto given = [&](const char *name) {
-        return std::find(target.given.begin(), target.given.end(), name) != target.given.end();
-    };
     if (o.slices == 0) {
         if (o.c_range && o.space == space_output::none) {
             return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
                    "has one c";
         }
-        if (given("--exponent-type")) {
+        // An image's stored view names the default, which changes nothing.
+        if (o.volume_type != render_options{}.volume_type) {
             return "--exponent-type goes with --volume";
         }
         return {};
@@ -916,7 +913,7 @@ const std::vector<render_option> &render_option_table() {
          "as in the program, a MIN below 1e-307 becomes 1e-307 and a MAX above 8\n"
          "becomes 8; the other end stays as given, even beyond the clamped one",
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
-        {"--c", "C|C_MIN:C_MAX",
+        {"--c", "C",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
          "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume, and\n"
          "for --render3d's box",

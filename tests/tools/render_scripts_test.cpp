@@ -193,6 +193,29 @@ TEST_F(RenderDistributed, TheStitchWritesTheFormatAndTheOutputAsked) {
     EXPECT_EQ(r.out, read_file(dir.path() / "one-run.png"));
 }
 
+// A volume's bands are slices, NumPy arrays stitched into OUTPUT, each band on the processors
+// its job has: no thread count changes a volume.
+TEST_F(RenderDistributed, AVolumeStitchesToTheOneRunArray) {
+    const std::vector<std::string> view = {"--volume",        "23x13x9",    "--c",
+                                           "2.2:3.8",         "--sequence", "BCABA",
+                                           "--exponent-type", "float64"};
+    std::vector<std::string> one_run = view;
+    one_run.push_back("one-run.npy");
+    render(one_run, dir.path());
+    std::vector<std::string> args = {
+        "-j", "3", "--bands", "4", "--render", KESTROVA_RENDER_PATH, "distributed.npy"};
+    args.insert(args.end(), view.begin(), view.end());
+    const kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.npy"), read_file(dir.path() / "one-run.npy"));
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+
+    args[6] = "distributed.png";
+    const kestrova_test::run_result refused = kestrova_test::run(script(args), render_bound);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(one_line(refused.err)) << refused.err;
+}
+
 TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
     // An ssh that runs the command here, in a home folder of its own and with the login's
     // shell in SHELL (which parallel's worker on the host runs the band with), as ssh to this
@@ -319,6 +342,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"-bands", {"--size", "30x22", "--threads", "2"}, 0},
         {"bands", {"--from", "src.png"}, 0},
         {"bands", {"--size", "30x22"}, 2},
+        {"volume", {"--volume", "6x5x4", "--c", "2:4"}, 0},
     };
     for (const task_case &c : cases) {
         const std::string name = c.folder + " " + ::testing::PrintToString(c.view);
@@ -332,8 +356,11 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
                             std::string("KESTROVA_RENDER=") + KESTROVA_RENDER_PATH};
         const kestrova_test::run_result r = kestrova_test::run(task, render_bound);
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
-        const fs::path band = dir.path() / c.folder / "band-1.png";
-        if (c.status == 0) {
+        const bool volume = c.view.front() == "--volume";
+        const fs::path band = dir.path() / c.folder / (volume ? "band-1.npy" : "band-1.png");
+        if (c.status == 0 && volume) {
+            EXPECT_NE(read_file(band).find("\tKestrova band=1/2\t"), std::string::npos) << name;
+        } else if (c.status == 0) {
             EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         } else {
             EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
