@@ -312,7 +312,7 @@ int run(const std::vector<std::string> &args) {
         }
         return outcome.status;
     }
-    if (o.slices > 0) {
+    if (o.slices > 0 && o.space == space_output::none) {
         return volume_to_output(o);
     }
     if (o.frames > 0) {

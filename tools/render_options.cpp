@@ -773,6 +773,10 @@ std::string volume_error(const option_target &target) {
         }
         return {};
     }
+    if (o.space == space_output::picture) {
+        // Refused with the picture's other checks.
+        return {};
+    }
     if (!o.c_range) {
         return "--volume needs --c C_MIN:C_MAX, the range of its slices of c";
     }
@@ -1144,7 +1148,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     o.output = operands.front();
     outcome.error = volume_error(target);
-    if (o.slices > 0 && o.space != space_output::mesh) {
+    if (o.slices > 0 && o.space == space_output::none) {
         return outcome;
     }
     if (outcome.error.empty()) {
