@@ -499,6 +499,20 @@ value_rule picture_number(double picture_settings::*member) {
             [=](const render_options &o) { return number(o.picture.*member); }};
 }
 
+// A whole number of the picture's settings, from min to max.
+value_rule picture_count(int picture_settings::*member, int min, int max) {
+    return {"a number from " + from_to(min, max), from_to(min, max),
+            [=](option_target &t, const std::string &value) {
+                const auto n = parse_int(value);
+                if (!n || *n < min || *n > max) {
+                    return false;
+                }
+                t.options.picture.*member = *n;
+                return true;
+            },
+            [=](const render_options &o) { return std::to_string(o.picture.*member); }};
+}
+
 // AZ:EL, the light's direction in degrees.
 value_rule light_direction() {
     return {"AZ:EL, two finite numbers of degrees", "",
@@ -815,8 +829,8 @@ std::string space_error(const option_target &target) {
     // A value at its default changes nothing, as in the options of a band's stored view.
     const render_options defaults;
     if (o.space == space_output::none) {
-        for (const char *name :
-             {"--threshold", "--azimuth", "--elevation", "--distance", "--fov", "--light"}) {
+        for (const char *name : {"--threshold", "--azimuth", "--elevation", "--distance", "--fov",
+                                 "--march-steps", "--light"}) {
             const value_rule &rule = find_option(name)->rule;
             if (rule.value_of(o) != rule.value_of(defaults)) {
                 return std::string(name) + " goes with --render3d or --mesh";
@@ -1055,6 +1069,10 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova distance", picture_number(&picture_settings::distance), true},
         {"--fov", "F", "the picture's height in degrees of view, 0 to 180 (default {default})",
          "Kestrova field of view", picture_number(&picture_settings::field_of_view), true},
+        {"--march-steps", "N",
+         "the march's steps across the box, {limits}: more show thinner sheets of\n"
+         "the solid and take longer (default {default})",
+         "Kestrova march steps", picture_count(&picture_settings::steps, 1, 65536), true},
         {"--light", "AZ:EL", "the direction towards the light, as the camera's (default {default})",
          "Kestrova light", light_direction(), true},
         {"--quiet", "", "show no progress on a terminal", nullptr,

@@ -26,10 +26,13 @@ struct rate_region {
 
 // The threshold, camera and light of the three-rate space as kestrova-render draws it by default:
 // the picture's, with the surface at lambda = -0.75, inside the ordered region, where the
-// pattern's fins stand apart; at 0 the box's faces are mostly solid and hide them.
+// pattern's fins stand apart (at 0 the box's faces are mostly solid and hide them), and a coarse
+// cell taken as empty only where its corners lie 1 above that, which keeps the thin sheets that a
+// margin of 0.5 loses in blocks.
 inline picture_settings default_space_picture() {
     picture_settings settings;
     settings.threshold = -0.75;
+    settings.margin = 1.0;
     return settings;
 }
 
