@@ -151,6 +151,14 @@ int render_to_output(const render_options &o, progress_line *progress) {
         }
     }
     npy_reader *colour_from = field ? &*field : nullptr;
+    std::optional<volume_reader> volume;
+    if (!o.volume_from.empty()) {
+        volume.emplace(o.volume_from, o);
+        if (!volume->error().empty()) {
+            std::fprintf(stderr, "kestrova-render: --volume-from: %s\n", volume->error().c_str());
+            return bad_arguments;
+        }
+    }
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
@@ -175,7 +183,7 @@ int render_to_output(const render_options &o, progress_line *progress) {
             }
             failure = o.space == space_output::picture
                           ? render_space_picture(o, out.stream(), shown)
-                          : write_space_mesh(o, out.stream(), shown);
+                          : write_space_mesh(o, out.stream(), shown, volume ? &*volume : nullptr);
         } else if (progress != nullptr) {
             const end_of_render ended{*progress};
             failure = render_image(
@@ -191,7 +199,8 @@ int render_to_output(const render_options &o, progress_line *progress) {
         return write_failed;
     }
     if (failure.in_field) {
-        std::fprintf(stderr, "kestrova-render: --colour-from: %s\n", failure.message.c_str());
+        std::fprintf(stderr, "kestrova-render: %s: %s\n",
+                     volume ? "--volume-from" : "--colour-from", failure.message.c_str());
         return write_failed;
     }
     if (!failure.message.empty()) {

@@ -836,8 +836,9 @@ std::string space_error(const option_target &target) {
                 return std::string(name) + " goes with --render3d or --mesh";
             }
         }
-        if (o.vertex_colours) {
-            return "--vertex-colours goes with --mesh";
+        if (o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.vertex_colours ? "--vertex-colours" : "--volume-from") +
+                   " goes with --mesh";
         }
         return {};
     }
@@ -855,8 +856,10 @@ std::string space_error(const option_target &target) {
                "with it";
     }
     if (picture) {
-        if (o.slices > 0 || o.vertex_colours) {
-            return std::string(o.slices > 0 ? "--volume" : "--vertex-colours") +
+        if (o.slices > 0 || o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.slices > 0       ? "--volume"
+                               : o.vertex_colours ? "--vertex-colours"
+                                                  : "--volume-from") +
                    " goes with --mesh: --render3d marches the field itself";
         }
         if (o.to_given || o.c_to_given) {
@@ -873,6 +876,10 @@ std::string space_error(const option_target &target) {
         }
         if (o.vertex_colours && o.format == image_format::stl) {
             return "--vertex-colours: an STL file holds no colours: write a .ply";
+        }
+        if (!o.volume_from.empty() &&
+            (o.volume_from == o.output || same_output(o.volume_from, o.output))) {
+            return "--volume-from: FILE must not be OUTPUT";
         }
     }
     if (const std::string problem = space_problem(o); !problem.empty()) {
@@ -1051,6 +1058,10 @@ const std::vector<render_option> &render_option_table() {
          "PLY (.ply) or STL (.stl) file: the volume of --volume over the box,\n"
          "marched by tetrahedra, normals from the field's gradient",
          nullptr, flag([](render_options &o) { o.space = space_output::mesh; })},
+        {"--volume-from", "FILE",
+         "mesh the exponents in FILE, a float32 or float64 .npy array that --volume\n"
+         "wrote for this view, its bands stitched or not, instead of computing them",
+         nullptr, file_name(&render_options::volume_from)},
         {"--vertex-colours", "",
          "give a PLY mesh's vertices the colour the view's colouring gives the\n"
          "exponent inside the surface beside them",

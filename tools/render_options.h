@@ -73,6 +73,8 @@ struct render_options {
     // set from the view and the image when it is drawn).
     space_output space = space_output::none;
     bool vertex_colours = false;
+    // The .npy volume --mesh meshes instead of computing the exponents, or empty.
+    std::string volume_from;
     picture_settings picture = default_space_picture();
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;

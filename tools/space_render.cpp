@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "space/mesh_writers.h"
 #include "space/surface_mesher.h"
 #include "tools/image_writers.h"
+#include "tools/quoting.h"
 #include "tools/view_parameters.h"
 #include "tools/volume.h"
 
@@ -126,8 +129,96 @@ render_failure render_space_picture(const render_options &o, std::FILE *out,
     return {};
 }
 
+// The header --volume writes: the magic string, version 1.0 or 2.0, the dictionary's length in
+// two or four little-endian bytes, and the dictionary, {'descr': '<f4' or '<f8', 'fortran_order':
+// False, 'shape': (slices, rows, columns), }, padded with spaces (and a band's note) to a newline.
+volume_reader::volume_reader(const std::string &path, const render_options &o) {
+    error_ = check(path, o);
+    if (!error_.empty() && file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+std::string volume_reader::check(const std::string &path, const render_options &o) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        return "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(errno);
+    }
+    const auto refuse = [&](const std::string &why) {
+        return quoted(path, quoted_name_limit) + " is not " + why;
+    };
+    unsigned char start[12];
+    if (std::fread(start, 1, 10, file_) != 10 || std::memcmp(start, "\x93NUMPY", 6) != 0 ||
+        (start[6] != 1 && start[6] != 2)) {
+        return refuse("a NumPy .npy array");
+    }
+    std::size_t length = start[8] | static_cast<std::size_t>(start[9]) << 8;
+    if (start[6] == 2) {
+        if (std::fread(start + 10, 1, 2, file_) != 2) {
+            return refuse("a NumPy .npy array");
+        }
+        length |= static_cast<std::size_t>(start[10]) << 16 | static_cast<std::size_t>(start[11])
+                                                                  << 24;
+    }
+    if (length > (std::size_t{1} << 20)) {
+        return refuse("a NumPy .npy array that --volume writes");
+    }
+    std::string header(length, '\0');
+    if (std::fread(header.data(), 1, length, file_) != length) {
+        return refuse("a NumPy .npy array");
+    }
+    const volume_grid grid = grid_of(o);
+    const std::string shape = "'shape': (" + std::to_string(grid.slices()) + ", " +
+                              std::to_string(grid.rows()) + ", " + std::to_string(grid.columns()) +
+                              "), }";
+    single_ = header.starts_with("{'descr': '<f4'");
+    if (!(single_ || header.starts_with("{'descr': '<f8'")) ||
+        header.find("'fortran_order': False") == std::string::npos) {
+        return refuse("a float32 or float64 .npy array in C order");
+    }
+    if (header.find(shape) == std::string::npos) {
+        return refuse("the volume of this view: --volume " + std::to_string(grid.columns()) + "x" +
+                      std::to_string(grid.rows()) + "x" + std::to_string(grid.slices()) +
+                      " has the shape (" + std::to_string(grid.slices()) + ", " +
+                      std::to_string(grid.rows()) + ", " + std::to_string(grid.columns()) + ")");
+    }
+    plane_ = static_cast<std::size_t>(grid.columns()) * static_cast<std::size_t>(grid.rows());
+    const long data = std::ftell(file_);
+    const unsigned long long bytes = static_cast<unsigned long long>(plane_) * grid.slices() *
+                                     (single_ ? sizeof(float) : sizeof(double));
+    if (data < 0 || std::fseek(file_, 0, SEEK_END) != 0 ||
+        static_cast<unsigned long long>(std::ftell(file_)) != data + bytes ||
+        std::fseek(file_, data, SEEK_SET) != 0) {
+        return refuse("a whole volume: it must hold the shape's values and nothing after them");
+    }
+    if (single_) {
+        singles_.resize(plane_);
+    }
+    return {};
+}
+
+volume_reader::~volume_reader() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+bool volume_reader::read_slice(double *values) {
+    const bool read = single_ ? std::fread(singles_.data(), sizeof(float), plane_, file_) == plane_
+                              : std::fread(values, sizeof(double), plane_, file_) == plane_;
+    if (!read) {
+        error_ = "the volume could not be read to its end";
+        return false;
+    }
+    if (single_) {
+        std::copy(singles_.begin(), singles_.end(), values);
+    }
+    return true;
+}
+
 render_failure write_space_mesh(const render_options &o, std::FILE *out,
-                                const row_progress &progress) {
+                                const row_progress &progress, volume_reader *volume) {
     const volume_grid grid = grid_of(o);
     std::optional<colour_painter> painter;
     vertex_colour colour;
@@ -153,24 +244,36 @@ render_failure write_space_mesh(const render_options &o, std::FILE *out,
     const std::size_t columns = static_cast<std::size_t>(grid.columns());
     const int rows = grid.rows();
     std::vector<double> slice(columns * static_cast<std::size_t>(rows));
-    // What ends the stream when the mesh cannot go on.
-    struct mesh_stopped {};
-    try {
-        stream_volume(o, 0, grid.slices(), [&](int k, int row, const double *exponents) {
-            std::copy(exponents, exponents + columns, slice.begin() + columns * row);
-            if (row + 1 < rows) {
-                return;
+    // A slice complete in `slice` goes to the mesher; false once the mesh cannot go on.
+    const auto add_slice = [&](int k) {
+        mesher.add_slices(slice.data(), 1);
+        if (progress) {
+            progress(k + 1, grid.slices());
+        }
+        return mesher.error().empty();
+    };
+    if (volume != nullptr) {
+        for (int k = 0; k < grid.slices(); ++k) {
+            if (!volume->read_slice(slice.data())) {
+                return {volume->error(), false, true};
             }
-            mesher.add_slices(slice.data(), 1);
-            if (!mesher.error().empty()) {
-                throw mesh_stopped{};
+            if (!add_slice(k)) {
+                return {mesher.error()};
             }
-            if (progress) {
-                progress(k + 1, grid.slices());
-            }
-        });
-    } catch (const mesh_stopped &) {
-        return {mesher.error()};
+        }
+    } else {
+        // What ends the stream when the mesh cannot go on.
+        struct mesh_stopped {};
+        try {
+            stream_volume(o, 0, grid.slices(), [&](int k, int row, const double *exponents) {
+                std::copy(exponents, exponents + columns, slice.begin() + columns * row);
+                if (row + 1 == rows && !add_slice(k)) {
+                    throw mesh_stopped{};
+                }
+            });
+        } catch (const mesh_stopped &) {
+            return {mesher.error()};
+        }
     }
     mesher.finish();
     if (!mesher.error().empty()) {

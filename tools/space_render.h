@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "space/ray_picture.h"
 #include "space/volume_grid.h"
@@ -31,8 +32,35 @@ std::string space_problem(const render_options &options);
 render_failure render_space_picture(const render_options &options, std::FILE *out,
                                     const row_progress &progress);
 
+// A volume as --volume writes it, float32 or float64, read back a slice at a time for --mesh.
+class volume_reader {
+  public:
+    // Opens the file and checks that it is an .npy array of the options' lattice (slices, rows,
+    // columns), in C order, with nothing after it; error() says why not.
+    volume_reader(const std::string &path, const render_options &options);
+    ~volume_reader();
+    volume_reader(const volume_reader &) = delete;
+    volume_reader &operator=(const volume_reader &) = delete;
+
+    const std::string &error() const { return error_; }
+    // The next slice's rows() x columns() values; false, with error(), if it cannot be read.
+    bool read_slice(double *values);
+
+  private:
+    // Opens the file and reads its header; why it is refused, or empty.
+    std::string check(const std::string &path, const render_options &options);
+
+    std::FILE *file_ = nullptr;
+    bool single_ = false;
+    std::size_t plane_ = 0;
+    std::vector<float> singles_;
+    std::string error_;
+};
+
 // Writes the surface of --volume's exponents, streamed a slice of c at a time from
 // options.threads threads, to `out` as PLY or STL: the same bytes whatever the threads, and the
 // mesh of the values a float64 --volume file of the view holds.
+// With a `volume`, the exponents are read from it instead: the mesh of a file whose bands were
+// stitched is the one-run file's, and with float64 values the one computed here.
 render_failure write_space_mesh(const render_options &options, std::FILE *out,
-                                const row_progress &progress);
+                                const row_progress &progress, volume_reader *volume = nullptr);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Meshes of the real Lyapunov field written by kestrova-render --mesh, read back as a viewer
 would: the PLY, coloured, and the STL of one small volume are closed, with normals of unit length
-and the same triangles, and the same bytes come from one thread or several."""
+and the same triangles; the same bytes come from one thread or several, and from the volume's
+float64 slabs rendered as bands, stitched and meshed with --volume-from."""
 
 import os
 import subprocess
@@ -41,6 +42,16 @@ def main():
         plain = mesh(render, folder, "plain.ply")
         read_ply(plain, vertices, triangles, False)
         read_stl(mesh(render, folder, "mesh.stl"), triangles)
+
+        bands = []
+        for band in ("2/3", "0/3", "1/3"):
+            bands.append(os.path.join(folder, f"slab-{band[0]}.npy"))
+            subprocess.run([render, *VIEW, "--exponent-type", "float64", "--band", band,
+                            bands[-1]], check=True, capture_output=True)
+        whole = os.path.join(folder, "whole.npy")
+        subprocess.run([render, "--stitch", whole, *bands], check=True, capture_output=True)
+        slabs = mesh(render, folder, "slabs.ply", "--volume-from", whole)
+        assert open(slabs, "rb").read() == open(plain, "rb").read(), "the slabs' mesh differs"
     print(f"read back: {vertices} vertices, {triangles} triangles")
 
 

@@ -141,13 +141,19 @@ TEST(SpaceOptions, BadOptionsAreRefusedInOneLineWithStatusTwoAndNothingWritten) 
         {{"--mesh", "--volume", "8x8x1", "--c", "2:4", "m.ply"},
          "--mesh: the c axis needs two rates or more"},
         {{"--vertex-colours", "p.png"}, "--vertex-colours goes with --mesh"},
+        {{"--volume-from", "v.npy", "p.png"}, "--volume-from goes with --mesh"},
+        {{"--mesh", "--volume", "8x8x8", "--c", "2:4", "--volume-from", "v.npy", "m.ply"},
+         "--volume-from: cannot read 'v.npy': No such file or directory"},
     };
     for (const auto &c : cases) {
         const scratch_directory dir;
         const kestrova_test::run_result r = run_render(c.args, dir.path());
         const std::string name = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.status, 2) << name;
-        EXPECT_EQ(r.err, "kestrova-render: " + c.error + " (see --help)\n") << name;
+        // Bad arguments point to --help; a file that cannot be read says so alone.
+        const std::string help =
+            c.error.starts_with("--volume-from: cannot") ? "" : " (see --help)";
+        EXPECT_EQ(r.err, "kestrova-render: " + c.error + help + "\n") << name;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << name;
     }
 }
