@@ -1206,6 +1206,8 @@ std::string render_usage() {
     const render_options defaults;
     std::string usage = R"(Usage: kestrova-render [options] OUTPUT
        kestrova-render --stitch OUTPUT BAND.png...
+       kestrova-render --volume N1xN2xN3 --c C_MIN:C_MAX [options] OUTPUT.npy
+       kestrova-render --stitch OUTPUT.npy BAND.npy...
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
 
 )";
@@ -1230,10 +1232,11 @@ symbolic link is followed to its target, and a FIFO or a device is written into 
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
 failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
-end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
-IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape or bands
-that do not make one image, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
-their rate and the time left are shown while a render runs.
+end; a volume larger than the room on its disk; not enough memory), 2 bad arguments, an
+--exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that is not a
+float64 .npy array of the image's shape or bands that do not make one image or one
+volume, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+their rate and the time left are shown while a render runs (a volume's slices).
 )";
 }
 

@@ -2,6 +2,9 @@
 // and handed over in order a chunk of rows at a time.
 #include "tools/volume.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -59,12 +62,18 @@ class chunk_window {
 
     double *values(long long chunk) { return values_[chunk % values_.size()].data(); }
 
+    // Only the chunk the caller waits for wakes it, and only one thread a freed place: a wake-up
+    // for every chunk to every thread costs more than rendering a small chunk.
     void finished(long long chunk) {
+        bool awaited = false;
         {
             const std::lock_guard lock(mutex_);
             done_[chunk % values_.size()] = chunk;
+            awaited = chunk == next_given_;
         }
-        arrived_.notify_one();
+        if (awaited) {
+            arrived_.notify_one();
+        }
     }
 
     void wait_for(long long chunk) {
@@ -77,7 +86,7 @@ class chunk_window {
             const std::lock_guard lock(mutex_);
             next_given_ = chunk + 1;
         }
-        room_.notify_all();
+        room_.notify_one();
     }
 
     void stop() {
@@ -116,6 +125,15 @@ std::string escaped(const std::string &text) {
     return out;
 }
 
+// Starts writing the file's dirty pages to its disk, without waiting for them.
+void start_write_back(int fd) {
+#ifdef __linux__
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 }  // namespace
 
 volume_rates volume_lattice(const render_options &o) {
@@ -147,13 +165,14 @@ void stream_volume(const render_options &o, int first, int end, const volume_row
     const std::size_t chunk_bytes =
         static_cast<std::size_t>(rows_per_chunk) * width * (sizeof(double) + 1);
     const int places = static_cast<int>(std::clamp<std::size_t>(
-        volume_window_budget / chunk_bytes, 2, static_cast<std::size_t>(2 * threads)));
+        volume_window_budget / chunk_bytes, 2, static_cast<std::size_t>(8 * threads)));
     const int workers = std::min(threads, places);
     chunk_window window(chunks, places,
                         static_cast<std::size_t>(rows_per_chunk) * static_cast<std::size_t>(width));
 
+    // A chunk's rows of one slice are rendered in one call, on the slice's job.
     const auto render_chunks = [&] {
-        std::vector<unsigned char> slots(static_cast<std::size_t>(width));
+        std::vector<unsigned char> slots(static_cast<std::size_t>(rows_per_chunk) * width);
         std::unique_ptr<render_job> job;
         int job_slice = -1;
         long long chunk = 0;
@@ -161,17 +180,19 @@ void stream_volume(const render_options &o, int first, int end, const volume_row
             double *values = window.values(chunk);
             const long long begin = chunk * rows_per_chunk;
             const long long stop = std::min(rows, begin + rows_per_chunk);
-            for (long long r = begin; r < stop; ++r) {
+            for (long long r = begin; r < stop;) {
                 const int slice = first + static_cast<int>(r / height);
                 const int row = static_cast<int>(r % height);
+                const int count = static_cast<int>(std::min<long long>(stop - r, height - row));
                 if (slice != job_slice) {
                     lyap_view view = o.view;
                     view.c = lattice.c[slice];
                     job = std::make_unique<render_job>(view, width, height);
                     job_slice = slice;
                 }
-                job->render_row(lattice.b[row], slots.data(), values + (r - begin) * width,
-                                window.stop_flag());
+                job->render_rows(lattice.b[row], count, slots.data(), values + (r - begin) * width,
+                                 window.stop_flag());
+                r += count;
             }
             window.finished(chunk);
         }
@@ -233,11 +254,27 @@ render_failure render_volume(const render_options &o, std::FILE *out,
     if (!writer.error().empty()) {
         return {writer.error()};
     }
+    // A file's pages are handed to the disk as the volume goes, so that the sync at its end does
+    // not write the whole of it while nothing else runs: the disk's time is spent beside the
+    // rendering's. Only a hint: the sync still reports what failed.
+    struct stat status {};
+    const bool file = fstat(fileno(out), &status) == 0 && S_ISREG(status.st_mode);
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(o.width) * (o.volume_type == npy_type::float32 ? 4 : 8);
+    constexpr std::size_t write_back_every = std::size_t{32} << 20;
+    std::size_t unsent = 0;
     struct write_failed {};
     try {
         stream_volume(o, first, end, [&](int slice, int row, const double *exponents) {
             if (!writer.write_row(exponents)) {
                 throw write_failed{};
+            }
+            unsent += row_bytes;
+            if (file && unsent >= write_back_every) {
+                unsent = 0;
+                if (std::fflush(out) == 0) {
+                    start_write_back(fileno(out));
+                }
             }
             if (progress && row == o.height - 1) {
                 progress(slice - first + 1, end - first);

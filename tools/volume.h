@@ -30,9 +30,9 @@ inline constexpr std::size_t volume_window_budget = std::size_t{64} << 20;
 
 // Renders slices first to end - 1 of the options' volume on options.threads threads and calls
 // `take` with every row, in order. The rows are independent of one another, so the values do not
-// depend on the threads. Rows wait in a window of chunks of consecutive rows, two chunks a thread,
-// within volume_window_budget. Throws std::system_error, with no thread left running, if the
-// system refuses a thread; what `take` throws ends the threads and goes on.
+// depend on the threads. Rows wait in a window of chunks of consecutive rows, eight chunks a
+// thread, within volume_window_budget. Throws std::system_error, with no thread left running, if
+// the system refuses a thread; what `take` throws ends the threads and goes on.
 void stream_volume(const render_options &options, int first, int end, const volume_row &take);
 
 // The bytes the options' volume, or its band, takes as a file.
