@@ -441,7 +441,8 @@ TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {
         {without("Kestrova pixels"), "'x.png' lacks the view parameter 'Kestrova pixels'"},
         {with({"Kestrova a", "2:3"}), "'x.png' holds the view parameter 'Kestrova a' twice"},
         {changed("Kestrova pixels", "rgb"),
-         "'x.png' holds a bad view parameter: 'Kestrova pixels' is 'rgb', not slots or colours"},
+         "'x.png' holds a bad view parameter: 'Kestrova pixels' is 'rgb', not slots, colours or "
+         "lit space"},
     };
     for (const refused_case &c : cases) {
         const stored_view view = view_from_text(c.text, "x.png");
