@@ -1231,11 +1231,12 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
-failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
-end; a volume larger than the room on its disk; not enough memory), 2 bad arguments, an
---exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that is not a
-float64 .npy array of the image's shape or bands that do not make one image or one
-volume, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
+failed write, a closed pipe among them; a --colour-from or --volume-from FILE that cannot
+be read to its end; a volume larger than the room on its disk; not enough memory), 2 bad
+arguments, an --exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that
+is not a float64 .npy array of the image's shape, a --volume-from FILE that is not the
+volume's, or bands that do not make one image or one volume, 129, 130 or 143 stopped by
+SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
 their rate and the time left are shown while a render runs (a volume's slices).
 )";
 }
