@@ -918,7 +918,7 @@ std::string space_error(const option_target &target) {
     if (o.space == space_output::none) {
         for (const char *name : {"--threshold", "--azimuth", "--elevation", "--distance", "--fov",
                                  "--march-steps", "--light"}) {
-            const value_rule &rule = find_option(name)->rule;
+            const value_rule &rule = find_render_option(name)->rule;
             if (rule.value_of(o) != rule.value_of(defaults)) {
                 return std::string(name) + " goes with --render3d or --mesh";
             }
