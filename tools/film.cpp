@@ -123,7 +123,10 @@ std::string frame_file(const std::string &name, int i) {
 render_options frame_options(const render_options &film, int i) {
     render_options frame = film;
     lyap_view &view = frame.view;
-    if (i == film.frames - 1 && i > 0) {
+    if (film.space == space_output::picture) {
+        // A turntable: the camera goes round the box once, frame 0 at the view's azimuth.
+        frame.picture.azimuth = film.picture.azimuth + 360.0 * i / film.frames;
+    } else if (i == film.frames - 1 && i > 0) {
         if (film.to_given) {
             view.a_min = film.to.a_min;
             view.a_max = film.to.a_max;

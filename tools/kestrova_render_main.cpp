@@ -27,6 +27,7 @@
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "tools/scan_command.h"
+#include "tools/space_render.h"
 #include "tools/stitch.h"
 #include "tools/view_parameters.h"
 #include "tools/volume.h"
@@ -151,6 +152,14 @@ int render_to_output(const render_options &o, progress_line *progress) {
         }
     }
     npy_reader *colour_from = field ? &*field : nullptr;
+    std::optional<volume_reader> volume;
+    if (!o.volume_from.empty()) {
+        volume.emplace(o.volume_from, o);
+        if (!volume->error().empty()) {
+            std::fprintf(stderr, "kestrova-render: --volume-from: %s\n", volume->error().c_str());
+            return bad_arguments;
+        }
+    }
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
@@ -166,7 +175,17 @@ int render_to_output(const render_options &o, progress_line *progress) {
     }
     render_failure failure;
     try {
-        if (progress != nullptr) {
+        if (o.space != space_output::none) {
+            row_progress shown;
+            std::optional<end_of_render> ended;
+            if (progress != nullptr) {
+                shown = [progress](int done, int rows) { (*progress)(done, rows); };
+                ended.emplace(*progress);
+            }
+            failure = o.space == space_output::picture
+                          ? render_space_picture(o, out.stream(), shown)
+                          : write_space_mesh(o, out.stream(), shown, volume ? &*volume : nullptr);
+        } else if (progress != nullptr) {
             const end_of_render ended{*progress};
             failure = render_image(
                 o, out.stream(), numbers ? numbers->stream() : nullptr,
@@ -181,7 +200,8 @@ int render_to_output(const render_options &o, progress_line *progress) {
         return write_failed;
     }
     if (failure.in_field) {
-        std::fprintf(stderr, "kestrova-render: --colour-from: %s\n", failure.message.c_str());
+        std::fprintf(stderr, "kestrova-render: %s: %s\n",
+                     volume ? "--volume-from" : "--colour-from", failure.message.c_str());
         return write_failed;
     }
     if (!failure.message.empty()) {
@@ -305,7 +325,7 @@ int run(const std::vector<std::string> &args) {
         }
         return outcome.status;
     }
-    if (o.slices > 0) {
+    if (o.slices > 0 && o.space == space_output::none) {
         return volume_to_output(o);
     }
     if (o.frames > 0) {

@@ -22,6 +22,7 @@
 #include "tools/number_text.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
+#include "tools/space_render.h"
 
 namespace {
 
@@ -510,6 +511,52 @@ value_rule scan_file(std::string scan_settings::*member) {
             nullptr};
 }
 
+// A finite number of the picture's settings.
+value_rule picture_number(double picture_settings::*member) {
+    return {"a finite number", "",
+            [=](option_target &t, const std::string &value) {
+                const auto v = parse_real(value);
+                if (!v) {
+                    return false;
+                }
+                t.options.picture.*member = *v;
+                return true;
+            },
+            [=](const render_options &o) { return number_text(o.picture.*member); }};
+}
+
+// A whole number of the picture's settings, from min to max.
+value_rule picture_count(int picture_settings::*member, int min, int max) {
+    return {"a number from " + from_to(min, max), from_to(min, max),
+            [=](option_target &t, const std::string &value) {
+                const auto n = parse_int(value);
+                if (!n || *n < min || *n > max) {
+                    return false;
+                }
+                t.options.picture.*member = *n;
+                return true;
+            },
+            [=](const render_options &o) { return std::to_string(o.picture.*member); }};
+}
+
+// AZ:EL, the light's direction in degrees.
+value_rule light_direction() {
+    return {"AZ:EL, two finite numbers of degrees", "",
+            [](option_target &t, const std::string &value) {
+                const auto angles = parse_pair<double>(value, ':', parse_real);
+                if (!angles) {
+                    return false;
+                }
+                std::tie(t.options.picture.light_azimuth, t.options.picture.light_elevation) =
+                    *angles;
+                return true;
+            },
+            [](const render_options &o) {
+                return number_text(o.picture.light_azimuth) + ":" +
+                       number_text(o.picture.light_elevation);
+            }};
+}
+
 // An option without a value, which sets what `set` sets.
 value_rule flag(void (*set)(render_options &)) {
     return {"", "",
@@ -543,6 +590,10 @@ std::string apply_stored(option_target &target, const view_loader &load, const s
             target.options.slots = name == "--slots";
             continue;
         }
+        if (name == "--render3d") {
+            target.options.space = space_output::picture;
+            continue;
+        }
         const render_option *option = find_render_option(name);
         if (option == nullptr || option->syntax.empty() || !option->rule.read) {
             continue;
@@ -569,6 +620,21 @@ std::string replaced(std::string text, const std::string &name, const std::strin
 // the image; an error or an empty string.
 std::string format_error(option_target &target) {
     render_options &o = target.options;
+    if (o.space == space_output::mesh) {
+        if (target.format_given) {
+            return "--mesh writes PLY or STL, as OUTPUT's extension says: --format cannot go with "
+                   "it";
+        }
+        if (ends_with_ignoring_case(o.output, ".ply")) {
+            o.format = image_format::ply;
+        } else if (ends_with_ignoring_case(o.output, ".stl")) {
+            o.format = image_format::stl;
+        } else {
+            return "--mesh: OUTPUT " + quoted(o.output, quoted_name_limit) +
+                   " must end in .ply or .stl, the mesh's format";
+        }
+        return {};
+    }
     if (!target.format_given) {
         if (o.output == "-" || ends_with_ignoring_case(o.output, ".png")) {
             o.format = image_format::png;
@@ -582,6 +648,9 @@ std::string format_error(option_target &target) {
     if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1 &&
         o.view.colours.is_default()) {
         return "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
+    }
+    if (o.format == image_format::pgm && o.space == space_output::picture) {
+        return "--render3d draws in colour: use --format png";
     }
     if (o.format == image_format::pgm && o.band_count > 1) {
         return "--band writes PNG, which keeps the band's place: use --format png with it";
@@ -790,7 +859,7 @@ std::string colouring_error(const option_target &target) {
 std::string volume_error(const option_target &target) {
     const render_options &o = target.options;
     if (o.slices == 0) {
-        if (o.c_range) {
+        if (o.c_range && o.space == space_output::none) {
             return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
                    "has one c";
         }
@@ -798,6 +867,10 @@ std::string volume_error(const option_target &target) {
         if (o.volume_type != render_options{}.volume_type) {
             return "--exponent-type goes with --volume";
         }
+        return {};
+    }
+    if (o.space == space_output::picture) {
+        // Refused with the picture's other checks.
         return {};
     }
     if (!o.c_range) {
@@ -814,6 +887,9 @@ std::string volume_error(const option_target &target) {
         return std::string("--volume writes the exponents to OUTPUT: ") +
                (o.exponents.empty() ? "--colour-from" : "--exponents") + " cannot go with it";
     }
+    if (o.space == space_output::mesh) {
+        return {};
+    }
     if (target.format_given) {
         return "--format: --volume writes a NumPy array, to an OUTPUT ending in .npy or -";
     }
@@ -824,6 +900,72 @@ std::string volume_error(const option_target &target) {
     if (o.band_count > o.slices) {
         return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.slices) +
                " slices: N must be at most the volume's slices";
+    }
+    return {};
+}
+
+// The checks of --render3d and --mesh, and of the options that only they take; an error or an
+// empty string.
+std::string space_error(const option_target &target) {
+    const render_options &o = target.options;
+    // A value at its default changes nothing, as in the options of a band's stored view.
+    const render_options defaults;
+    if (o.space == space_output::none) {
+        for (const char *name : {"--threshold", "--azimuth", "--elevation", "--distance", "--fov",
+                                 "--march-steps", "--light"}) {
+            const value_rule &rule = find_render_option(name)->rule;
+            if (rule.value_of(o) != rule.value_of(defaults)) {
+                return std::string(name) + " goes with --render3d or --mesh";
+            }
+        }
+        if (o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.vertex_colours ? "--vertex-colours" : "--volume-from") +
+                   " goes with --mesh";
+        }
+        return {};
+    }
+    const bool picture = o.space == space_output::picture;
+    const std::string what = picture ? "--render3d" : "--mesh";
+    if (!o.c_range) {
+        return what + " needs --c C_MIN:C_MAX, the rates c of its box";
+    }
+    if (!(o.view.a_min < o.view.a_max && o.view.b_min < o.view.b_max && o.view.c < o.c_max)) {
+        return what + " needs a box: --a, --b and --c with each MIN below its MAX";
+    }
+    if (o.slots || !o.exponents.empty() || !o.colour_from.empty()) {
+        return what +
+               " draws no slots or exponents: --slots, --exponents and --colour-from cannot go "
+               "with it";
+    }
+    if (picture) {
+        if (o.slices > 0 || o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.slices > 0       ? "--volume"
+                               : o.vertex_colours ? "--vertex-colours"
+                                                  : "--volume-from") +
+                   " goes with --mesh: --render3d marches the field itself";
+        }
+        if (o.to_given || o.c_to_given) {
+            return std::string(o.to_given ? "--to" : "--c-to") +
+                   " cannot go with --render3d, whose --frames turn the camera round the box";
+        }
+    } else {
+        if (o.slices == 0) {
+            return "--mesh needs --volume N1xN2xN3, the lattice its surface is found on";
+        }
+        if (o.band_count > 1) {
+            return "--band cannot go with --mesh, which writes one whole mesh: the volume's bands "
+                   "go to .npy files";
+        }
+        if (o.vertex_colours && o.format == image_format::stl) {
+            return "--vertex-colours: an STL file holds no colours: write a .ply";
+        }
+        if (!o.volume_from.empty() &&
+            (o.volume_from == o.output || same_output(o.volume_from, o.output))) {
+            return "--volume-from: FILE must not be OUTPUT";
+        }
+    }
+    if (const std::string problem = space_problem(o); !problem.empty()) {
+        return what + ": " + problem;
     }
     return {};
 }
@@ -843,7 +985,7 @@ std::string view_error(const render_options &o) {
         }
         return exponents_error(o);
     }
-    if (!o.to_given && !o.c_to_given) {
+    if (!o.to_given && !o.c_to_given && o.space != space_output::picture) {
         return "--frames needs --to, the region of its last frame, or --c-to, its rate c";
     }
     if (o.frame >= o.frames) {
@@ -880,7 +1022,8 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
         {"--c", "C",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
-         "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume",
+         "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume, and\n"
+         "for --render3d's box",
          "Kestrova c", rate_c(), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
@@ -1019,6 +1162,45 @@ const std::vector<render_option> &render_option_table() {
          nullptr, scan_file(&scan_settings::sheet)},
         {"--scan-best", "K", "the candidates on the contact sheet, {limits} (default {default})",
          nullptr, scan_number(1, 256, &scan_settings::best)},
+        {"--render3d", "",
+         "draw the three-rate space instead: the solid where the exponent lies\n"
+         "below --threshold over a from --a, b from --b and c from --c, seen from\n"
+         "the camera and lit by the light below, chaos transparent; a PNG of --size,\n"
+         "with --supersample, --band and, as a turntable round the box, --frames",
+         nullptr, flag([](render_options &o) { o.space = space_output::picture; })},
+        {"--mesh", "",
+         "write the solid's surface instead, as a closed mesh, to OUTPUT, a binary\n"
+         "PLY (.ply) or STL (.stl) file: the volume of --volume over the box,\n"
+         "marched by tetrahedra, normals from the field's gradient",
+         nullptr, flag([](render_options &o) { o.space = space_output::mesh; })},
+        {"--volume-from", "FILE",
+         "mesh the exponents in FILE, a float32 or float64 .npy array that --volume\n"
+         "wrote for this view, its bands stitched or not, instead of computing them",
+         nullptr, file_name(&render_options::volume_from)},
+        {"--vertex-colours", "",
+         "give a PLY mesh's vertices the colour the view's colouring gives the\n"
+         "exponent inside the surface beside them",
+         nullptr, flag([](render_options &o) { o.vertex_colours = true; })},
+        {"--threshold", "T", "the solid is where the exponent lies below T (default {default})",
+         "Kestrova threshold", picture_number(&picture_settings::threshold), true},
+        {"--azimuth", "A",
+         "the camera's direction from the box's centre, degrees about the c axis\n"
+         "from a towards b (default {default})",
+         "Kestrova azimuth", picture_number(&picture_settings::azimuth), true},
+        {"--elevation", "E", "the camera's height above the a-b plane, degrees (default {default})",
+         "Kestrova elevation", picture_number(&picture_settings::elevation), true},
+        {"--distance", "D",
+         "the camera's distance from the box's centre in half-diagonals of the\n"
+         "box, above 0 up to 1e6 (default {default})",
+         "Kestrova distance", picture_number(&picture_settings::distance), true},
+        {"--fov", "F", "the picture's height in degrees of view, 0 to 180 (default {default})",
+         "Kestrova field of view", picture_number(&picture_settings::field_of_view), true},
+        {"--march-steps", "N",
+         "the march's steps across the box, {limits}: more show thinner sheets of\n"
+         "the solid and take longer (default {default})",
+         "Kestrova march steps", picture_count(&picture_settings::steps, 1, 65536), true},
+        {"--light", "AZ:EL", "the direction towards the light, as the camera's (default {default})",
+         "Kestrova light", light_direction(), true},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -1114,7 +1296,7 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     o.output = operands.front();
     outcome.error = volume_error(target);
-    if (o.slices > 0) {
+    if (o.slices > 0 && o.space == space_output::none) {
         return outcome;
     }
     if (outcome.error.empty()) {
@@ -1122,6 +1304,9 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     if (outcome.error.empty()) {
         outcome.error = colouring_error(target);
+    }
+    if (outcome.error.empty()) {
+        outcome.error = space_error(target);
     }
     if (outcome.error.empty()) {
         outcome.error = view_error(o);
@@ -1176,13 +1361,14 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
-failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
-end; a volume larger than the room on its disk; not enough memory), 2 bad arguments, an
---exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that is not a
-float64 .npy array of the image's shape, bands that do not make one image or one volume, a
-bad --scan-list line or a table that --scan-merge cannot take, 129, 130 or 143 stopped by
-SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done, their rate and the time left are
-shown while a render runs (a volume's slices).
+failed write, a closed pipe among them; a --colour-from or --volume-from FILE that cannot
+be read to its end; a volume larger than the room on its disk; not enough memory), 2 bad
+arguments, an --exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that
+is not a float64 .npy array of the image's shape, a --volume-from FILE that is not the
+volume's, bands that do not make one image or one volume, a bad --scan-list line or a table
+that --scan-merge cannot take, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a
+terminal, the rows done, their rate and the time left are shown while a render runs (a
+volume's slices).
 )";
 }
 
