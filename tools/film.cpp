@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "engine/correct_log_fixed.h"
+#include "tools/number_text.h"
 
 namespace {
 
@@ -93,13 +93,6 @@ void move_range(double &low, double &high, double to_low, double to_high, double
     high = centre + size / 2;
 }
 
-// The shortest form that reads back as the same double, "inf" and "nan" included.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
 std::string film_error(const render_options &film, int first, int end) {
@@ -109,7 +102,7 @@ std::string film_error(const render_options &film, int first, int end) {
              {std::tuple{'a', view.a_min, view.a_max}, std::tuple{'b', view.b_min, view.b_max}}) {
             if (!(std::isfinite(low) && std::isfinite(high) && low < high)) {
                 return "--frames: frame " + std::to_string(i) + " would have " + rate + " from " +
-                       number(low) + " to " + number(high) +
+                       number_text(low) + " to " + number_text(high) +
                        ", not a range an image can keep: the view and --to lie too far apart in "
                        "place or size";
             }

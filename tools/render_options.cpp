@@ -19,6 +19,7 @@
 #include "engine/sequence_text.h"
 #include "tools/colour_text.h"
 #include "tools/film.h"
+#include "tools/number_text.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
 #include "tools/space_render.h"
@@ -84,13 +85,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-// The shortest form that reads back as the same double.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string from_to(int min, int max) { return std::to_string(min) + " to " + std::to_string(max); }
 
 // "png or pgm", "0, 1, 2 or 3".
@@ -151,7 +145,7 @@ value_rule rate_range(double lyap_view::*low, double lyap_view::*high) {
                 return true;
             },
             [=](const render_options &o) {
-                return number(field(o, low)) + ":" + number(field(o, high));
+                return number_text(field(o, low)) + ":" + number_text(field(o, high));
             }};
 }
 
@@ -197,7 +191,7 @@ value_rule real_number(bool non_negative, Member member) {
                 field(t.options, member) = *v;
                 return true;
             },
-            [=](const render_options &o) { return number(field(o, member)); }};
+            [=](const render_options &o) { return number_text(field(o, member)); }};
 }
 
 // I/N: band I of N, N from 1 to max_side and I from 0 to N - 1.
@@ -291,7 +285,7 @@ value_rule rate_c() {
             return true;
         },
         [](const render_options &o) {
-            return number(o.view.c) + (o.c_range ? ":" + number(o.c_max) : "");
+            return number_text(o.view.c) + (o.c_range ? ":" + number_text(o.c_max) : "");
         }};
 }
 
@@ -528,7 +522,7 @@ value_rule picture_number(double picture_settings::*member) {
                 t.options.picture.*member = *v;
                 return true;
             },
-            [=](const render_options &o) { return number(o.picture.*member); }};
+            [=](const render_options &o) { return number_text(o.picture.*member); }};
 }
 
 // A whole number of the picture's settings, from min to max.
@@ -558,7 +552,8 @@ value_rule light_direction() {
                 return true;
             },
             [](const render_options &o) {
-                return number(o.picture.light_azimuth) + ":" + number(o.picture.light_elevation);
+                return number_text(o.picture.light_azimuth) + ":" +
+                       number_text(o.picture.light_elevation);
             }};
 }
 

@@ -16,7 +16,6 @@
 
 #include "tools/npy_writer.h"
 #include "tools/output_file.h"
-#include "tools/quoting.h"
 #include "tools/render_image.h"
 #include "tools/view_parameters.h"
 
@@ -48,10 +47,8 @@ struct volume_band {
     file_pointer kept;
 };
 
-std::string name_of(const std::string &path) { return quoted(path, quoted_name_limit); }
-
 std::string cannot_read(const std::string &path) {
-    return "cannot read " + name_of(path) + ": " + std::strerror(errno);
+    return "cannot read " + band_name(path) + ": " + std::strerror(errno);
 }
 
 // The text of a note's entry, its escapes undone.
@@ -101,7 +98,8 @@ std::string load_band(const std::string &path, volume_band &band) {
     if (!in) {
         return cannot_read(path);
     }
-    const std::string not_band = name_of(path) + " is not a band of a volume kestrova-render wrote";
+    const std::string not_band =
+        band_name(path) + " is not a band of a volume kestrova-render wrote";
     band.header = read_header(in.get());
     const std::size_t at = band.header.find(note_start);
     const std::size_t line_end = band.header.rfind('\n');
@@ -148,7 +146,7 @@ std::string load_band(const std::string &path, volume_band &band) {
         return stored_view{{}, "no image here"};
     });
     if (!parsed.error.empty()) {
-        return name_of(path) + " holds a bad view parameter: " + parsed.error;
+        return band_name(path) + " holds a bad view parameter: " + parsed.error;
     }
     band.options = parsed.options;
     const render_options &o = band.options;
@@ -160,7 +158,7 @@ std::string load_band(const std::string &path, volume_band &band) {
     // The header the band's writer made for its note, which holds the shape and the type.
     const std::string written = npy_header({slices, o.height, o.width}, o.volume_type, note);
     if (written != band.header) {
-        return name_of(path) + " does not have the shape and type of the band its note describes";
+        return band_name(path) + " does not have the shape and type of the band its note describes";
     }
     band.data_bytes = static_cast<unsigned long long>(slices) * o.height * o.width *
                       (o.volume_type == npy_type::float32 ? 4 : 8);
@@ -168,46 +166,13 @@ std::string load_band(const std::string &path, volume_band &band) {
     if (fstat(fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode)) {
         if (static_cast<unsigned long long>(status.st_size) !=
             band.header.size() + band.data_bytes) {
-            return name_of(path) + " holds " + std::to_string(status.st_size) + " bytes, not the " +
-                   std::to_string(band.header.size() + band.data_bytes) + " of its band";
+            return band_name(path) + " holds " + std::to_string(status.st_size) +
+                   " bytes, not the " + std::to_string(band.header.size() + band.data_bytes) +
+                   " of its band";
         }
     } else {
         band.kept = std::move(in);
     }
-    return {};
-}
-
-// The bands in order of their place, or an error message.
-std::string order_bands(std::vector<volume_band> &bands) {
-    const volume_band &first = bands.front();
-    const int count = first.options.band_count;
-    std::vector<volume_band *> at(count, nullptr);
-    for (volume_band &band : bands) {
-        if (band.view != first.view) {
-            return name_of(band.path) + " is not a band of the volume of " + name_of(first.path) +
-                   ": " + view_differences(band.view, first.view);
-        }
-        if (band.options.band_count != count) {
-            return name_of(band.path) + " is a band of " + std::to_string(band.options.band_count) +
-                   " bands, " + name_of(first.path) + " of " + std::to_string(count);
-        }
-        volume_band *&place = at[band.options.band];
-        if (place != nullptr) {
-            return name_of(place->path) + " and " + name_of(band.path) + " are both band " +
-                   std::to_string(band.options.band) + " of " + std::to_string(count);
-        }
-        place = &band;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (at[i] == nullptr) {
-            return "band " + std::to_string(i) + " of " + std::to_string(count) + " is missing";
-        }
-    }
-    std::vector<volume_band> ordered;
-    for (volume_band *band : at) {
-        ordered.push_back(std::move(*band));
-    }
-    bands = std::move(ordered);
     return {};
 }
 
@@ -221,7 +186,7 @@ stitch_outcome stitch_volume(const render_options &o) {
             return {bad_input, "--stitch: " + error};
         }
     }
-    if (const std::string error = order_bands(bands); !error.empty()) {
+    if (const std::string error = order_bands(bands, "volume"); !error.empty()) {
         return {bad_input, "--stitch: " + error};
     }
     const render_options &whole = bands.front().options;
@@ -248,7 +213,7 @@ stitch_outcome stitch_volume(const render_options &o) {
         }
         std::FILE *in = band.kept ? band.kept.get() : reopened.get();
         const stitch_outcome changed = {
-            bad_input, "--stitch: " + name_of(band.path) + " changed while it was read"};
+            bad_input, "--stitch: " + band_name(band.path) + " changed while it was read"};
         if (reopened && read_header(in) != band.header) {
             return changed;
         }
@@ -258,7 +223,7 @@ stitch_outcome stitch_volume(const render_options &o) {
             if (std::fread(buffer.data(), 1, want, in) != want) {
                 return std::ferror(in)
                            ? stitch_outcome{bad_input, "--stitch: " + cannot_read(band.path)}
-                           : stitch_outcome{bad_input, "--stitch: " + name_of(band.path) +
+                           : stitch_outcome{bad_input, "--stitch: " + band_name(band.path) +
                                                            " ends before its values"};
             }
             if (std::fwrite(buffer.data(), 1, want, out.stream()) != want) {
@@ -267,7 +232,7 @@ stitch_outcome stitch_volume(const render_options &o) {
             left -= want;
         }
         if (std::fgetc(in) != EOF) {
-            return {bad_input, "--stitch: " + name_of(band.path) + " goes on after its values"};
+            return {bad_input, "--stitch: " + band_name(band.path) + " goes on after its values"};
         }
         band.kept.reset();
     }
