@@ -76,8 +76,9 @@ class bookmarks_menu_test : public running_program {
         return text;
     }
 
-    // The window has handled what it was sent, and then what that had it send itself: the
-    // windows of bookmarks hand their buttons' and fields' messages on to the main window.
+    // The window has handled what it was sent, and then what that had it send itself: a menu's
+    // shortcut posts its item's message, and the windows of bookmarks hand their buttons' and
+    // fields' messages on to the main window.
     void relayed(const std::string &title) {
         ASSERT_TRUE(hands.wait_idle(title));
         ASSERT_TRUE(hands.wait_idle(title));
@@ -87,8 +88,9 @@ class bookmarks_menu_test : public running_program {
     // takes the name, and may put up an alert that holds it.
     void type_name(const std::string &name) {
         hands.key(main_title, 'd', B_CONTROL_KEY);
-        // The window asks afresh once the main window has handled the key.
-        ASSERT_TRUE(hands.wait_idle(main_title));
+        // The window asks afresh once the main window has handled the key and then the menu
+        // item's message: a window still up from the last name is set afresh before the typing.
+        relayed(main_title);
         ASSERT_TRUE(hands.wait_for_window(name_title));
         ASSERT_TRUE(hands.wait_idle(name_title));
         ASSERT_TRUE(replace_text(hands, name_title, "name", name));
