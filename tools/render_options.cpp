@@ -702,6 +702,12 @@ std::string scan_error(option_target &target, const std::vector<std::string> &op
         return "--scan-length and --scan-list cannot go together: the candidates are one or the "
                "other";
     }
+    // An empty name names no file: it is no OUTPUT and no table.
+    if (std::find(operands.begin(), operands.end(), std::string()) != operands.end()) {
+        return s.scan ? "--scan needs OUTPUT, the CSV table it writes, not an empty name"
+                      : "--scan-merge needs the tables to merge and then OUTPUT, none an empty "
+                        "name";
+    }
     if (s.scan && operands.size() != 1) {
         return operands.empty() ? "--scan needs OUTPUT, the CSV table it writes"
                                 : "unexpected argument " + quoted(operands[1], quoted_name_limit) +

@@ -216,6 +216,8 @@ TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
         {{"--scan", "--scan-sheet", "o.csv", "o.csv"}, "must not be OUTPUT"},
         {{"--scan", "--scan-list", "missing.txt", "o.csv"}, "--scan-list: cannot read"},
         {{"--scan-merge", "o.csv"}, "needs the tables"},
+        {{"--scan", ""}, "--scan needs OUTPUT"},
+        {{"--scan-merge", "t.csv", ""}, "--scan-merge needs"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
         {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
         // 8,800 patterns on 16 x 16 tiles are more than a run ranks; a share of 3 of them is not.
