@@ -76,11 +76,48 @@ class render_job {
     void row_exponents(double b, double *lambda) const;
 
   private:
-    // A record of the view, its size set and its region clamped; each render works on a copy.
+    friend class row_renderer;
+
+    // A record of the view, its size set and its region clamped, as a pass begins it; each
+    // render works on a copy.
     JFRACTAL prepared_;
+    lyap_pass::steps steps_;
     view_rates rates_;
     // The columns' rates, the same for every row, set up once for the rows rendered one by one.
     lyap_pass::column_rates columns_;
+};
+
+// One thread's copy of a job's record, made once, on which it renders any rows or pieces of rows
+// of the job, call after call, as the job's calls of the same names render them: the record
+// (some 64 KiB with its sequence) is not copied again, nor its pass set up again, for each. A
+// thread that renders row after row holds one; it allocates nothing and owns nothing, so a
+// program's worker, which may be ended at any instruction, keeps one on its stack. The job must
+// outlive it.
+class row_renderer {
+  public:
+    explicit row_renderer(const render_job &job);
+    row_renderer(const row_renderer &) = delete;
+    row_renderer &operator=(const row_renderer &) = delete;
+
+    void render_row(double b, unsigned char *row, double *exponents,
+                    const std::atomic<std::int32_t> &stop);
+    void render_rows(double b, int rows, unsigned char *slots, double *exponents,
+                     const std::atomic<std::int32_t> &stop);
+    void render_columns(double b, int first_column, int end_column, unsigned char *row,
+                        double *exponents, const std::atomic<std::int32_t> &stop);
+    void row_exponents(double b, double *lambda);
+
+  private:
+    // Points the record at a call's rows, `rows` of width slots from `slots` and as many
+    // exponents (unless null), the first at rate b, with the job's columns: every field that a
+    // call or its pass changes is set here again, so that no call sees what the one before left.
+    void aim(double b, unsigned char *slots, double *exponents);
+    // Renders `rows` rows from the aimed record's first, its columns' rates those given.
+    void pass(int rows, const lyap_pass::column_rates &columns,
+              const std::atomic<std::int32_t> &stop);
+
+    const render_job &job_;
+    JFRACTAL record_;
 };
 
 // The rates of a view at a size: render_job(view, width, height).rates().
