@@ -200,6 +200,59 @@ TEST_F(RenderJob, ColumnsOfARowAreThoseOfTheWholeRowAndTouchNothingElse) {
     }
 }
 
+// One thread's renderer, its record copied once, gives every call what the job's own call gives
+// whatever the calls before it left in the record: a strip of columns (which narrows the record
+// and moves its first rate), a stopped row, rows of a chain, a row's exponents, in turn.
+TEST_F(RenderJob, ARenderersCallsAreTheJobsWhateverCameBefore) {
+    const std::atomic<std::int32_t> never{0};
+    const std::atomic<std::int32_t> stopped{pass_stop};
+    for (const job_case &c : cases) {
+        const render_job job(c.view, c.width, c.height);
+        const std::size_t size = static_cast<std::size_t>(c.width) * c.height;
+        std::vector<unsigned char> whole(size);
+        std::vector<double> whole_exponents(size);
+        job.render(0, 1, whole.data(), c.width, whole_exponents.data(), c.width, never);
+        const auto row_of = [&](const auto &image, int r) {
+            const auto from = image.begin() + static_cast<std::ptrdiff_t>(r) * c.width;
+            return std::vector(from, from + c.width);
+        };
+        std::vector<unsigned char> scratch(size);
+        std::vector<double> scratch_exponents(size);
+        row_renderer renderer(job);
+        for (int r = c.height - 1; r >= 0; --r) {
+            const double b = job.rates().row_b(r, 1);
+            const int first = (r * 7) % c.width;
+            renderer.render_columns(b, first, std::min(c.width, first + 5), scratch.data(),
+                                    scratch_exponents.data(), never);
+            renderer.render_row(b, scratch.data(), scratch_exponents.data(), stopped);
+
+            std::vector<unsigned char> row(static_cast<std::size_t>(c.width));
+            std::vector<double> exponents(row.size());
+            renderer.render_row(b, row.data(), exponents.data(), never);
+            ASSERT_EQ(row, row_of(whole, r)) << c.name << ", row " << r;
+            ASSERT_EQ(std::memcmp(exponents.data(), &whole_exponents[r * std::size_t(c.width)],
+                                  exponents.size() * sizeof(double)),
+                      0)
+                << c.name << ", exponents of row " << r;
+
+            std::vector<double> lambda(row.size());
+            std::vector<double> expected(row.size());
+            renderer.row_exponents(b, lambda.data());
+            job.row_exponents(b, expected.data());
+            ASSERT_EQ(std::memcmp(lambda.data(), expected.data(), lambda.size() * sizeof(double)),
+                      0)
+                << c.name << ", row " << r;
+
+            const int rows = c.height - r;
+            renderer.render_rows(b, rows, scratch.data(), scratch_exponents.data(), never);
+            ASSERT_TRUE(std::equal(scratch.begin(),
+                                   scratch.begin() + rows * std::ptrdiff_t(c.width),
+                                   whole.begin() + r * std::ptrdiff_t(c.width)))
+                << c.name << ", rows from " << r;
+        }
+    }
+}
+
 TEST_F(RenderJob, RatesAreTheClampedRegionAndItsSteps) {
     const view_rates r = rates_of({.a_min = -1.0,
                                    .a_max = 9.0,
