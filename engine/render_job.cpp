@@ -32,8 +32,7 @@ render_job::render_job(const lyap_view &view, int width, int height) {
     prepared_.load_view(view);
     prepared_.setsize(nullptr, width, height, 0);
     steps_ = lyap_pass::begin(prepared_, 0);
-    rates_ = {width,           height,    prepared_.a_min, prepared_.a_max, prepared_.b_min,
-              prepared_.b_max, steps_.dx, steps_.dy,       steps_.b_steps};
+    rates_ = rates_of(prepared_, steps_);
     lyap_pass::set_column_rates(prepared_, steps_, columns_);
 }
 
@@ -138,5 +137,13 @@ void row_renderer::row_exponents(double b, double *lambda) {
 }
 
 view_rates rates_of(const lyap_view &view, int width, int height) {
-    return render_job(view, width, height).rates();
+    JFRACTAL f;
+    f.load_view(view);
+    f.setsize(nullptr, width, height, 0);
+    return rates_of(f, lyap_pass::begin(f, 0));
+}
+
+view_rates rates_of(const JFRACTAL &begun, const lyap_pass::steps &s) {
+    return {begun.width, begun.height, begun.a_min, begun.a_max, begun.b_min,
+            begun.b_max, s.dx,         s.dy,        s.b_steps};
 }

@@ -120,5 +120,8 @@ class row_renderer {
     JFRACTAL record_;
 };
 
-// The rates of a view at a size: render_job(view, width, height).rates().
+// The rates of a view at a size: render_job(view, width, height).rates(), without the job's
+// columns.
 view_rates rates_of(const lyap_view &view, int width, int height);
+// The rates of the pixels of a record that lyap_pass::begin has set up, s what it returned.
+view_rates rates_of(const JFRACTAL &begun, const lyap_pass::steps &s);
