@@ -1,6 +1,8 @@
 // The render job: a pass's set-up done once for a view at a size, and its rows on demand.
 #include "engine/render_job.h"
 
+#include <utility>
+
 #include "engine/correct_log.h"
 #include "engine/lyap_pass.h"
 
@@ -37,14 +39,33 @@ render_job::render_job(const lyap_view &view, int width, int height) {
 }
 
 void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
-                        const std::atomic<std::int32_t> &stop, render_pass pass) const {
+                        const std::atomic<std::int32_t> &stop, render_pass pass) const & {
     render(first_row, workers, image, bytes_per_row, nullptr, 0, stop, pass);
 }
 
 void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                         double *exponents, int exponents_per_row,
-                        const std::atomic<std::int32_t> &stop, render_pass pass) const {
+                        const std::atomic<std::int32_t> &stop, render_pass pass) const & {
     JFRACTAL f = prepared_;
+    render_on(f, first_row, workers, image, bytes_per_row, exponents, exponents_per_row, stop,
+              pass);
+}
+
+void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                        const std::atomic<std::int32_t> &stop, render_pass pass) && {
+    std::move(*this).render(first_row, workers, image, bytes_per_row, nullptr, 0, stop, pass);
+}
+
+void render_job::render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                        double *exponents, int exponents_per_row,
+                        const std::atomic<std::int32_t> &stop, render_pass pass) && {
+    render_on(prepared_, first_row, workers, image, bytes_per_row, exponents, exponents_per_row,
+              stop, pass);
+}
+
+void render_job::render_on(JFRACTAL &f, int first_row, int workers, unsigned char *image,
+                           int bytes_per_row, double *exponents, int exponents_per_row,
+                           const std::atomic<std::int32_t> &stop, render_pass pass) {
     f.bits = reinterpret_cast<char *>(image);
     f.bytes_per_row = bytes_per_row;
     f.exponents = exponents;

@@ -51,12 +51,20 @@ class render_job {
     // image[row x bytes_per_row + column]. Polls stop, and returns early once it is not 0.
     void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                 const std::atomic<std::int32_t> &stop,
-                render_pass pass = render_pass::vectorised) const;
+                render_pass pass = render_pass::vectorised) const &;
     // Renders as above and stores each pixel's exponent, what row_exponents gives, at
     // exponents[row x exponents_per_row + column] too.
     void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                 double *exponents, int exponents_per_row, const std::atomic<std::int32_t> &stop,
-                render_pass pass = render_pass::vectorised) const;
+                render_pass pass = render_pass::vectorised) const &;
+    // The same renders by a job that is used once and then goes (a temporary, or one moved
+    // from): on the job's own record, which they use up, rather than a copy of it.
+    void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                const std::atomic<std::int32_t> &stop,
+                render_pass pass = render_pass::vectorised) &&;
+    void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                double *exponents, int exponents_per_row, const std::atomic<std::int32_t> &stop,
+                render_pass pass = render_pass::vectorised) &&;
     // Renders one row at rate b (width slots into row), polling stop as render does.
     void render_row(double b, unsigned char *row, const std::atomic<std::int32_t> &stop) const;
     // Renders one row at rate b and stores its width exponents, what row_exponents gives, too.
@@ -77,6 +85,11 @@ class render_job {
 
   private:
     friend class row_renderer;
+
+    // Renders rows first_row, first_row + workers, ... on f, a record as prepared_ is.
+    static void render_on(JFRACTAL &f, int first_row, int workers, unsigned char *image,
+                          int bytes_per_row, double *exponents, int exponents_per_row,
+                          const std::atomic<std::int32_t> &stop, render_pass pass);
 
     // A record of the view, its size set and its region clamped, as a pass begins it; each
     // render works on a copy.

@@ -76,11 +76,21 @@ std::vector<unsigned char> records_image(const job_case &c, int workers, bool pl
     return image;
 }
 
-std::vector<unsigned char> job_image(const job_case &c, int workers, render_pass pass) {
+// The image as a job renders it, its workers sharing it or, `used_once`, each rendering on a job
+// of its own that goes afterwards.
+std::vector<unsigned char> job_image(const job_case &c, int workers, render_pass pass,
+                                     bool used_once = false) {
     std::vector<unsigned char> image(static_cast<std::size_t>(c.width) * c.height, 0);
     const render_job job(c.view, c.width, c.height);
     const std::atomic<std::int32_t> never{0};
-    for (int i = 0; i < workers; ++i) job.render(i, workers, image.data(), c.width, never, pass);
+    for (int i = 0; i < workers; ++i) {
+        if (used_once) {
+            render_job(c.view, c.width, c.height)
+                .render(i, workers, image.data(), c.width, never, pass);
+        } else {
+            job.render(i, workers, image.data(), c.width, never, pass);
+        }
+    }
     return image;
 }
 
@@ -94,6 +104,9 @@ TEST_F(RenderJob, RendersTheBytesOfTheProgramsWorkers) {
         for (const int workers : {1, 3}) {
             EXPECT_EQ(job_image(c, workers, render_pass::plain), records_image(c, workers, true))
                 << c.name << ", plain pass, " << workers << " workers";
+            EXPECT_EQ(job_image(c, workers, render_pass::vectorised, true),
+                      records_image(c, workers, false))
+                << c.name << ", jobs used once, " << workers << " workers";
             for (kernel_target t :
                  {kernel_target::portable, kernel_target::avx2, kernel_target::avx512}) {
                 if (!kernel_target_supported(t)) continue;
