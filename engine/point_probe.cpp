@@ -38,19 +38,9 @@ std::optional<std::int32_t> period_of(const std::vector<double> &orbit, int leng
     return std::nullopt;
 }
 
-}  // namespace
-
-point_probe probe_pixel(const lyap_view &view, int width, int height, int workers, int column,
-                        int row) {
-    const view_rates rates = rates_of(view, width, height);
-    return probe_rates(view, rates.column_a(column), rates.row_b(row, workers));
-}
-
-point_probe probe_rates(const lyap_view &view, double a, double b) {
-    JFRACTAL f;
-    f.load_view(view);
-    f.setsize(nullptr, 1, 1, 0);
-    const lyap_pass::steps s = lyap_pass::begin(f, 0);
+// The probe at rates a and b of a record that lyap_pass::begin has set up, s what it returned:
+// the one record a probe builds.
+point_probe probe_record(JFRACTAL &f, const lyap_pass::steps &s, double a, double b) {
     const sequence_codes &codes = f.sequence;
 
     point_probe probe;
@@ -122,4 +112,23 @@ point_probe probe_rates(const lyap_view &view, double a, double b) {
     orbit.resize(std::min(orbit.size(), static_cast<std::size_t>(point_probe::max_orbit_points)));
     probe.orbit = std::move(orbit);
     return probe;
+}
+
+}  // namespace
+
+point_probe probe_pixel(const lyap_view &view, int width, int height, int workers, int column,
+                        int row) {
+    JFRACTAL f;
+    f.load_view(view);
+    f.setsize(nullptr, width, height, 0);
+    const lyap_pass::steps s = lyap_pass::begin(f, 0);
+    const view_rates rates = rates_of(f, s);
+    return probe_record(f, s, rates.column_a(column), rates.row_b(row, workers));
+}
+
+point_probe probe_rates(const lyap_view &view, double a, double b) {
+    JFRACTAL f;
+    f.load_view(view);
+    f.setsize(nullptr, 1, 1, 0);
+    return probe_record(f, lyap_pass::begin(f, 0), a, b);
 }

@@ -51,12 +51,20 @@ class render_job {
     // image[row x bytes_per_row + column]. Polls stop, and returns early once it is not 0.
     void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                 const std::atomic<std::int32_t> &stop,
-                render_pass pass = render_pass::vectorised) const;
+                render_pass pass = render_pass::vectorised) const &;
     // Renders as above and stores each pixel's exponent, what row_exponents gives, at
     // exponents[row x exponents_per_row + column] too.
     void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
                 double *exponents, int exponents_per_row, const std::atomic<std::int32_t> &stop,
-                render_pass pass = render_pass::vectorised) const;
+                render_pass pass = render_pass::vectorised) const &;
+    // The same renders by a job that is used once and then goes (a temporary, or one moved
+    // from): on the job's own record, which they use up, rather than a copy of it.
+    void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                const std::atomic<std::int32_t> &stop,
+                render_pass pass = render_pass::vectorised) &&;
+    void render(int first_row, int workers, unsigned char *image, int bytes_per_row,
+                double *exponents, int exponents_per_row, const std::atomic<std::int32_t> &stop,
+                render_pass pass = render_pass::vectorised) &&;
     // Renders one row at rate b (width slots into row), polling stop as render does.
     void render_row(double b, unsigned char *row, const std::atomic<std::int32_t> &stop) const;
     // Renders one row at rate b and stores its width exponents, what row_exponents gives, too.
@@ -76,12 +84,57 @@ class render_job {
     void row_exponents(double b, double *lambda) const;
 
   private:
-    // A record of the view, its size set and its region clamped; each render works on a copy.
+    friend class row_renderer;
+
+    // Renders rows first_row, first_row + workers, ... on f, a record as prepared_ is.
+    static void render_on(JFRACTAL &f, int first_row, int workers, unsigned char *image,
+                          int bytes_per_row, double *exponents, int exponents_per_row,
+                          const std::atomic<std::int32_t> &stop, render_pass pass);
+
+    // A record of the view, its size set and its region clamped, as a pass begins it; each
+    // render works on a copy.
     JFRACTAL prepared_;
+    lyap_pass::steps steps_;
     view_rates rates_;
     // The columns' rates, the same for every row, set up once for the rows rendered one by one.
     lyap_pass::column_rates columns_;
 };
 
-// The rates of a view at a size: render_job(view, width, height).rates().
+// One thread's copy of a job's record, made once, on which it renders any rows or pieces of rows
+// of the job, call after call, as the job's calls of the same names render them: the record
+// (some 64 KiB with its sequence) is not copied again, nor its pass set up again, for each. A
+// thread that renders row after row holds one; it allocates nothing and owns nothing, so a
+// program's worker, which may be ended at any instruction, keeps one on its stack. The job must
+// outlive it.
+class row_renderer {
+  public:
+    explicit row_renderer(const render_job &job);
+    row_renderer(const row_renderer &) = delete;
+    row_renderer &operator=(const row_renderer &) = delete;
+
+    void render_row(double b, unsigned char *row, double *exponents,
+                    const std::atomic<std::int32_t> &stop);
+    void render_rows(double b, int rows, unsigned char *slots, double *exponents,
+                     const std::atomic<std::int32_t> &stop);
+    void render_columns(double b, int first_column, int end_column, unsigned char *row,
+                        double *exponents, const std::atomic<std::int32_t> &stop);
+    void row_exponents(double b, double *lambda);
+
+  private:
+    // Points the record at a call's rows, `rows` of width slots from `slots` and as many
+    // exponents (unless null), the first at rate b, with the job's columns: every field that a
+    // call or its pass changes is set here again, so that no call sees what the one before left.
+    void aim(double b, unsigned char *slots, double *exponents);
+    // Renders `rows` rows from the aimed record's first, its columns' rates those given.
+    void pass(int rows, const lyap_pass::column_rates &columns,
+              const std::atomic<std::int32_t> &stop);
+
+    const render_job &job_;
+    JFRACTAL record_;
+};
+
+// The rates of a view at a size: render_job(view, width, height).rates(), without the job's
+// columns.
 view_rates rates_of(const lyap_view &view, int width, int height);
+// The rates of the pixels of a record that lyap_pass::begin has set up, s what it returned.
+view_rates rates_of(const JFRACTAL &begun, const lyap_pass::steps &s);

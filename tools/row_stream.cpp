@@ -262,17 +262,15 @@ class row_window {
     std::atomic<std::int32_t> stop_flag_{0};
 };
 
-// A thread of the stream: rows as the window hands them out, until none are left or it stops.
+// A thread of the stream: rows as the window hands them out, until none are left or it stops,
+// all on the thread's one copy of the record.
 void render_rows(const render_job &job, row_window &window) {
+    row_renderer renderer(job);
     int row = 0;
     int place = 0;
     double b = 0;
     while (window.take_row(row, place, b)) {
-        if (double *lambda = window.exponents(place)) {
-            job.render_row(b, window.slots(place), lambda, window.stop_flag());
-        } else {
-            job.render_row(b, window.slots(place), window.stop_flag());
-        }
+        renderer.render_row(b, window.slots(place), window.exponents(place), window.stop_flag());
         window.finished(row);
     }
 }

@@ -154,8 +154,8 @@ std::vector<scan_entry> run_scan(const scan_plan &plan, std::int64_t first, std:
                 return;
             }
             const lyap_view view = plan.candidate(first + k * step);
-            const render_job job(view, plan.width, plan.height);
-            job.render(0, 1, slots.data(), plan.width, lambda.data(), plan.width, stop);
+            render_job(view, plan.width, plan.height)
+                .render(0, 1, slots.data(), plan.width, lambda.data(), plan.width, stop);
             if (stop.load(std::memory_order_relaxed) != 0) {
                 // The render may have ended early: its image is not whole.
                 return;

@@ -12,6 +12,7 @@
 
 void render_unkept(const kept_pixels &keep, std::int32_t slot) {
     const JFRACTAL &record = *jfracg[slot];
+    row_renderer renderer(*keep.job);
     for (std::int32_t y = slot; y < record.height; y += cpucount) {
         if (record.run_state.load(std::memory_order_relaxed) != 0) return;
         auto *row = reinterpret_cast<unsigned char *>(record.bits) +
@@ -20,10 +21,10 @@ void render_unkept(const kept_pixels &keep, std::int32_t slot) {
             record.exponents + static_cast<std::ptrdiff_t>(y) * record.exponents_per_row;
         const double b = keep.row_rates[static_cast<std::size_t>(y)];
         if (!keep.row_kept[static_cast<std::size_t>(y)]) {
-            keep.job->render_row(b, row, row_exponents, record.run_state);
+            renderer.render_row(b, row, row_exponents, record.run_state);
         } else if (keep.strip_end > keep.strip_first) {
-            keep.job->render_columns(b, keep.strip_first, keep.strip_end, row, row_exponents,
-                                     record.run_state);
+            renderer.render_columns(b, keep.strip_first, keep.strip_end, row, row_exponents,
+                                    record.run_state);
         }
     }
 }
@@ -35,9 +36,10 @@ bool render_coarse(coarse_images &coarse, std::int32_t slot,
     double *exponents = coarse.exponents[static_cast<std::size_t>(slot)].data();
     for (const coarse_images::level &level : coarse.levels) {
         const view_rates &rates = level.job->rates();
+        row_renderer renderer(*level.job);
         for (std::int32_t row = slot; row < rates.height; row += cpucount) {
             if (stop.load(std::memory_order_relaxed) != 0) return false;
-            level.job->render_row(rates.row_b(row, 1), slots, exponents, stop);
+            renderer.render_row(rates.row_b(row, 1), slots, exponents, stop);
             const std::int32_t end_y = std::min(record.height, (row + 1) * level.side);
             for (std::int32_t y = row * level.side; y < end_y; ++y) {
                 char *pixel = lyap_pass::row_start(record, y);

@@ -76,11 +76,21 @@ std::vector<unsigned char> records_image(const job_case &c, int workers, bool pl
     return image;
 }
 
-std::vector<unsigned char> job_image(const job_case &c, int workers, render_pass pass) {
+// The image as a job renders it, its workers sharing it or, `used_once`, each rendering on a job
+// of its own that goes afterwards.
+std::vector<unsigned char> job_image(const job_case &c, int workers, render_pass pass,
+                                     bool used_once = false) {
     std::vector<unsigned char> image(static_cast<std::size_t>(c.width) * c.height, 0);
     const render_job job(c.view, c.width, c.height);
     const std::atomic<std::int32_t> never{0};
-    for (int i = 0; i < workers; ++i) job.render(i, workers, image.data(), c.width, never, pass);
+    for (int i = 0; i < workers; ++i) {
+        if (used_once) {
+            render_job(c.view, c.width, c.height)
+                .render(i, workers, image.data(), c.width, never, pass);
+        } else {
+            job.render(i, workers, image.data(), c.width, never, pass);
+        }
+    }
     return image;
 }
 
@@ -94,6 +104,9 @@ TEST_F(RenderJob, RendersTheBytesOfTheProgramsWorkers) {
         for (const int workers : {1, 3}) {
             EXPECT_EQ(job_image(c, workers, render_pass::plain), records_image(c, workers, true))
                 << c.name << ", plain pass, " << workers << " workers";
+            EXPECT_EQ(job_image(c, workers, render_pass::vectorised, true),
+                      records_image(c, workers, false))
+                << c.name << ", jobs used once, " << workers << " workers";
             for (kernel_target t :
                  {kernel_target::portable, kernel_target::avx2, kernel_target::avx512}) {
                 if (!kernel_target_supported(t)) continue;
@@ -196,6 +209,59 @@ TEST_F(RenderJob, ColumnsOfARowAreThoseOfTheWholeRowAndTouchNothingElse) {
                     }
                 }
             }
+        }
+    }
+}
+
+// One thread's renderer, its record copied once, gives every call what the job's own call gives
+// whatever the calls before it left in the record: a strip of columns (which narrows the record
+// and moves its first rate), a stopped row, rows of a chain, a row's exponents, in turn.
+TEST_F(RenderJob, ARenderersCallsAreTheJobsWhateverCameBefore) {
+    const std::atomic<std::int32_t> never{0};
+    const std::atomic<std::int32_t> stopped{pass_stop};
+    for (const job_case &c : cases) {
+        const render_job job(c.view, c.width, c.height);
+        const std::size_t size = static_cast<std::size_t>(c.width) * c.height;
+        std::vector<unsigned char> whole(size);
+        std::vector<double> whole_exponents(size);
+        job.render(0, 1, whole.data(), c.width, whole_exponents.data(), c.width, never);
+        const auto row_of = [&](const auto &image, int r) {
+            const auto from = image.begin() + static_cast<std::ptrdiff_t>(r) * c.width;
+            return std::vector(from, from + c.width);
+        };
+        std::vector<unsigned char> scratch(size);
+        std::vector<double> scratch_exponents(size);
+        row_renderer renderer(job);
+        for (int r = c.height - 1; r >= 0; --r) {
+            const double b = job.rates().row_b(r, 1);
+            const int first = (r * 7) % c.width;
+            renderer.render_columns(b, first, std::min(c.width, first + 5), scratch.data(),
+                                    scratch_exponents.data(), never);
+            renderer.render_row(b, scratch.data(), scratch_exponents.data(), stopped);
+
+            std::vector<unsigned char> row(static_cast<std::size_t>(c.width));
+            std::vector<double> exponents(row.size());
+            renderer.render_row(b, row.data(), exponents.data(), never);
+            ASSERT_EQ(row, row_of(whole, r)) << c.name << ", row " << r;
+            ASSERT_EQ(std::memcmp(exponents.data(), &whole_exponents[r * std::size_t(c.width)],
+                                  exponents.size() * sizeof(double)),
+                      0)
+                << c.name << ", exponents of row " << r;
+
+            std::vector<double> lambda(row.size());
+            std::vector<double> expected(row.size());
+            renderer.row_exponents(b, lambda.data());
+            job.row_exponents(b, expected.data());
+            ASSERT_EQ(std::memcmp(lambda.data(), expected.data(), lambda.size() * sizeof(double)),
+                      0)
+                << c.name << ", row " << r;
+
+            const int rows = c.height - r;
+            renderer.render_rows(b, rows, scratch.data(), scratch_exponents.data(), never);
+            ASSERT_TRUE(std::equal(scratch.begin(),
+                                   scratch.begin() + rows * std::ptrdiff_t(c.width),
+                                   whole.begin() + r * std::ptrdiff_t(c.width)))
+                << c.name << ", rows from " << r;
         }
     }
 }
