@@ -215,6 +215,8 @@ TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
         {{"--scan", "--scan-length", "3", "--scan-list", "l.txt", "o.csv"}, "cannot go together"},
         {{"--scan", "--scan-sheet", "o.csv", "o.csv"}, "must not be OUTPUT"},
         {{"--scan", "--scan-list", "missing.txt", "o.csv"}, "--scan-list: cannot read"},
+        {{"--scan", "--scan-list", "folder.png", "o.csv"}, "folder.png': Is a directory"},
+        {{"--scan-merge", "t.csv", "folder.png", "o.csv"}, "folder.png': Is a directory"},
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
         {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
