@@ -217,6 +217,11 @@ TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
         {{"--scan", "--scan-list", "missing.txt", "o.csv"}, "--scan-list: cannot read"},
         {{"--scan", "--scan-list", "folder.png", "o.csv"}, "folder.png': Is a directory"},
         {{"--scan-merge", "t.csv", "folder.png", "o.csv"}, "folder.png': Is a directory"},
+        // A scan's options without the scan are refused, not dropped for a render of the view.
+        {{"--scan-list", "l.txt", "--scan-sheet", "s.png", "o.csv"},
+         "--scan-list goes with --scan"},
+        {{"--scan-grid", "2", "--format", "png", "o.csv"}, "--scan-grid goes with --scan"},
+        {{"--scan-best", "4", "--format", "png", "o.csv"}, "goes with --scan or --scan-merge"},
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan-merge", "t.csv", "./t.csv", "o.csv"}, "given twice"},
         {{"--scan-merge", "t.csv", "not.csv", "o.csv"}, "not.csv:2: the sequence: "},
