@@ -271,6 +271,21 @@ TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
     EXPECT_NE(r.err.find("Connection refused"), std::string::npos) << r.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"one-run.png"});
     EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+
+    // A scan's list named from here is found by the host, whose folder is another.
+    std::ofstream(dir.path() / "list.txt") << "AB\nA2B3\n(AB)2C\n";
+    const std::vector<std::string> scan = {"--scan", "--scan-list", "list.txt", "--size", "16x16"};
+    std::vector<std::string> scan_run = scan;
+    scan_run.push_back("one-run.csv");
+    render(scan_run, dir.path());
+    args = {"--sshlogin", "2/thishost",         "--bands",        "3",
+            "--render",   KESTROVA_RENDER_PATH, "distributed.csv"};
+    args.insert(args.end(), scan.begin(), scan.end());
+    launch = script(args);
+    launch.environment.push_back("PARALLEL_SSH=" + ssh.string());
+    r = kestrova_test::run(launch, render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.csv"), read_file(dir.path() / "one-run.csv"));
 }
 
 TEST_F(RenderDistributed, ASignalStopsTheBandsBeforeTheirFolderGoes) {
