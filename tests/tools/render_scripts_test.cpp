@@ -127,6 +127,9 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
         {{"o.png", "--exponents=x.npy"}, 2},
         {{"o.png", "--frames", "3", "--to", "3:4,3:4"}, 2},
         {{"o.png", "--size"}, 2},
+        // The merge would draw the sheet, and there is none without --scan.
+        {{"o.png", "--scan-sheet", "sheet.png"}, 2},
+        {{"o.png", "--scan-best=4"}, 2},
         {{"o.jpg"}, 2},
         {{"folder.png"}, 1},
         {{"kept.png"}, 1},
