@@ -33,6 +33,11 @@ for option in "$@"; do
     --threads | --threads=* | --from | --from=*) threads=1 ;;
     # A scan's scores are the same on any number of threads.
     --scan) threads=1 band_type=csv ;;
+    # Each task would draw a sheet of its share, into the one file.
+    --scan-sheet | --scan-sheet=* | --scan-best | --scan-best=*)
+        echo "render-band.sbatch: ${option%%=*} goes to the merge, which draws the sheet of the whole ranking" >&2
+        exit 2
+        ;;
     esac
 done
 if [ -z "$threads" ]; then

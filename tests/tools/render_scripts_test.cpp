@@ -372,6 +372,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"bands", {"--from", "src.png"}, 0},
         {"bands", {"--size", "30x22"}, 2},
         {"scan", {"--scan", "--scan-length", "3", "--size", "8x8"}, 0},
+        {"scan", {"--scan", "--scan-length", "3", "--size", "8x8", "--scan-sheet", "s.png"}, 2},
     };
     for (const task_case &c : cases) {
         const std::string name = c.folder + " " + ::testing::PrintToString(c.view);
@@ -387,14 +388,15 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
         const bool scan = c.view.front() == "--scan";
         const fs::path band = dir.path() / c.folder / (scan ? "band-1.csv" : "band-1.png");
-        if (scan) {
-            // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
-            EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
-        } else if (c.status == 0) {
-            EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
-        } else {
+        if (c.status != 0) {
             EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
             EXPECT_FALSE(fs::exists(band)) << name;
+            EXPECT_FALSE(fs::exists(dir.path() / "s.png")) << name;
+        } else if (scan) {
+            // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
+            EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
+        } else {
+            EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         }
         fs::remove_all(dir.path() / c.folder);
     }
