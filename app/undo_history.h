@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
+#include "app/view_steps.h"
 #include "engine/lyap_view.h"
 
 // What a change of the view belongs to: changes of one group that follow each other are one step
@@ -33,19 +33,17 @@ class undo_history {
     // A change to the same view is no step. The view before stands for the current step's, as
     // something that is not a change (a new size's fitted region) may have moved it.
     void change(const lyap_view &before, const lyap_view &after, undo_group of = {});
-    bool can_undo() const { return position_ > 0; }
-    bool can_redo() const { return position_ + 1 < views_.size(); }
+    bool can_undo() const { return steps_.can_go_back(); }
+    bool can_redo() const { return steps_.can_go_forward(); }
     // Keeps `shown` as the current step's view and returns the previous (next) step's, or
     // nothing at the end.
     std::optional<lyap_view> undo(const lyap_view &shown);
     std::optional<lyap_view> redo(const lyap_view &shown);
 
-    std::size_t size() const { return views_.size(); }
+    std::size_t size() const { return steps_.size(); }
 
   private:
-    std::vector<lyap_view> views_;
-    std::size_t position_ = 0;
-    std::size_t capacity_;
+    view_steps steps_;
     // The group of the last change, while its step is still the current one.
     std::optional<undo_group> open_;
 };

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
-#include <vector>
 
+#include "app/view_steps.h"
 #include "engine/lyap_view.h"
 
 // The views at each change of region or colouring, oldest first, and where in them the shown view
@@ -25,19 +25,17 @@ class view_history {
     void navigate(const lyap_view &before, const lyap_view &after,
                   std::chrono::steady_clock::time_point when);
     static constexpr std::chrono::milliseconds burst_gap{500};
-    bool can_go_back() const { return position_ > 0; }
-    bool can_go_forward() const { return position_ + 1 < views_.size(); }
+    bool can_go_back() const { return steps_.can_go_back(); }
+    bool can_go_forward() const { return steps_.can_go_forward(); }
     // Keeps `shown` as the current step's view and returns the previous (next) step's, or
     // nothing at the end.
     std::optional<lyap_view> back(const lyap_view &shown);
     std::optional<lyap_view> forward(const lyap_view &shown);
 
-    std::size_t size() const { return views_.size(); }
+    std::size_t size() const { return steps_.size(); }
 
   private:
-    std::vector<lyap_view> views_;
-    std::size_t position_ = 0;
-    std::size_t capacity_;
+    view_steps steps_;
     // When the last step came, while it is a navigation step and still the current one.
     std::optional<std::chrono::steady_clock::time_point> last_navigation_;
 };

@@ -19,6 +19,8 @@ double plain_logarithm(const JFRACTAL &f, double a) {
     return lyap_arithmetic::product_log(product.p, product.e, f.floor_value);
 }
 
+}  // namespace
+
 // The cadence of a row's range checks, and the threshold that vouches for a lazy block (the
 // argument is in docs/performance.md). With every rate in (0, 4] and x0 in [0, 1], x stays in
 // [0, 1] through the warm-up and after, so no factor of an A-, B- or C-step, in whatever
@@ -29,7 +31,8 @@ double plain_logarithm(const JFRACTAL &f, double a) {
 // column 0 of the default view); such pixels are computed again by the plain loop. Anywhere else
 // (a rate not in (0, 4], x0 outside [0, 1], a factor bound of 2^64 or more) nothing bounds the
 // factors, and the range is checked after every step.
-void choose_cadence(lyap_products::request &rq, bool rates_in_range, double largest_rate) {
+void lyap_pass::choose_cadence(lyap_products::request &rq, bool rates_in_range,
+                               double largest_rate) {
     rq.lazy_chunks = 0;
     const double factor_bound = (std::fabs(rq.h) + 1.0) * std::max(largest_rate, 1.0);
     if (!(rates_in_range && rq.x0 >= 0.0 && rq.x0 <= 1.0 && factor_bound < 0x1p64)) {
@@ -44,10 +47,7 @@ void choose_cadence(lyap_products::request &rq, bool rates_in_range, double larg
     }
 }
 
-// Whether a rate lies where the lazy checks' bound on the factors holds; false for not a number.
-bool rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
-
-}  // namespace
+bool lyap_pass::rate_in_range(double rate) { return rate > 0.0 && rate <= 4.0; }
 
 void lyap_pass::set_column_rates(const JFRACTAL &f, const steps &s, column_rates &columns) {
     const int count = std::max(f.width, 0);

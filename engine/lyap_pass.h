@@ -7,6 +7,7 @@
 
 #include "engine/jfractal.h"
 #include "engine/lyap_arithmetic.h"
+#include "engine/lyap_products.h"
 
 namespace lyap_pass {
 
@@ -60,6 +61,13 @@ void vectorised_rows(JFRACTAL &record, const steps &s, const column_rates &colum
                      const std::atomic<std::int32_t> &stop);
 void plain_rows(JFRACTAL &record, const steps &s, const unsigned char *palette, int first_row,
                 int end_row, int stride, const std::atomic<std::int32_t> &stop);
+
+// Sets the cadence of a block's range checks and the threshold that vouches for a lazy block,
+// from whether every rate its steps take lies in (0, 4] and the largest of them.
+void choose_cadence(lyap_products::request &request, bool rates_in_range, double largest_rate);
+
+// Whether a rate lies where the lazy checks' bound on the factors holds; false for not a number.
+bool rate_in_range(double rate);
 
 inline lyap_arithmetic::rate_sequence sequence_of(const JFRACTAL &record) {
     return {&record.sequence, record.warm_up};

@@ -29,6 +29,10 @@ struct request {
     int lazy_chunks;
     double threshold_scale;
     double floor_value;
+    // Where each pixel has rates b and c of its own, block_pixels of each (b and c above are then
+    // not used); null for a row's pixels, which share b and c.
+    const double *b_lanes;
+    const double *c_lanes;
 };
 
 // Each pixel's logarithm of its product |P| x 2^E, as lyap_arithmetic::product_log gives it, is

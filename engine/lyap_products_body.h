@@ -60,21 +60,30 @@ template <typename vd>
 
 // V vectors of pixels, each lane one pixel's orbit. They go through each step together, so that
 // V independent chains of dependent multiplies are in flight; each lane does the plain loop's
-// operations in the plain loop's order.
-template <typename vd, int V>
+// operations in the plain loop's order. With per_lane, each lane has its own rates b and c, as the
+// points of a field have; without, a row's one b and one c serve every lane.
+template <typename vd, int V, bool per_lane = false>
 struct orbits {
     vd a[V], x[V], p[V], e[V];
     vd h, one;
     // The rates of the steps that are not A-steps: b, and c for a C-step.
     vd other[2];
+    vd lane_other[per_lane ? 2 : 1][per_lane ? V : 1];
+
+    // The rate of a step that is not an A-step for vector v: one vector for all of them, or where
+    // each lane has rates of its own, vector v of the V.
+    [[gnu::always_inline]] static inline const vd &lane_rate(const vd &rate, int) { return rate; }
+    [[gnu::always_inline]] static inline const vd &lane_rate(const vd *rates, int v) {
+        return rates[v];
+    }
 
     // One step of every orbit: rate a, or `rate` (b or c), and for a measured step the product's
     // factor, with the range checked after it where `checked`.
-    template <bool a_step, bool measured, bool checked>
-    [[gnu::always_inline]] inline void step(const vd &rate) {
+    template <bool a_step, bool measured, bool checked, typename rate_type>
+    [[gnu::always_inline]] inline void step(const rate_type &rate) {
 #pragma GCC unroll 16
         for (int v = 0; v < V; ++v) {
-            x[v] = (x[v] * (a_step ? a[v] : rate)) * (one - x[v]);
+            x[v] = (x[v] * (a_step ? a[v] : lane_rate(rate, v))) * (one - x[v]);
             if constexpr (measured) {
                 p[v] = a_step ? p[v] * ((h - x[v]) * a[v]) : p[v] * (h - x[v]);
                 if constexpr (checked) {
@@ -87,8 +96,10 @@ struct orbits {
     // The rate of step i of a chunk that is not an A-step: b, or with C-steps in the sequence, c
     // where bit i of c_bits is set. The choice is a load, off the chain of dependent multiplies.
     template <bool with_c>
-    [[gnu::always_inline]] inline const vd &other_rate(unsigned c_bits, int i) const {
-        if constexpr (with_c) {
+    [[gnu::always_inline]] inline decltype(auto) other_rate(unsigned c_bits, int i) const {
+        if constexpr (per_lane) {
+            return static_cast<const vd *>(lane_other[with_c ? (c_bits >> i) & 1u : 0u]);
+        } else if constexpr (with_c) {
             return other[(c_bits >> i) & 1];
         } else {
             return other[0];
@@ -169,7 +180,7 @@ struct orbits {
         for (; count > 0; --count) {
             const unsigned code = s.codes[position];
             if ((code & sequence_codes::a_step) != 0) {
-                step<true, measured, checked>(other[0]);
+                step<true, measured, checked>(other_rate<false>(0u, 0));
             } else {
                 step<false, measured, checked>(other_rate<with_c>(code >> 4, 0));
             }
@@ -178,8 +189,9 @@ struct orbits {
     }
 };
 
-// The products of a block, with_c where the sequence has C-steps.
-template <typename vd, int V, bool with_c>
+// The products of a block, with_c where the sequence has C-steps, per_lane where each pixel brings
+// its own rates b and c.
+template <typename vd, int V, bool with_c, bool per_lane>
 inline void compute_blocks(const lyap_products::request &rq, lyap_products::result &rs) {
     constexpr int lanes = sizeof(vd) / sizeof(double);
     constexpr int group = lanes * V;
@@ -188,9 +200,15 @@ inline void compute_blocks(const lyap_products::request &rq, lyap_products::resu
 
     vmask unverified{};
     for (int first = 0; first < lyap_products::block_pixels; first += group) {
-        orbits<vd, V> o;
+        orbits<vd, V, per_lane> o;
         o.other[0] = splat<vd>(rq.b);
         o.other[1] = splat<vd>(rq.c);
+        if constexpr (per_lane) {
+            for (int v = 0; v < V; ++v) {
+                __builtin_memcpy(&o.lane_other[0][v], rq.b_lanes + first + v * lanes, sizeof(vd));
+                __builtin_memcpy(&o.lane_other[1][v], rq.c_lanes + first + v * lanes, sizeof(vd));
+            }
+        }
         o.h = splat<vd>(rq.h);
         o.one = splat<vd>(1.0);
         vmask verified[V];
@@ -244,10 +262,16 @@ inline void compute_blocks(const lyap_products::request &rq, lyap_products::resu
 
 template <typename vd, int V>
 inline void compute_body(const lyap_products::request &rq, lyap_products::result &rs) {
-    if (rq.sequence->has_c) {
-        compute_blocks<vd, V, true>(rq, rs);
+    if (rq.b_lanes != nullptr) {
+        if (rq.sequence->has_c) {
+            compute_blocks<vd, V, true, true>(rq, rs);
+        } else {
+            compute_blocks<vd, V, false, true>(rq, rs);
+        }
+    } else if (rq.sequence->has_c) {
+        compute_blocks<vd, V, true, false>(rq, rs);
     } else {
-        compute_blocks<vd, V, false>(rq, rs);
+        compute_blocks<vd, V, false, false>(rq, rs);
     }
 }
 

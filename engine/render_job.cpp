@@ -77,6 +77,22 @@ void render_job::render_row(double b, unsigned char *row, double *exponents,
     }
 }
 
+void render_job::render_rows(double b, int rows, unsigned char *slots, double *exponents,
+                             const std::atomic<std::int32_t> &stop) const {
+    JFRACTAL f = prepared_;
+    f.bits = reinterpret_cast<char *>(slots);
+    f.bytes_per_row = f.width;
+    f.exponents = exponents;
+    f.exponents_per_row = f.width;
+    const lyap_pass::steps s = lyap_pass::begin(f, 0);
+    f.row_b = b;
+    if (f.iterations <= 0) {
+        lyap_pass::plain_rows(f, s, identity.slot, 0, rows, 1, stop);
+    } else {
+        lyap_pass::vectorised_rows(f, s, columns_, identity.slot, 0, rows, 1, stop);
+    }
+}
+
 void render_job::render_columns(double b, int first_column, int end_column, unsigned char *row,
                                 double *exponents, const std::atomic<std::int32_t> &stop) const {
     JFRACTAL f = prepared_;

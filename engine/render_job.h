@@ -62,6 +62,11 @@ class render_job {
     // Renders one row at rate b and stores its width exponents, what row_exponents gives, too.
     void render_row(double b, unsigned char *row, double *exponents,
                     const std::atomic<std::int32_t> &stop) const;
+    // Renders `rows` rows of one worker's chain from rate b: b, then dy added once a row, as
+    // render_row renders each at its rate, into rows of width slots (and exponents, unless null)
+    // one after the other. The record is set up once for them all.
+    void render_rows(double b, int rows, unsigned char *slots, double *exponents,
+                     const std::atomic<std::int32_t> &stop) const;
     // Renders columns first_column to end_column - 1 of a row at rate b, with the rates the whole
     // row gives them, into row and exponents (null for none), which hold the whole row.
     void render_columns(double b, int first_column, int end_column, unsigned char *row,

@@ -44,7 +44,7 @@ inline void check_colouring(const render_options &o) {
     if (c.is_default()) return;
     check_stops(c.order);
     check_stops(c.chaos);
-    require(!o.slots && o.format == image_format::png, "a colouring in slots or a pgm");
+    require(!o.slots && o.format != image_format::pgm, "a colouring in slots or a pgm");
 }
 
 inline void check_outcome(const parse_outcome &parsed) {
@@ -83,7 +83,14 @@ inline void check_outcome(const parse_outcome &parsed) {
                 expand_sequence(o.view.sequence_text).letters == o.view.sequence,
             "a sequence text that does not give the sequence");
     require(o.threads >= 1 && o.threads <= 64, "a bad thread count");
-    require(o.format == image_format::png || o.slots || o.view.palette <= 1, "colours in a pgm");
+    require(o.format != image_format::pgm || o.slots || o.view.palette <= 1, "colours in a pgm");
+    require(o.space == space_output::none ||
+                (o.c_range && o.view.c < o.c_max && o.view.a_min < o.view.a_max &&
+                 o.view.b_min < o.view.b_max && !o.slots),
+            "a space without a box, or in slots");
+    require(o.space != space_output::mesh ||
+                (o.slices > 0 && (o.format == image_format::ply || o.format == image_format::stl)),
+            "a mesh without a volume or in an image's format");
     check_colouring(o);
     const scan_settings &scan = o.scan;
     if (scan.scan || scan.merge) {

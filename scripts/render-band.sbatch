@@ -9,6 +9,8 @@
 # DIR must be reachable from every node, as must kestrova-render (in PATH, or in
 # KESTROVA_RENDER). Give --threads among the options (or --from an image, which keeps it), so
 # that every band is one view whatever node renders it; the script refuses options without.
+# With --volume, task I writes DIR/band-I.npy, slices of the volume that no thread count
+# changes, and needs no --threads.
 #SBATCH --job-name=kestrova-band
 #SBATCH --output=kestrova-band-%A-%a.log
 set -euo pipefail
@@ -31,8 +33,9 @@ band_type=png
 for option in "$@"; do
     case $option in
     --threads | --threads=* | --from | --from=*) threads=1 ;;
-    # A scan's scores are the same on any number of threads.
+    # A scan's scores are the same on any number of threads, as a volume's values are.
     --scan) threads=1 band_type=csv ;;
+    --volume | --volume=*) threads=1 band_type=npy ;;
     # Each task would draw a sheet of its share, into the one file.
     --scan-sheet | --scan-sheet=* | --scan-best | --scan-best=*)
         echo "render-band.sbatch: ${option%%=*} goes to the merge, which draws the sheet of the whole ranking" >&2

@@ -1,29 +1,11 @@
 // Printing and reading the parts of a colouring: colours, gradients' stops, mappings and relief.
 #include "tools/colour_text.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 
+#include "tools/number_text.h"
+
 namespace {
-
-// The shortest form that reads back as the same double.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
-// A finite number, all of `text` and nothing else.
-std::optional<double> parse_number(std::string_view text) {
-    double value = 0.0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -125,7 +107,7 @@ std::string stops_text(const std::vector<colour_stop> &stops) {
     for (const colour_stop &stop : stops) {
         text += (text.empty() ? "" : ",") + colour_text(stop.colour);
         if (!even) {
-            text += "@" + number(stop.position);
+            text += "@" + number_text(stop.position);
         }
     }
     return text;
@@ -154,7 +136,8 @@ std::optional<colour_mapping> parse_mapping(std::string_view text) {
 }
 
 std::string relief_text(const relief_light &relief) {
-    return number(relief.azimuth) + "," + number(relief.altitude) + "," + number(relief.strength);
+    return number_text(relief.azimuth) + "," + number_text(relief.altitude) + "," +
+           number_text(relief.strength);
 }
 
 std::optional<relief_light> parse_relief(std::string_view text) {

@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "engine/correct_log_fixed.h"
+#include "tools/number_text.h"
 
 namespace {
 
@@ -93,13 +93,6 @@ void move_range(double &low, double &high, double to_low, double to_high, double
     high = centre + size / 2;
 }
 
-// The shortest form that reads back as the same double, "inf" and "nan" included.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
 std::string film_error(const render_options &film, int first, int end) {
@@ -109,7 +102,7 @@ std::string film_error(const render_options &film, int first, int end) {
              {std::tuple{'a', view.a_min, view.a_max}, std::tuple{'b', view.b_min, view.b_max}}) {
             if (!(std::isfinite(low) && std::isfinite(high) && low < high)) {
                 return "--frames: frame " + std::to_string(i) + " would have " + rate + " from " +
-                       number(low) + " to " + number(high) +
+                       number_text(low) + " to " + number_text(high) +
                        ", not a range an image can keep: the view and --to lie too far apart in "
                        "place or size";
             }
@@ -130,15 +123,28 @@ std::string frame_file(const std::string &name, int i) {
 render_options frame_options(const render_options &film, int i) {
     render_options frame = film;
     lyap_view &view = frame.view;
-    if (i == film.frames - 1 && i > 0) {
-        view.a_min = film.to.a_min;
-        view.a_max = film.to.a_max;
-        view.b_min = film.to.b_min;
-        view.b_max = film.to.b_max;
+    if (film.space == space_output::picture) {
+        // A turntable: the camera goes round the box once, frame 0 at the view's azimuth.
+        frame.picture.azimuth = film.picture.azimuth + 360.0 * i / film.frames;
+    } else if (i == film.frames - 1 && i > 0) {
+        if (film.to_given) {
+            view.a_min = film.to.a_min;
+            view.a_max = film.to.a_max;
+            view.b_min = film.to.b_min;
+            view.b_max = film.to.b_max;
+        }
+        if (film.c_to_given) {
+            view.c = film.c_to;
+        }
     } else if (i > 0) {
         const double t = static_cast<double>(i) / (film.frames - 1);
-        move_range(view.a_min, view.a_max, film.to.a_min, film.to.a_max, t);
-        move_range(view.b_min, view.b_max, film.to.b_min, film.to.b_max, t);
+        if (film.to_given) {
+            move_range(view.a_min, view.a_max, film.to.a_min, film.to.a_max, t);
+            move_range(view.b_min, view.b_max, film.to.b_min, film.to.b_max, t);
+        }
+        if (film.c_to_given) {
+            view.c = film.view.c + t * (film.c_to - film.view.c);
+        }
     }
     frame.output = frame_file(film.output, i);
     if (!film.exponents.empty()) {

@@ -1,4 +1,4 @@
-// Zoom films: the view of each frame, and the file names that hold its number.
+// Films: the view of each frame, and the file names that hold its number.
 #pragma once
 
 #include <string>
@@ -6,8 +6,10 @@
 #include "tools/render_options.h"
 
 // The options of frame `i` of the film `film` describes: its region on the way from the view's
-// to `to`, the centre moving linearly and the size shrinking geometrically, with frame 0 the view
-// itself and the last frame `to` itself; OUTPUT and the exponents' FILE with the frame number.
+// to `to`, the centre moving linearly and the size shrinking geometrically, and its rate c on the
+// way from the view's to `c_to`, linearly, each where it is given, with frame 0 the view itself
+// and the last frame `to` and `c_to` themselves; OUTPUT and the exponents' FILE with the frame
+// number.
 render_options frame_options(const render_options &film, int i);
 
 // Why frames `first` to `end` - 1 of the film `film` describes cannot be rendered, or an empty

@@ -1,6 +1,8 @@
 // kestrova-render: renders a view of the Lyapunov fractal to a PNG or PGM file from the command
 // line; a PNG keeps the view's parameters, so --from renders it again.
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/kernel_target.h"
@@ -24,8 +27,11 @@
 #include "tools/render_image.h"
 #include "tools/render_options.h"
 #include "tools/scan_command.h"
+#include "tools/space_render.h"
 #include "tools/stitch.h"
 #include "tools/view_parameters.h"
+#include "tools/volume.h"
+#include "tools/volume_stitch.h"
 
 namespace {
 
@@ -38,8 +44,11 @@ constexpr int write_failed = 1;
 class progress_line {
   public:
     // For `frames` renders of as many rows each: 1 for an image, or a film's frames.
-    explicit progress_line(int frames)
-        : frames_(frames), start_(std::chrono::steady_clock::now()), next_(start_) {}
+    explicit progress_line(int frames, std::string unit = "rows")
+        : frames_(frames),
+          unit_(std::move(unit)),
+          start_(std::chrono::steady_clock::now()),
+          next_(start_) {}
 
     // The next render begins, `what` on the line before its rows.
     void begin(std::string what) {
@@ -59,9 +68,9 @@ class progress_line {
         const double rate = all_done / seconds;
         const double all_rows = static_cast<double>(frames_) * rows;
         const long left = rate > 0 ? static_cast<long>((all_rows - all_done) / rate + 0.5) : 0;
-        const int width =
-            std::fprintf(stderr, "\rkestrova-render: %s%d of %d rows, %.1f rows/s, %ld:%02ld left ",
-                         what_.c_str(), done, rows, rate, left / 60, left % 60);
+        const int width = std::fprintf(
+            stderr, "\rkestrova-render: %s%d of %d %s, %.1f %s/s, %ld:%02ld left ", what_.c_str(),
+            done, rows, unit_.c_str(), rate, unit_.c_str(), left / 60, left % 60);
         std::fflush(stderr);
         shown_ = std::max(shown_, width - 1);
     }
@@ -81,6 +90,7 @@ class progress_line {
 
   private:
     const int frames_;
+    const std::string unit_;
     int frames_done_ = 0;
     bool begun_ = false;
     std::string what_;
@@ -91,10 +101,11 @@ class progress_line {
 };
 
 // The line for `frames` renders, if it is to be shown: on a terminal, without --quiet.
-std::optional<progress_line> progress_for(const render_options &o, int frames) {
+std::optional<progress_line> progress_for(const render_options &o, int frames,
+                                          std::string unit = "rows") {
     std::optional<progress_line> line;
     if (!o.quiet && isatty(STDERR_FILENO)) {
-        line.emplace(frames);
+        line.emplace(frames, std::move(unit));
     }
     return line;
 }
@@ -141,6 +152,14 @@ int render_to_output(const render_options &o, progress_line *progress) {
         }
     }
     npy_reader *colour_from = field ? &*field : nullptr;
+    std::optional<volume_reader> volume;
+    if (!o.volume_from.empty()) {
+        volume.emplace(o.volume_from, o);
+        if (!volume->error().empty()) {
+            std::fprintf(stderr, "kestrova-render: --volume-from: %s\n", volume->error().c_str());
+            return bad_arguments;
+        }
+    }
     output_file out(o.output);
     if (!out.is_open()) {
         std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
@@ -156,7 +175,17 @@ int render_to_output(const render_options &o, progress_line *progress) {
     }
     render_failure failure;
     try {
-        if (progress != nullptr) {
+        if (o.space != space_output::none) {
+            row_progress shown;
+            std::optional<end_of_render> ended;
+            if (progress != nullptr) {
+                shown = [progress](int done, int rows) { (*progress)(done, rows); };
+                ended.emplace(*progress);
+            }
+            failure = o.space == space_output::picture
+                          ? render_space_picture(o, out.stream(), shown)
+                          : write_space_mesh(o, out.stream(), shown, volume ? &*volume : nullptr);
+        } else if (progress != nullptr) {
             const end_of_render ended{*progress};
             failure = render_image(
                 o, out.stream(), numbers ? numbers->stream() : nullptr,
@@ -171,7 +200,8 @@ int render_to_output(const render_options &o, progress_line *progress) {
         return write_failed;
     }
     if (failure.in_field) {
-        std::fprintf(stderr, "kestrova-render: --colour-from: %s\n", failure.message.c_str());
+        std::fprintf(stderr, "kestrova-render: %s: %s\n",
+                     volume ? "--volume-from" : "--colour-from", failure.message.c_str());
         return write_failed;
     }
     if (!failure.message.empty()) {
@@ -185,6 +215,57 @@ int render_to_output(const render_options &o, progress_line *progress) {
         std::fprintf(
             stderr, "kestrova-render: %s\n",
             (numbers && !numbers->error().empty() ? numbers->error() : out.error()).c_str());
+        return write_failed;
+    }
+    return 0;
+}
+
+// Renders the volume, or its band, to OUTPUT, which is opened first and must have room for it.
+int volume_to_output(const render_options &o) {
+    output_file out(o.output);
+    if (!out.is_open()) {
+        std::fprintf(stderr, "kestrova-render: OUTPUT: %s\n", out.error().c_str());
+        return write_failed;
+    }
+    // A file is refused at once if its disk cannot hold it, rather than after hours of
+    // rendering; a pipe or a device takes what it takes.
+    struct stat status {};
+    struct statvfs disk {};
+    const unsigned long long bytes = volume_file_bytes(o);
+    if (fstat(fileno(out.stream()), &status) == 0 && S_ISREG(status.st_mode) &&
+        fstatvfs(fileno(out.stream()), &disk) == 0 &&
+        bytes / disk.f_frsize >= static_cast<unsigned long long>(disk.f_bavail)) {
+        std::fprintf(stderr,
+                     "kestrova-render: OUTPUT: the volume takes %llu bytes, more than the %llu "
+                     "free on the disk of '%s'\n",
+                     bytes, static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize,
+                     o.output.c_str());
+        return write_failed;
+    }
+    std::optional<progress_line> line = progress_for(o, 1, "slices");
+    render_failure failure;
+    try {
+        if (line) {
+            line->begin("");
+            const end_of_render ended{*line};
+            failure = render_volume(o, out.stream(),
+                                    [&](int done, int slices) { (*line)(done, slices); });
+        } else {
+            failure = render_volume(o, out.stream(), {});
+        }
+    } catch (const std::system_error &e) {
+        std::fprintf(stderr, "kestrova-render: cannot start the worker threads: %s\n",
+                     e.code().message().c_str());
+        return write_failed;
+    }
+    if (!failure.message.empty()) {
+        std::fprintf(stderr, "kestrova-render: cannot write %s: %s\n",
+                     o.output == "-" ? "standard output" : ("'" + o.output + "'").c_str(),
+                     failure.message.c_str());
+        return write_failed;
+    }
+    if (!out.commit()) {
+        std::fprintf(stderr, "kestrova-render: %s\n", out.error().c_str());
         return write_failed;
     }
     return 0;
@@ -238,11 +319,14 @@ int run(const std::vector<std::string> &args) {
         return run_scan_command(o);
     }
     if (o.stitch) {
-        const stitch_outcome outcome = stitch_bands(o);
+        const stitch_outcome outcome = stitches_volume(o) ? stitch_volume(o) : stitch_bands(o);
         if (outcome.status != 0) {
             std::fprintf(stderr, "kestrova-render: %s\n", outcome.message.c_str());
         }
         return outcome.status;
+    }
+    if (o.slices > 0 && o.space == space_output::none) {
+        return volume_to_output(o);
     }
     if (o.frames > 0) {
         return render_film(o);

@@ -14,39 +14,72 @@ void fail(std::string &error) { error = std::string("NumPy array: ") + std::stre
 
 }  // namespace
 
-npy_writer::npy_writer(std::FILE *out, int columns, int rows) : out_(out), columns_(columns) {
+std::string npy_header(const std::vector<std::int64_t> &shape, npy_type type,
+                       const std::string &note) {
+    std::string dims;
+    for (const std::int64_t n : shape) {
+        dims += (dims.empty() ? "" : ", ") + std::to_string(n);
+    }
+    if (shape.size() == 1) {
+        dims += ",";
+    }
+    std::string header = std::string("{'descr': '") + (type == npy_type::float64 ? "<f8" : "<f4") +
+                         "', 'fortran_order': False, 'shape': (" + dims + "), }";
+    if (!note.empty()) {
+        header += " # " + note;
+    }
+    // Version 1.0 counts the header in two bytes; a longer one, as the note of a view with a long
+    // sequence makes, is written as version 2.0, which counts it in four.
+    const auto length_after = [&](std::size_t prefix) {
+        return (prefix + header.size() + 1 + header_alignment - 1) / header_alignment *
+                   header_alignment -
+               prefix;
+    };
+    const std::size_t prefix = length_after(10) <= 0xffff ? 10 : 12;
+    const std::size_t length = length_after(prefix);
+    std::string start = "\x93NUMPY";
+    start += static_cast<char>(prefix == 10 ? 1 : 2);
+    start += '\0';
+    for (std::size_t byte = 0; byte < prefix - 8; ++byte) {
+        start += static_cast<char>(length >> (8 * byte) & 0xff);
+    }
+    header.append(length - header.size() - 1, ' ');
+    return start + header + '\n';
+}
+
+npy_writer::npy_writer(std::FILE *out, int columns, int rows)
+    : npy_writer(out, {rows, columns}, npy_type::float64) {}
+
+npy_writer::npy_writer(std::FILE *out, const std::vector<std::int64_t> &shape, npy_type type,
+                       const std::string &note)
+    : out_(out),
+      columns_(static_cast<int>(shape.back())),
+      type_(type),
+      narrowed_(type == npy_type::float32 ? shape.back() : 0) {
     if (out_ == nullptr) {
         return;
     }
-    std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" +
-                         std::to_string(rows) + ", " + std::to_string(columns) + "), }";
-    constexpr std::size_t prefix = 10;  // magic, version and length
-    const std::size_t total =
-        (prefix + header.size() + 1 + header_alignment - 1) / header_alignment * header_alignment;
-    header.append(total - prefix - header.size() - 1, ' ');
-    header += '\n';
-    const std::size_t length = header.size();
-    const unsigned char start[prefix] = {0x93,
-                                         'N',
-                                         'U',
-                                         'M',
-                                         'P',
-                                         'Y',
-                                         1,
-                                         0,
-                                         static_cast<unsigned char>(length & 0xff),
-                                         static_cast<unsigned char>(length >> 8)};
-    if (std::fwrite(start, 1, prefix, out_) != prefix ||
-        std::fwrite(header.data(), 1, length, out_) != length) {
+    const std::string header = npy_header(shape, type, note);
+    if (std::fwrite(header.data(), 1, header.size(), out_) != header.size()) {
         fail(error_);
     }
 }
 
 bool npy_writer::write_row(const double *values) {
     static_assert(std::endian::native == std::endian::little,
-                  "the array is written as the machine holds its doubles");
-    if (error_.empty() &&
-        std::fwrite(values, sizeof(double), columns_, out_) != static_cast<std::size_t>(columns_)) {
+                  "the array is written as the machine holds its values");
+    if (!error_.empty()) {
+        return false;
+    }
+    const std::size_t n = static_cast<std::size_t>(columns_);
+    if (type_ == npy_type::float32) {
+        for (std::size_t i = 0; i < n; ++i) {
+            narrowed_[i] = static_cast<float>(values[i]);
+        }
+        if (std::fwrite(narrowed_.data(), sizeof(float), n, out_) != n) {
+            fail(error_);
+        }
+    } else if (std::fwrite(values, sizeof(double), n, out_) != n) {
         fail(error_);
     }
     return error_.empty();

@@ -235,7 +235,7 @@ class pixel_rows {
 
 std::unique_ptr<rgb_palette> image_palette(const render_options &o) {
     if (o.supersample != 1 || o.slots || o.format != image_format::png ||
-        !o.view.colours.is_default()) {
+        !o.view.colours.is_default() || o.space != space_output::none) {
         return nullptr;
     }
     auto palette = std::make_unique<rgb_palette>();

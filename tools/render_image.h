@@ -17,7 +17,7 @@
 int band_start(int height, int band, int count);
 
 // The colours of a colour image's pixels when it is not supersampled, by slot; null when its
-// pixels may be any colour (a supersampled mean) or are not colours.
+// pixels may be any colour (a supersampled mean, a lit picture of the space) or are not colours.
 std::unique_ptr<rgb_palette> image_palette(const render_options &options);
 
 // Called with the rows of the image written so far and the rows it has, after every row.

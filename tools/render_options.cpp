@@ -19,8 +19,10 @@
 #include "engine/sequence_text.h"
 #include "tools/colour_text.h"
 #include "tools/film.h"
+#include "tools/number_text.h"
 #include "tools/output_file.h"
 #include "tools/quoting.h"
+#include "tools/space_render.h"
 
 namespace {
 
@@ -83,13 +85,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-// The shortest form that reads back as the same double.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string from_to(int min, int max) { return std::to_string(min) + " to " + std::to_string(max); }
 
 // "png or pgm", "0, 1, 2 or 3".
@@ -150,7 +145,7 @@ value_rule rate_range(double lyap_view::*low, double lyap_view::*high) {
                 return true;
             },
             [=](const render_options &o) {
-                return number(field(o, low)) + ":" + number(field(o, high));
+                return number_text(field(o, low)) + ":" + number_text(field(o, high));
             }};
 }
 
@@ -196,7 +191,7 @@ value_rule real_number(bool non_negative, Member member) {
                 field(t.options, member) = *v;
                 return true;
             },
-            [=](const render_options &o) { return number(field(o, member)); }};
+            [=](const render_options &o) { return number_text(field(o, member)); }};
 }
 
 // I/N: band I of N, N from 1 to max_side and I from 0 to N - 1.
@@ -259,6 +254,98 @@ value_rule stitch_output() {
                 }
                 t.options.stitch = true;
                 t.options.output = value;
+                return true;
+            },
+            nullptr};
+}
+
+// C, or C_MIN:C_MAX, the rates of a volume's slices.
+value_rule rate_c() {
+    return {
+        "a finite number, or C_MIN:C_MAX for --volume, two finite numbers, C_MIN not above "
+        "C_MAX",
+        "",
+        [](option_target &t, const std::string &value) {
+            if (value.find(':') == std::string::npos) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.view.c = *c;
+                t.options.c_max = *c;
+                t.options.c_range = false;
+                return true;
+            }
+            const auto range = parse_pair<double>(value, ':', parse_real);
+            if (!range || !(range->first <= range->second)) {
+                return false;
+            }
+            std::tie(t.options.view.c, t.options.c_max) = *range;
+            t.options.c_range = true;
+            return true;
+        },
+        [](const render_options &o) {
+            return number_text(o.view.c) + (o.c_range ? ":" + number_text(o.c_max) : "");
+        }};
+}
+
+// N1xN2xN3, each from 1 to max_side, or none.
+value_rule volume_lattice() {
+    const std::string each = from_to(1, max_side);
+    return {"N1xN2xN3 with each from " + each + ", or none", "each " + each,
+            [](option_target &t, const std::string &value) {
+                if (value == "none") {
+                    t.options.slices = 0;
+                    return true;
+                }
+                const std::size_t second = value.rfind('x');
+                const auto side = [](const std::string &text) {
+                    const auto n = parse_int(text);
+                    return n && *n >= 1 && *n <= max_side ? n : std::nullopt;
+                };
+                if (second == std::string::npos) {
+                    return false;
+                }
+                const auto plane = parse_pair<int>(value.substr(0, second), 'x', side);
+                const auto slices = side(value.substr(second + 1));
+                if (!plane || !slices) {
+                    return false;
+                }
+                std::tie(t.options.width, t.options.height) = *plane;
+                t.options.slices = *slices;
+                return true;
+            },
+            [](const render_options &o) {
+                return o.slices == 0 ? std::string("none")
+                                     : std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                           "x" + std::to_string(o.slices);
+            }};
+}
+
+value_rule volume_value_type() {
+    return {one_of({"float32", "float64"}), "",
+            [](option_target &t, const std::string &value) {
+                if (value != "float32" && value != "float64") {
+                    return false;
+                }
+                t.options.volume_type = value == "float32" ? npy_type::float32 : npy_type::float64;
+                return true;
+            },
+            [](const render_options &o) {
+                return std::string(o.volume_type == npy_type::float32 ? "float32" : "float64");
+            }};
+}
+
+// The rate c of a film's last frame.
+value_rule last_c() {
+    return {"a finite number", "",
+            [](option_target &t, const std::string &value) {
+                const auto c = parse_real(value);
+                if (!c) {
+                    return false;
+                }
+                t.options.c_to = *c;
+                t.options.c_to_given = true;
                 return true;
             },
             nullptr};
@@ -424,6 +511,52 @@ value_rule scan_file(std::string scan_settings::*member) {
             nullptr};
 }
 
+// A finite number of the picture's settings.
+value_rule picture_number(double picture_settings::*member) {
+    return {"a finite number", "",
+            [=](option_target &t, const std::string &value) {
+                const auto v = parse_real(value);
+                if (!v) {
+                    return false;
+                }
+                t.options.picture.*member = *v;
+                return true;
+            },
+            [=](const render_options &o) { return number_text(o.picture.*member); }};
+}
+
+// A whole number of the picture's settings, from min to max.
+value_rule picture_count(int picture_settings::*member, int min, int max) {
+    return {"a number from " + from_to(min, max), from_to(min, max),
+            [=](option_target &t, const std::string &value) {
+                const auto n = parse_int(value);
+                if (!n || *n < min || *n > max) {
+                    return false;
+                }
+                t.options.picture.*member = *n;
+                return true;
+            },
+            [=](const render_options &o) { return std::to_string(o.picture.*member); }};
+}
+
+// AZ:EL, the light's direction in degrees.
+value_rule light_direction() {
+    return {"AZ:EL, two finite numbers of degrees", "",
+            [](option_target &t, const std::string &value) {
+                const auto angles = parse_pair<double>(value, ':', parse_real);
+                if (!angles) {
+                    return false;
+                }
+                std::tie(t.options.picture.light_azimuth, t.options.picture.light_elevation) =
+                    *angles;
+                return true;
+            },
+            [](const render_options &o) {
+                return number_text(o.picture.light_azimuth) + ":" +
+                       number_text(o.picture.light_elevation);
+            }};
+}
+
 // An option without a value, which sets what `set` sets.
 value_rule flag(void (*set)(render_options &)) {
     return {"", "",
@@ -457,6 +590,10 @@ std::string apply_stored(option_target &target, const view_loader &load, const s
             target.options.slots = name == "--slots";
             continue;
         }
+        if (name == "--render3d") {
+            target.options.space = space_output::picture;
+            continue;
+        }
         const render_option *option = find_render_option(name);
         if (option == nullptr || option->syntax.empty() || !option->rule.read) {
             continue;
@@ -483,6 +620,21 @@ std::string replaced(std::string text, const std::string &name, const std::strin
 // the image; an error or an empty string.
 std::string format_error(option_target &target) {
     render_options &o = target.options;
+    if (o.space == space_output::mesh) {
+        if (target.format_given) {
+            return "--mesh writes PLY or STL, as OUTPUT's extension says: --format cannot go with "
+                   "it";
+        }
+        if (ends_with_ignoring_case(o.output, ".ply")) {
+            o.format = image_format::ply;
+        } else if (ends_with_ignoring_case(o.output, ".stl")) {
+            o.format = image_format::stl;
+        } else {
+            return "--mesh: OUTPUT " + quoted(o.output, quoted_name_limit) +
+                   " must end in .ply or .stl, the mesh's format";
+        }
+        return {};
+    }
     if (!target.format_given) {
         if (o.output == "-" || ends_with_ignoring_case(o.output, ".png")) {
             o.format = image_format::png;
@@ -496,6 +648,9 @@ std::string format_error(option_target &target) {
     if (o.format == image_format::pgm && !o.stitch && !o.slots && o.view.palette > 1 &&
         o.view.colours.is_default()) {
         return "--format pgm writes grey images: use --slots or --palette 0 or 1 with it";
+    }
+    if (o.format == image_format::pgm && o.space == space_output::picture) {
+        return "--render3d draws in colour: use --format png";
     }
     if (o.format == image_format::pgm && o.band_count > 1) {
         return "--band writes PNG, which keeps the band's place: use --format png with it";
@@ -698,6 +853,123 @@ std::string colouring_error(const option_target &target) {
     return colour_from_error(o);
 }
 
+// The checks of --volume against the other options, once all are read; an error or an empty
+// string. A volume holds exponents at its lattice's points: nothing that makes or colours an
+// image's pixels goes with it.
+std::string volume_error(const option_target &target) {
+    const render_options &o = target.options;
+    if (o.slices == 0) {
+        if (o.c_range && o.space == space_output::none) {
+            return "--c: C_MIN:C_MAX is the range of a volume's slices, for --volume; an image "
+                   "has one c";
+        }
+        // An image's stored view names the default, which changes nothing.
+        if (o.volume_type != render_options{}.volume_type) {
+            return "--exponent-type goes with --volume";
+        }
+        return {};
+    }
+    if (o.space == space_output::picture) {
+        // Refused with the picture's other checks.
+        return {};
+    }
+    if (!o.c_range) {
+        return "--volume needs --c C_MIN:C_MAX, the range of its slices of c";
+    }
+    if (o.supersample > 1) {
+        return "--volume holds the exponents at its lattice's points, which --supersample would "
+               "average: use --supersample 1";
+    }
+    if (o.frames > 0 || o.to_given || o.c_to_given || o.frame >= 0) {
+        return "--volume writes one array: it cannot go with --frames, --to, --c-to or --frame";
+    }
+    if (!o.exponents.empty() || !o.colour_from.empty()) {
+        return std::string("--volume writes the exponents to OUTPUT: ") +
+               (o.exponents.empty() ? "--colour-from" : "--exponents") + " cannot go with it";
+    }
+    if (o.space == space_output::mesh) {
+        return {};
+    }
+    if (target.format_given) {
+        return "--format: --volume writes a NumPy array, to an OUTPUT ending in .npy or -";
+    }
+    if (o.output != "-" && !npy_name(o.output)) {
+        return "--volume writes a NumPy array: OUTPUT " + quoted(o.output, quoted_name_limit) +
+               " must end in .npy, or be -";
+    }
+    if (o.band_count > o.slices) {
+        return "--band: " + std::to_string(o.band_count) + " bands of " + std::to_string(o.slices) +
+               " slices: N must be at most the volume's slices";
+    }
+    return {};
+}
+
+// The checks of --render3d and --mesh, and of the options that only they take; an error or an
+// empty string.
+std::string space_error(const option_target &target) {
+    const render_options &o = target.options;
+    // A value at its default changes nothing, as in the options of a band's stored view.
+    const render_options defaults;
+    if (o.space == space_output::none) {
+        for (const char *name : {"--threshold", "--azimuth", "--elevation", "--distance", "--fov",
+                                 "--march-steps", "--light"}) {
+            const value_rule &rule = find_render_option(name)->rule;
+            if (rule.value_of(o) != rule.value_of(defaults)) {
+                return std::string(name) + " goes with --render3d or --mesh";
+            }
+        }
+        if (o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.vertex_colours ? "--vertex-colours" : "--volume-from") +
+                   " goes with --mesh";
+        }
+        return {};
+    }
+    const bool picture = o.space == space_output::picture;
+    const std::string what = picture ? "--render3d" : "--mesh";
+    if (!o.c_range) {
+        return what + " needs --c C_MIN:C_MAX, the rates c of its box";
+    }
+    if (!(o.view.a_min < o.view.a_max && o.view.b_min < o.view.b_max && o.view.c < o.c_max)) {
+        return what + " needs a box: --a, --b and --c with each MIN below its MAX";
+    }
+    if (o.slots || !o.exponents.empty() || !o.colour_from.empty()) {
+        return what +
+               " draws no slots or exponents: --slots, --exponents and --colour-from cannot go "
+               "with it";
+    }
+    if (picture) {
+        if (o.slices > 0 || o.vertex_colours || !o.volume_from.empty()) {
+            return std::string(o.slices > 0       ? "--volume"
+                               : o.vertex_colours ? "--vertex-colours"
+                                                  : "--volume-from") +
+                   " goes with --mesh: --render3d marches the field itself";
+        }
+        if (o.to_given || o.c_to_given) {
+            return std::string(o.to_given ? "--to" : "--c-to") +
+                   " cannot go with --render3d, whose --frames turn the camera round the box";
+        }
+    } else {
+        if (o.slices == 0) {
+            return "--mesh needs --volume N1xN2xN3, the lattice its surface is found on";
+        }
+        if (o.band_count > 1) {
+            return "--band cannot go with --mesh, which writes one whole mesh: the volume's bands "
+                   "go to .npy files";
+        }
+        if (o.vertex_colours && o.format == image_format::stl) {
+            return "--vertex-colours: an STL file holds no colours: write a .ply";
+        }
+        if (!o.volume_from.empty() &&
+            (o.volume_from == o.output || same_output(o.volume_from, o.output))) {
+            return "--volume-from: FILE must not be OUTPUT";
+        }
+    }
+    if (const std::string problem = space_problem(o); !problem.empty()) {
+        return what + ": " + problem;
+    }
+    return {};
+}
+
 // The checks between options, once all are read; an error or an empty string.
 std::string view_error(const render_options &o) {
     if (o.band_count > o.height) {
@@ -705,13 +977,16 @@ std::string view_error(const render_options &o) {
                " rows: N must be at most the image height";
     }
     if (o.frames == 0) {
-        if (o.to_given || o.frame >= 0) {
-            return std::string(o.to_given ? "--to" : "--frame") + " goes with --frames";
+        if (o.to_given || o.c_to_given || o.frame >= 0) {
+            return std::string(o.to_given     ? "--to"
+                               : o.c_to_given ? "--c-to"
+                                              : "--frame") +
+                   " goes with --frames";
         }
         return exponents_error(o);
     }
-    if (!o.to_given) {
-        return "--frames needs --to, the region of its last frame";
+    if (!o.to_given && !o.c_to_given && o.space != space_output::picture) {
+        return "--frames needs --to, the region of its last frame, or --c-to, its rate c";
     }
     if (o.frame >= o.frames) {
         return "--frame: expected a frame of the " + std::to_string(o.frames) + ", 0 to " +
@@ -747,8 +1022,9 @@ const std::vector<render_option> &render_option_table() {
          "Kestrova b", rate_range(&lyap_view::b_min, &lyap_view::b_max)},
         {"--c", "C",
          "rate c of the sequence's C-steps, the same at every pixel (default\n"
-         "{default}); clamped as --b's ends are",
-         "Kestrova c", real_number(false, &lyap_view::c), true},
+         "{default}); clamped as --b's ends are; C_MIN:C_MAX with --volume, and\n"
+         "for --render3d's box",
+         "Kestrova c", rate_c(), true},
         {"--iterations", "N", "steps per pixel, {limits} (default {default})",
          "Kestrova iterations", whole_number(0, max_iterations, true, &lyap_view::iterations)},
         {"--sequence", "S",
@@ -822,12 +1098,17 @@ const std::vector<render_option> &render_option_table() {
          "OUTPUT, in any order: every band of one view, each once",
          nullptr, stitch_output()},
         {"--frames", "F",
-         "render a zoom film of F frames ({limits}) from the view to the region\n"
-         "of --to, the centre moving linearly and the size shrinking geometrically;\n"
+         "render a film of F frames ({limits}) from the view to the region of\n"
+         "--to, the centre moving linearly and the size shrinking geometrically,\n"
+         "or through c to --c-to, or both;\n"
          "OUTPUT holds the frame number, from 0, as %d or %05d: film-%05d.png",
          nullptr, whole_number(1, max_frames, false, &render_options::frames)},
         {"--to", "REGION", "the region of the last frame of --frames, as A_MIN:A_MAX,B_MIN:B_MAX",
          nullptr, target_region()},
+        {"--c-to", "C",
+         "the rate c of the last frame of --frames, c moving linearly: frame i of F\n"
+         "at c + i / (F - 1) x (C - c); with or without --to",
+         nullptr, last_c()},
         {"--frame", "I", "render only frame I of --frames, from 0", nullptr,
          whole_number(0, max_frames - 1, false, &render_options::frame)},
         {"--exponents", "FILE",
@@ -841,6 +1122,17 @@ const std::vector<render_option> &render_option_table() {
          "--band the band's rows of it; needs a gradient, and --supersample 1\n"
          "(equalise still renders its small lattice of samples)",
          nullptr, file_name(&render_options::colour_from)},
+        {"--volume", "N1xN2xN3",
+         "write the exponent at every point of a lattice of N1 columns of a,\n"
+         "N2 rows of b and N3 slices of c ({limits}) to OUTPUT, a NumPy .npy array\n"
+         "of shape (N3, N2, N1) in C order, NaN where the exponent is not a number;\n"
+         "needs --c C_MIN:C_MAX: slice k at c = C_MIN + dc + ... + dc (k times),\n"
+         "dc = (C_MAX - C_MIN) / N3, each slice the exponents of --threads 1 at\n"
+         "that c; --band I/N writes slices, for --stitch",
+         "Kestrova volume", volume_lattice(), true},
+        {"--exponent-type", "T",
+         "the type of --volume's values, float32 or float64 (default {default})",
+         "Kestrova exponent type", volume_value_type(), true},
         {"--scan", "",
          "rank candidates into OUTPUT, a CSV table: every pattern of A and B up\n"
          "to --scan-length taken once under rotation, or the sequences of\n"
@@ -870,6 +1162,45 @@ const std::vector<render_option> &render_option_table() {
          nullptr, scan_file(&scan_settings::sheet)},
         {"--scan-best", "K", "the candidates on the contact sheet, {limits} (default {default})",
          nullptr, scan_number(1, 256, &scan_settings::best)},
+        {"--render3d", "",
+         "draw the three-rate space instead: the solid where the exponent lies\n"
+         "below --threshold over a from --a, b from --b and c from --c, seen from\n"
+         "the camera and lit by the light below, chaos transparent; a PNG of --size,\n"
+         "with --supersample, --band and, as a turntable round the box, --frames",
+         nullptr, flag([](render_options &o) { o.space = space_output::picture; })},
+        {"--mesh", "",
+         "write the solid's surface instead, as a closed mesh, to OUTPUT, a binary\n"
+         "PLY (.ply) or STL (.stl) file: the volume of --volume over the box,\n"
+         "marched by tetrahedra, normals from the field's gradient",
+         nullptr, flag([](render_options &o) { o.space = space_output::mesh; })},
+        {"--volume-from", "FILE",
+         "mesh the exponents in FILE, a float32 or float64 .npy array that --volume\n"
+         "wrote for this view, its bands stitched or not, instead of computing them",
+         nullptr, file_name(&render_options::volume_from)},
+        {"--vertex-colours", "",
+         "give a PLY mesh's vertices the colour the view's colouring gives the\n"
+         "exponent inside the surface beside them",
+         nullptr, flag([](render_options &o) { o.vertex_colours = true; })},
+        {"--threshold", "T", "the solid is where the exponent lies below T (default {default})",
+         "Kestrova threshold", picture_number(&picture_settings::threshold), true},
+        {"--azimuth", "A",
+         "the camera's direction from the box's centre, degrees about the c axis\n"
+         "from a towards b (default {default})",
+         "Kestrova azimuth", picture_number(&picture_settings::azimuth), true},
+        {"--elevation", "E", "the camera's height above the a-b plane, degrees (default {default})",
+         "Kestrova elevation", picture_number(&picture_settings::elevation), true},
+        {"--distance", "D",
+         "the camera's distance from the box's centre in half-diagonals of the\n"
+         "box, above 0 up to 1e6 (default {default})",
+         "Kestrova distance", picture_number(&picture_settings::distance), true},
+        {"--fov", "F", "the picture's height in degrees of view, 0 to 180 (default {default})",
+         "Kestrova field of view", picture_number(&picture_settings::field_of_view), true},
+        {"--march-steps", "N",
+         "the march's steps across the box, {limits}: more show thinner sheets of\n"
+         "the solid and take longer (default {default})",
+         "Kestrova march steps", picture_count(&picture_settings::steps, 1, 65536), true},
+        {"--light", "AZ:EL", "the direction towards the light, as the camera's (default {default})",
+         "Kestrova light", light_direction(), true},
         {"--quiet", "", "show no progress on a terminal", nullptr,
          flag([](render_options &o) { o.quiet = true; })},
         {"--slots", "", "write the exponent slots 0 to 255 as 8-bit grey, not colours", nullptr,
@@ -954,7 +1285,11 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
     }
     if (o.stitch) {
         outcome.error = stitch_error(target, operands);
-        if (outcome.error.empty()) {
+        if (outcome.error.empty() && stitches_volume(o)) {
+            if (target.format_given) {
+                outcome.error = "--format: the bands are a volume's, a NumPy array";
+            }
+        } else if (outcome.error.empty()) {
             outcome.error = format_error(target);
         }
         return outcome;
@@ -969,9 +1304,18 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         return outcome;
     }
     o.output = operands.front();
-    outcome.error = format_error(target);
+    outcome.error = volume_error(target);
+    if (o.slices > 0 && o.space == space_output::none) {
+        return outcome;
+    }
+    if (outcome.error.empty()) {
+        outcome.error = format_error(target);
+    }
     if (outcome.error.empty()) {
         outcome.error = colouring_error(target);
+    }
+    if (outcome.error.empty()) {
+        outcome.error = space_error(target);
     }
     if (outcome.error.empty()) {
         outcome.error = view_error(o);
@@ -987,11 +1331,20 @@ const render_option *find_render_option(const std::string &name) {
     return nullptr;
 }
 
+bool npy_name(const std::string &name) { return ends_with_ignoring_case(name, ".npy"); }
+
+bool stitches_volume(const render_options &options) {
+    return npy_name(options.output) ||
+           (options.output == "-" && !options.bands.empty() && npy_name(options.bands.front()));
+}
+
 std::string render_usage() {
     constexpr std::size_t help_column = 21;
     const render_options defaults;
     std::string usage = R"(Usage: kestrova-render [options] OUTPUT
        kestrova-render --stitch OUTPUT BAND.png...
+       kestrova-render --volume N1xN2xN3 --c C_MIN:C_MAX [options] OUTPUT.npy
+       kestrova-render --stitch OUTPUT.npy BAND.npy...
        kestrova-render --scan [options] OUTPUT.csv
        kestrova-render --scan-merge TABLE.csv... OUTPUT.csv
 Renders a view of the Lyapunov fractal to OUTPUT, a file name or - for standard output.
@@ -1017,12 +1370,14 @@ OUTPUT is written under a temporary name in its directory and renamed when compl
 symbolic link is followed to its target, and a FIFO or a device is written into directly.
 Exit status: 0 done, 1 the image could not be written (an OUTPUT that is a directory, in
 a directory that cannot be written, read-only or a terminal, refused before the render; a
-failed write, a closed pipe among them; a --colour-from FILE that cannot be read to its
-end; not enough memory), 2 bad arguments, an --exponents FILE that is OUTPUT's file, a bad
-IMAGE, a --colour-from FILE that is not a float64 .npy array of the image's shape, bands
-that do not make one image, a bad --scan-list line or a table that --scan-merge cannot take,
-129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a terminal, the rows done,
-their rate and the time left are shown while a render runs.
+failed write, a closed pipe among them; a --colour-from or --volume-from FILE that cannot
+be read to its end; a volume larger than the room on its disk; not enough memory), 2 bad
+arguments, an --exponents FILE that is OUTPUT's file, a bad IMAGE, a --colour-from FILE that
+is not a float64 .npy array of the image's shape, a --volume-from FILE that is not the
+volume's, bands that do not make one image or one volume, a bad --scan-list line or a table
+that --scan-merge cannot take, 129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM. On a
+terminal, the rows done, their rate and the time left are shown while a render runs (a
+volume's slices).
 )";
 }
 

@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "engine/lyap_view.h"
+#include "space/ray_picture.h"
+#include "tools/npy_writer.h"
 
-enum class image_format { png, pgm };
+enum class image_format { png, pgm, ply, stl };
+
+// What is drawn of the three-rate space (a, b, c) instead of a 2-D image: nothing, a lit picture
+// of its solid (--render3d), or the solid's surface as a mesh (--mesh).
+enum class space_output { none, picture, mesh };
 
 // The rates of a region: the target of a zoom film.
 struct rate_region {
@@ -34,6 +40,17 @@ struct scan_settings {
     int best = 16;
     std::string sheet;
 };
+// The threshold, camera and light of the three-rate space as kestrova-render draws it by default:
+// the picture's, with the surface at lambda = -0.75, inside the ordered region, where the
+// pattern's fins stand apart (at 0 the box's faces are mostly solid and hide them), and a coarse
+// cell taken as empty only where its corners lie 1 above that, which keeps the thin sheets that a
+// margin of 0.5 loses in blocks.
+inline picture_settings default_space_picture() {
+    picture_settings settings;
+    settings.threshold = -0.75;
+    settings.margin = 1.0;
+    return settings;
+}
 
 // One view to render and where to put it. The view's defaults are the program's start-up view.
 struct render_options {
@@ -52,11 +69,29 @@ struct render_options {
     rate_region to;
     bool to_given = false;
     int frame = -1;
+    // The rate c of a film's last frame (--c-to), when c_to_given: the frames move c linearly.
+    double c_to = 3.0;
+    bool c_to_given = false;
+    // --volume: the exponents at every point of a lattice of width columns of a, height rows of b
+    // and `slices` slices of c, from view.c up to c_max (--c C_MIN:C_MAX, which sets c_range),
+    // written to OUTPUT as a NumPy array of `volume_type`; 0 slices for an image.
+    int slices = 0;
+    double c_max = 3.0;
+    bool c_range = false;
+    npy_type volume_type = npy_type::float32;
     // Where the pixels' exponents go as a NumPy array, or empty.
     std::string exponents;
     // The NumPy array of exponents, as --exponents writes it, that the image is coloured from
     // instead of rendering them, or empty.
     std::string colour_from;
+    // The three-rate space: what is drawn of it (its box c from view.c to c_max, as --volume's),
+    // the mesh vertices' colours, and the threshold, camera and light (picture's box and size are
+    // set from the view and the image when it is drawn).
+    space_output space = space_output::none;
+    bool vertex_colours = false;
+    // The .npy volume --mesh meshes instead of computing the exponents, or empty.
+    std::string volume_from;
+    picture_settings picture = default_space_picture();
     // --stitch: OUTPUT is made of the band images `bands`.
     bool stitch = false;
     std::vector<std::string> bands;
@@ -146,6 +181,13 @@ const std::vector<render_option> &render_option_table();
 // The table's option with that name ("--size"), or null: its rule is the one check of a value,
 // for the program's fields too.
 const render_option *find_render_option(const std::string &name);
+
+// Whether a file name is that of a NumPy array: it ends in .npy, in any case.
+bool npy_name(const std::string &name);
+
+// Whether --stitch joins a volume's bands, not an image's: OUTPUT is a NumPy array's name, or
+// it is - and the first band is.
+bool stitches_volume(const render_options &options);
 
 // The text of --help.
 std::string render_usage();

@@ -2,31 +2,14 @@
 #include "tools/scan_table.h"
 
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "engine/sequence_text.h"
+#include "tools/number_text.h"
 #include "tools/quoting.h"
 
 namespace {
-
-// The shortest form that reads back as the same double.
-std::string number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
-std::optional<double> parse_number(std::string_view text) {
-    double value = 0.0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // MIN:MAX, MIN not above MAX.
 std::optional<std::pair<double, double>> parse_range(std::string_view text) {
@@ -89,9 +72,9 @@ std::string scan_table(const std::vector<scan_entry> &ranked) {
         for (const char c : e.command) {
             command += c == '"' ? std::string("\"\"") : std::string(1, c);
         }
-        table += std::to_string(i + 1) + "," + number(e.score) + "," + e.sequence + "," +
-                 number(e.a_min) + ":" + number(e.a_max) + "," + number(e.b_min) + ":" +
-                 number(e.b_max) + ",\"" + command + "\"\n";
+        table += std::to_string(i + 1) + "," + number_text(e.score) + "," + e.sequence + "," +
+                 number_text(e.a_min) + ":" + number_text(e.a_max) + "," + number_text(e.b_min) +
+                 ":" + number_text(e.b_max) + ",\"" + command + "\"\n";
     }
     return table;
 }

@@ -58,10 +58,8 @@ struct band_image {
     std::string taken;
 };
 
-std::string name_of(const std::string &path) { return quoted(path, quoted_name_limit); }
-
 std::string cannot_read(const std::string &path) {
-    return "cannot read " + name_of(path) + ": " + std::strerror(errno);
+    return "cannot read " + band_name(path) + ": " + std::strerror(errno);
 }
 
 // Whether a PNG's header is that of the band `band` describes.
@@ -109,12 +107,12 @@ std::string load_band(const std::string &path, band_image &band) {
         return stored_view{{}, "no image here"};
     });
     if (!parsed.error.empty()) {
-        return name_of(path) + " holds a bad view parameter: " + parsed.error;
+        return band_name(path) + " holds a bad view parameter: " + parsed.error;
     }
     band.view = view_of(stored);
     band.options = parsed.options;
     if (!header_matches(band.options, head.header)) {
-        return name_of(path) + " does not have the size of the band its text chunks describe";
+        return band_name(path) + " does not have the size of the band its text chunks describe";
     }
     if (!file) {
         band.kept = std::move(in);
@@ -122,14 +120,16 @@ std::string load_band(const std::string &path, band_image &band) {
     return {};
 }
 
-// What sets the view of `band` apart from that of `other`, such as "its --threads is '3', not
-// '2'". Both views list the same options in the same order, the option table's, and the pixels
-// flag last.
-std::string differences(const band_image &band, const band_image &other) {
+}  // namespace
+
+std::string band_name(const std::string &path) { return quoted(path, quoted_name_limit); }
+
+std::string view_differences(const std::vector<std::pair<std::string, std::string>> &view,
+                             const std::vector<std::pair<std::string, std::string>> &other) {
     std::string said;
-    for (std::size_t i = 0; i < std::min(band.view.size(), other.view.size()); ++i) {
-        const auto &[name, value] = band.view[i];
-        const auto &[other_name, other_value] = other.view[i];
+    for (std::size_t i = 0; i < std::min(view.size(), other.size()); ++i) {
+        const auto &[name, value] = view[i];
+        const auto &[other_name, other_value] = other[i];
         if (name == other_name && value == other_value) {
             continue;
         }
@@ -141,39 +141,7 @@ std::string differences(const band_image &band, const band_image &other) {
     return said;
 }
 
-// The bands in order of their place, or an error message.
-std::string order_bands(std::vector<band_image> &bands) {
-    const band_image &first = bands.front();
-    const int count = first.options.band_count;
-    std::vector<band_image *> at(count, nullptr);
-    for (band_image &band : bands) {
-        if (band.view != first.view) {
-            return name_of(band.path) + " is not a band of the view of " + name_of(first.path) +
-                   ": " + differences(band, first);
-        }
-        if (band.options.band_count != count) {
-            return name_of(band.path) + " is a band of " + std::to_string(band.options.band_count) +
-                   " bands, " + name_of(first.path) + " of " + std::to_string(count);
-        }
-        band_image *&place = at[band.options.band];
-        if (place != nullptr) {
-            return name_of(place->path) + " and " + name_of(band.path) + " are both band " +
-                   std::to_string(band.options.band) + " of " + std::to_string(count);
-        }
-        place = &band;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (at[i] == nullptr) {
-            return "band " + std::to_string(i) + " of " + std::to_string(count) + " is missing";
-        }
-    }
-    std::vector<band_image> ordered;
-    for (band_image *band : at) {
-        ordered.push_back(std::move(*band));
-    }
-    bands = std::move(ordered);
-    return {};
-}
+namespace {
 
 // Chunks larger than this are not segments of an image kestrova-render writes, whose segments
 // hold at most a few hundred KiB.
@@ -369,7 +337,7 @@ stitch_outcome stitch_bands(const render_options &o) {
             return {bad_input, "--stitch: " + error};
         }
     }
-    const std::string error = order_bands(bands);
+    const std::string error = order_bands(bands, "view");
     if (!error.empty()) {
         return {bad_input, "--stitch: " + error};
     }
@@ -413,7 +381,7 @@ stitch_outcome stitch_bands(const render_options &o) {
             }
         }
         const stitch_outcome changed = {
-            bad_input, "--stitch: " + name_of(band.path) + " changed while it was read"};
+            bad_input, "--stitch: " + band_name(band.path) + " changed while it was read"};
         int rows_given = 0;
         if (png && reopened) {
             const png_text_outcome head = read_png_text(reopened.get(), band.path);

@@ -126,7 +126,9 @@ std::vector<png_text_entry> view_text(const render_options &options, const std::
             }
         }
     }
-    text.emplace_back(pixels_keyword, options.slots ? "slots" : "colours");
+    text.emplace_back(pixels_keyword, options.space == space_output::picture ? "lit space"
+                                      : options.slots                        ? "slots"
+                                                                             : "colours");
     return text;
 }
 
@@ -184,13 +186,16 @@ stored_view view_from_text(const std::vector<png_text_entry> &text, const std::s
     if (pixels == found.end()) {
         return lacks(pixels_keyword);
     }
-    if (pixels->second != "slots" && pixels->second != "colours") {
+    if (pixels->second != "slots" && pixels->second != "colours" && pixels->second != "lit space") {
         view.options.clear();
         view.error = name + " holds a bad view parameter: '" + std::string(pixels_keyword) +
-                     "' is " + quoted(pixels->second) + ", not slots or colours";
+                     "' is " + quoted(pixels->second) + ", not slots, colours or lit space";
         return view;
     }
-    view.options.emplace_back(pixels->second == "slots" ? "--slots" : "--colours", "");
+    view.options.emplace_back(pixels->second == "slots"       ? "--slots"
+                              : pixels->second == "lit space" ? "--render3d"
+                                                              : "--colours",
+                              "");
     return view;
 }
 

@@ -90,6 +90,8 @@ class backend {
     virtual bool create_window(window_id id, const window_spec &spec) = 0;
     virtual void destroy_window(window_id id) = 0;
     virtual void set_title(window_id id, const std::string &title) = 0;
+    // The limits the display holds a person's resizes to. The core brings a window within new
+    // limits itself, through resize_window.
     virtual void set_size_limits(window_id id, int min_width, int max_width, int min_height,
                                  int max_height) = 0;
     virtual void resize_window(window_id id, int width, int height) = 0;

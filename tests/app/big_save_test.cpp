@@ -2,26 +2,22 @@
 // background into kestrova-render's very file, the window answering meanwhile, and Cancel, a
 // failure and quitting, each leaving no file.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "platform/app/message.h"
-#include "platform/controls/alert.h"
 #include "platform/interface/bitmap.h"
 #include "platform/interface/window.h"
 #include "platform/testing/control_driver.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/app/test_files.h"
 #include "tests/model/screen_colours.h"
 #include "tests/support/child_process.h"
 #include "tools/render_options.h"
@@ -37,19 +33,8 @@ namespace fs = std::filesystem;
 const std::string saving_title = "Saving";
 const std::string panel = "Save";
 
-std::string file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class big_save_test : public running_program {
   protected:
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
-
     // What the save panel sends for a file at that size and supersampling.
     void save_at(const fs::path &path, int width, int height, int supersample) {
         hands.with_window(main_title, [&](BWindow &w) {
@@ -96,13 +81,6 @@ class big_save_test : public running_program {
     void wait_saved(const fs::path &path) {
         ASSERT_TRUE(hands.wait_until([&] { return fs::exists(path); }, 120s)) << path;
         ASSERT_TRUE(hands.wait_window_gone(saving_title));
-    }
-
-    std::string alert_text() {
-        std::string text;
-        hands.with_window(alert_title,
-                          [&](BWindow &w) { text = dynamic_cast<BAlert &>(w).Text(); });
-        return text;
     }
 
     void dismiss_alert() {
@@ -296,16 +274,12 @@ TEST_F(big_save_test, a_save_that_cannot_be_written_says_why_and_leaves_no_file)
     EXPECT_FALSE(hands.has_window(saving_title));
     dismiss_alert();
 
-    struct rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto no_signal = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    save_at(folder / "full.png", 1200, 900, 1);
-    const bool alerted = hands.wait_for_window(alert_title, 120s);
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, no_signal);
+    bool alerted = false;
+    {
+        const file_size_limit small(4096);
+        save_at(folder / "full.png", 1200, 900, 1);
+        alerted = hands.wait_for_window(alert_title, 120s);
+    }
     ASSERT_TRUE(alerted);
     EXPECT_NE(alert_text().find("File too large"), std::string::npos) << alert_text();
     EXPECT_TRUE(hands.wait_window_gone(saving_title));

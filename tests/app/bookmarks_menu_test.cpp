@@ -1,12 +1,9 @@
 // The Bookmarks menu: adding a bookmark by name, showing it, managing the list, and the file that
 // keeps them across runs, damaged or not, written whole or not at all.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,7 +11,6 @@
 #include "app/commands.h"
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
-#include "platform/controls/alert.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/menu_item.h"
 #include "platform/controls/string_view.h"
@@ -23,6 +19,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/app/test_files.h"
 #include "tests/model/window_names.h"
 #include "view/show_bit.h"
 
@@ -34,11 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string name_title = "Add Bookmark";
 const std::string manage_title = "Manage Bookmarks";
-
-std::string file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 lyap_view without_skews(lyap_view view) {
     const lyap_view start;
@@ -64,17 +56,6 @@ class bookmarks_menu_test : public running_program {
   protected:
     fs::path bookmarks_file() const { return config / "kestrova" / "bookmarks"; }
 
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
-    std::vector<std::uint32_t> image() {
-        const picture p = hands.screenshot(main_title);
-        const int first = static_cast<int>(view_top) + 64;
-        return {p.pixels.begin() + std::ptrdiff_t(first) * p.width, p.pixels.end()};
-    }
-
     // The bookmarks' items of the Bookmarks menu, after its two commands.
     std::vector<std::string> menu_items() {
         std::vector<std::string> labels;
@@ -95,14 +76,9 @@ class bookmarks_menu_test : public running_program {
         return text;
     }
 
-    std::string alert_text() {
-        std::string text;
-        hands.with_window(alert_title, [&](BWindow &w) { text = static_cast<BAlert &>(w).Text(); });
-        return text;
-    }
-
-    // The window has handled what it was sent, and then what that had it send itself: the
-    // windows of bookmarks hand their buttons' and fields' messages on to the main window.
+    // The window has handled what it was sent, and then what that had it send itself: a menu's
+    // shortcut posts its item's message, and the windows of bookmarks hand their buttons' and
+    // fields' messages on to the main window.
     void relayed(const std::string &title) {
         ASSERT_TRUE(hands.wait_idle(title));
         ASSERT_TRUE(hands.wait_idle(title));
@@ -112,8 +88,9 @@ class bookmarks_menu_test : public running_program {
     // takes the name, and may put up an alert that holds it.
     void type_name(const std::string &name) {
         hands.key(main_title, 'd', B_CONTROL_KEY);
-        // The window asks afresh once the main window has handled the key.
-        ASSERT_TRUE(hands.wait_idle(main_title));
+        // The window asks afresh once the main window has handled the key and then the menu
+        // item's message: a window still up from the last name is set afresh before the typing.
+        relayed(main_title);
         ASSERT_TRUE(hands.wait_for_window(name_title));
         ASSERT_TRUE(hands.wait_idle(name_title));
         ASSERT_TRUE(replace_text(hands, name_title, "name", name));
@@ -267,24 +244,16 @@ class unwritable_bookmarks_test : public bookmarks_menu_test {
 // temporary beside it, and the menu as it was.
 TEST_F(unwritable_bookmarks_test, a_write_that_fails_leaves_the_file_as_it_was) {
     const std::string before = file_bytes(bookmarks_file());
+    std::string text;
     {
         // Files this process writes stop at 64 bytes: the new text does not fit.
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        struct sigaction previous = {};
-        sigaction(SIGXFSZ, &ignore, &previous);
-        rlimit limit = {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit small = {64, limit.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
+        const file_size_limit small(64);
         type_name("New");
         ASSERT_TRUE(hands.wait_for_window(alert_title));
-        const std::string text = alert_text();
-        setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &previous, nullptr);
-        EXPECT_TRUE(text.starts_with("The bookmarks cannot be saved: cannot write")) << text;
-        ASSERT_TRUE(press_alert_button(hands, alert_title, 0));
+        text = alert_text();
     }
+    EXPECT_TRUE(text.starts_with("The bookmarks cannot be saved: cannot write")) << text;
+    ASSERT_TRUE(press_alert_button(hands, alert_title, 0));
     EXPECT_EQ(file_bytes(bookmarks_file()), before);
     std::vector<std::string> beside;
     for (const fs::directory_entry &e : fs::directory_iterator(bookmarks_file().parent_path()))

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/app/test_files.h"
 #include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
 #include "tools/render_options.h"
@@ -38,11 +37,6 @@ namespace fs = std::filesystem;
 
 class colours_test : public running_program {
   protected:
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
     colouring in_window() {
         colouring c;
         hands.with_window(main_title,
@@ -229,11 +223,6 @@ TEST_F(colours_test, APaletteIsTheDefaultColouringAgainAndAGradientMarksNone) {
     EXPECT_EQ(shown().palette, 2);
     EXPECT_TRUE(shown().colours.is_default());
     EXPECT_EQ(marked_palette(), "Palette3");
-}
-
-std::string file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(colours_test, ACopiedCommandAndASavedImageCarryTheColouringAndOpenToIt) {

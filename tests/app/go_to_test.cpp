@@ -184,12 +184,6 @@ TEST(go_to_fields, every_view_reads_back_from_its_texts_bit_for_bit) {
 // The dialog in the running program.
 class go_to_test : public running_program {
   protected:
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
-
     void show(const lyap_view &v) {
         hands.with_window(main_title, [&](BWindow &) { window->view->show_view(v); });
         wait_done();

@@ -29,6 +29,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/field_driver.h"
 #include "tests/app/running_program.h"
+#include "tests/app/test_files.h"
 #include "tests/model/window_names.h"
 #include "tests/support/child_process.h"
 #include "tools/image_writers.h"
@@ -45,11 +46,6 @@ namespace {
 using namespace platform::testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // An opened view with the skew terms of saved: an image keeps no skew terms, so an opened one
 // equals the saved view in all but those.
@@ -72,12 +68,6 @@ std::string kestrova_render(std::vector<std::string> args) {
 
 class keeping_test : public running_program {
   protected:
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
-
     // The image's pixels as the window shows them, below the rows the status text takes: at the
     // top, and along the baseline at 50 that a zoom moves the pen to.
     std::vector<std::uint32_t> image_rows() {

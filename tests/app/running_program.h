@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/kestrova_main.h"
 #include "app/main_window.h"
+#include "engine/lyap_view.h"
 #include "platform/app/message.h"
+#include "platform/controls/alert.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 #include "tests/model/window_names.h"
@@ -74,6 +78,27 @@ class running_program : public ::testing::Test {
             120s));
         ASSERT_TRUE(hands.wait_pulses(main_title, 2));
         ASSERT_TRUE(hands.wait_idle(panel_title));
+    }
+
+    lyap_view shown() {
+        lyap_view view;
+        hands.with_window(main_title, [&](BWindow &) { view = window->view->current_view(); });
+        return view;
+    }
+
+    // The image's pixels as the window shows them, below the rows the status text may take.
+    std::vector<std::uint32_t> image() {
+        const platform::testing::picture p = hands.screenshot(main_title);
+        const int first = static_cast<int>(view_top) + 64;
+        return {p.pixels.begin() + std::ptrdiff_t(first) * p.width, p.pixels.end()};
+    }
+
+    // The text of the alert that is open.
+    std::string alert_text() {
+        std::string text;
+        hands.with_window(alert_title,
+                          [&](BWindow &w) { text = dynamic_cast<BAlert &>(w).Text(); });
+        return text;
     }
 
     // What the file panels, or a file dropped on the window, send once a file is chosen.

@@ -2,19 +2,18 @@
 // closing does, and a failed save says why in an alert that fits, with nothing left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "platform/app/message.h"
-#include "platform/controls/alert.h"
 #include "platform/controls/look.h"
 #include "platform/interface/screen.h"
 #include "platform/interface/window.h"
 #include "platform/testing/driver.h"
 #include "tests/app/running_program.h"
+#include "tests/app/test_files.h"
 
 namespace {
 
@@ -40,13 +39,6 @@ class saving_test : public running_program {
         for (const auto &entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         return names;
-    }
-
-    std::string alert_text() {
-        std::string text;
-        hands.with_window(alert_title,
-                          [&](BWindow &w) { text = dynamic_cast<BAlert &>(w).Text(); });
-        return text;
     }
 };
 
@@ -80,16 +72,12 @@ TEST_F(saving_test, sigterm_during_a_save_quits_as_closing_does_and_leaves_no_fi
 
 // A full disk, as a file-size limit makes it: the partial file is gone while the alert says why.
 TEST_F(saving_test, a_save_that_fails_while_writing_leaves_nothing_while_the_alert_shows) {
-    struct rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto no_signal = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    send_path(B_SAVE_REQUESTED, folder / "full.png");
-    const bool alerted = hands.wait_for_window(alert_title);
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, no_signal);
+    bool alerted = false;
+    {
+        const file_size_limit small(4096);
+        send_path(B_SAVE_REQUESTED, folder / "full.png");
+        alerted = hands.wait_for_window(alert_title);
+    }
     ASSERT_TRUE(alerted);
     EXPECT_NE(alert_text().find("File too large"), std::string::npos) << alert_text();
     EXPECT_EQ(files(), std::vector<std::string>{});

@@ -13,12 +13,6 @@ using namespace std::chrono_literals;
 
 class surprise_test : public running_program {
   protected:
-    lyap_view shown() {
-        lyap_view view;
-        hands.with_window(main_title, [&](BWindow &) { view = window->view->current_view(); });
-        return view;
-    }
-
     // Picks Surprise Me and waits for the view to change from `before`, and for its image.
     lyap_view pick_from(const lyap_view &before) {
         EXPECT_TRUE(pick_menu_item(hands, main_title, "Sequence", "Surprise Me"));

@@ -27,19 +27,6 @@ using namespace std::chrono_literals;
 
 class undo_test : public running_program {
   public:
-    lyap_view shown() {
-        lyap_view v;
-        hands.with_window(main_title, [&](BWindow &) { v = window->view->current_view(); });
-        return v;
-    }
-
-    // The image's pixels as the window shows them, below the rows the status text may take.
-    std::vector<std::uint32_t> image() {
-        const picture p = hands.screenshot(main_title);
-        const int first = static_cast<int>(view_top) + 64;
-        return {p.pixels.begin() + std::ptrdiff_t(first) * p.width, p.pixels.end()};
-    }
-
     bool enabled(const char *label) {
         bool on = false;
         hands.with_window(main_title, [&](BWindow &w) {

@@ -92,10 +92,13 @@ TEST(window_placement, the_first_windows_fit_the_screen_side_by_side) {
     EXPECT_EQ(unknown.panel, panel_made);
 }
 
+// Screens large, small and smallest, and one that does not start at the origin.
+const BRect screens[] = {BRect(0, 0, 1919, 1079), BRect(0, 0, 1023, 767), BRect(0, 0, 639, 479),
+                         BRect(200, 100, 1479, 1123)};
+
 TEST(window_placement, the_colours_window_opens_on_the_screen_right_of_the_panel_where_it_fits) {
     const BRect colours(0, 0, 380, 390);
-    for (const BRect screen : {BRect(0, 0, 1919, 1079), BRect(0, 0, 1023, 767),
-                               BRect(0, 0, 639, 479), BRect(200, 100, 1479, 1123)}) {
+    for (const BRect screen : screens) {
         SCOPED_TRACE(std::to_string(screen.Width() + 1) + " x " +
                      std::to_string(screen.Height() + 1));
         const start_up_frames first =
@@ -113,8 +116,7 @@ TEST(window_placement, the_colours_window_opens_on_the_screen_right_of_the_panel
 
 TEST(window_placement, the_inspector_opens_on_the_screen_below_the_panel_where_it_fits) {
     const BRect inspector(0, 0, 380, 345);
-    for (const BRect screen : {BRect(0, 0, 1919, 1079), BRect(0, 0, 1023, 767),
-                               BRect(0, 0, 639, 479), BRect(200, 100, 1479, 1123)}) {
+    for (const BRect screen : screens) {
         SCOPED_TRACE(std::to_string(screen.Width() + 1) + " x " +
                      std::to_string(screen.Height() + 1));
         const start_up_frames first =

@@ -2,6 +2,7 @@
 // own rate b and its stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -129,6 +130,33 @@ TEST_F(RenderJob, EachRowAtItsRateIsTheImagesRowWithItsExponents) {
                         << c.name << ", row " << r << ", column " << column;
                 }
             }
+        }
+    }
+}
+
+// Rows rendered together from a rate b, taken up at any row of one worker's image, are that
+// image's rows, slots and exponents alike.
+TEST_F(RenderJob, RowsOfOneWorkersChainFromAnyRowAreTheImagesRows) {
+    const std::atomic<std::int32_t> never{0};
+    for (const job_case &c : cases) {
+        const render_job job(c.view, c.width, c.height);
+        const std::size_t size = static_cast<std::size_t>(c.width) * c.height;
+        std::vector<unsigned char> whole(size);
+        std::vector<double> whole_exponents(size);
+        job.render(0, 1, whole.data(), c.width, whole_exponents.data(), c.width, never);
+        for (const int first : {0, c.height / 3}) {
+            const int rows = c.height - first;
+            std::vector<unsigned char> slots(static_cast<std::size_t>(rows) * c.width);
+            std::vector<double> exponents(slots.size());
+            job.render_rows(job.rates().row_b(first, 1), rows, slots.data(), exponents.data(),
+                            never);
+            const std::size_t from = static_cast<std::size_t>(first) * c.width;
+            EXPECT_TRUE(std::equal(slots.begin(), slots.end(), whole.begin() + from))
+                << c.name << ", from row " << first;
+            EXPECT_EQ(std::memcmp(exponents.data(), whole_exponents.data() + from,
+                                  exponents.size() * sizeof(double)),
+                      0)
+                << c.name << ", from row " << first;
         }
     }
 }

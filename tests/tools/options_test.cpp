@@ -153,8 +153,18 @@ TEST(RenderOptions, ErrorsAndHelpStateTheSameLimits) {
          "--b: expected MIN:MAX, two finite numbers, MIN not above MAX, got '4'",
          "  --b MIN:MAX        rate b across the rows, top to bottom (default 2:4)"},
         {{"--c", "inf"},
-         "--c: expected a finite number, got 'inf'",
+         "--c: expected a finite number, or C_MIN:C_MAX for --volume, two finite numbers, C_MIN "
+         "not above C_MAX, got 'inf'",
          "  --c C              rate c of the sequence's C-steps, the same at every pixel (default"},
+        {{"--volume", "8x8x0"},
+         "--volume: expected N1xN2xN3 with each from 1 to 65536, or none, got '8x8x0'",
+         "  --volume N1xN2xN3  write the exponent at every point of a lattice of N1 columns of a,"},
+        {{"--threshold", "nan"},
+         "--threshold: expected a finite number, got 'nan'",
+         "  --threshold T      the solid is where the exponent lies below T (default -0.75)"},
+        {{"--light", "30"},
+         "--light: expected AZ:EL, two finite numbers of degrees, got '30'",
+         "  --light AZ:EL      the direction towards the light, as the camera's (default 70:50)"},
         {{"--iterations", "65538"},
          "--iterations: expected an even number from 0 to 65536, got '65538'",
          "  --iterations N     steps per pixel, even, 0 to 65536 (default 16)"},
@@ -495,7 +505,8 @@ TEST(ViewParameters, ImagesThatHoldNoWholeViewAreRefused) {
         {without("Kestrova pixels"), "'x.png' lacks the view parameter 'Kestrova pixels'"},
         {with({"Kestrova a", "2:3"}), "'x.png' holds the view parameter 'Kestrova a' twice"},
         {changed("Kestrova pixels", "rgb"),
-         "'x.png' holds a bad view parameter: 'Kestrova pixels' is 'rgb', not slots or colours"},
+         "'x.png' holds a bad view parameter: 'Kestrova pixels' is 'rgb', not slots, colours or "
+         "lit space"},
     };
     for (const refused_case &c : cases) {
         const stored_view view = view_from_text(c.text, "x.png");

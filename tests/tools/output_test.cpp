@@ -313,7 +313,8 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
     struct starved_case {
         std::vector<std::string> args;
         rlim_t address_space;
-        std::string message;
+        // The run says one of these.
+        std::vector<std::string> messages;
     };
     const starved_case cases[] = {
         // The window of rows alone, 14 rows of 524288 slots and exponents, is more than the
@@ -321,19 +322,25 @@ TEST(RenderOutput, ARunRefusedMemorySaysSoAndLeavesNoFile) {
         {{"--size", "65536x8", "--supersample", "8", "--exponents", "x.npy", "--threads", "64",
           "x.png"},
          64u << 20,
-         "out of memory"},
+         {"out of memory"}},
         // 64 worker threads' stacks do not fit; those started stop at once, far from the end of
-        // a render that would take hours.
+        // a render that would take hours. The encoder's threads, started first, take what room
+        // there is, so whether the window of rows still fits in what is left, and a worker is
+        // refused, or not, depends on the program's own size to a few kilobytes.
         {{"--size", "4096x4096", "--iterations", "65536", "--threads", "64", "x.png"},
          192u << 20,
-         "cannot start the worker threads"},
+         {"cannot start the worker threads", "out of memory"}},
     };
     for (const starved_case &c : cases) {
         scratch_directory dir;
         render_run run(c.args, dir.path(), {{RLIMIT_AS, c.address_space}});
         const std::string line = ::testing::PrintToString(c.args);
         EXPECT_EQ(run.wait(), 1) << line << ": " << run.errors();
-        EXPECT_NE(run.errors().find(c.message), std::string::npos) << line << run.errors();
+        EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(),
+                                [&](const std::string &message) {
+                                    return run.errors().find(message) != std::string::npos;
+                                }))
+            << line << run.errors();
         EXPECT_TRUE(one_line(run.errors())) << line << ": " << run.errors();
         EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << line;
     }

@@ -196,6 +196,29 @@ TEST_F(RenderDistributed, TheStitchWritesTheFormatAndTheOutputAsked) {
     EXPECT_EQ(r.out, read_file(dir.path() / "one-run.png"));
 }
 
+// A volume's bands are slices, NumPy arrays stitched into OUTPUT, each band on the processors
+// its job has: no thread count changes a volume.
+TEST_F(RenderDistributed, AVolumeStitchesToTheOneRunArray) {
+    const std::vector<std::string> view = {"--volume",        "23x13x9",    "--c",
+                                           "2.2:3.8",         "--sequence", "BCABA",
+                                           "--exponent-type", "float64"};
+    std::vector<std::string> one_run = view;
+    one_run.push_back("one-run.npy");
+    render(one_run, dir.path());
+    std::vector<std::string> args = {
+        "-j", "3", "--bands", "4", "--render", KESTROVA_RENDER_PATH, "distributed.npy"};
+    args.insert(args.end(), view.begin(), view.end());
+    const kestrova_test::run_result r = kestrova_test::run(script(args), render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.npy"), read_file(dir.path() / "one-run.npy"));
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+
+    args[6] = "distributed.png";
+    const kestrova_test::run_result refused = kestrova_test::run(script(args), render_bound);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(one_line(refused.err)) << refused.err;
+}
+
 // A sequence text, with the parentheses and space a shell would read or split, reaches every band
 // as one word: the bands make the one-run image, the text kept beside the letters.
 TEST_F(RenderDistributed, ASequenceTextReachesEveryBandAsOneWord) {
@@ -373,6 +396,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"bands", {"--size", "30x22"}, 2},
         {"scan", {"--scan", "--scan-length", "3", "--size", "8x8"}, 0},
         {"scan", {"--scan", "--scan-length", "3", "--size", "8x8", "--scan-sheet", "s.png"}, 2},
+        {"volume", {"--volume", "6x5x4", "--c", "2:4"}, 0},
     };
     for (const task_case &c : cases) {
         const std::string name = c.folder + " " + ::testing::PrintToString(c.view);
@@ -387,7 +411,11 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         const kestrova_test::run_result r = kestrova_test::run(task, render_bound);
         EXPECT_EQ(r.status, c.status) << name << ": " << r.err;
         const bool scan = c.view.front() == "--scan";
-        const fs::path band = dir.path() / c.folder / (scan ? "band-1.csv" : "band-1.png");
+        const bool volume = c.view.front() == "--volume";
+        const fs::path band = dir.path() / c.folder /
+                              (scan     ? "band-1.csv"
+                               : volume ? "band-1.npy"
+                                        : "band-1.png");
         if (c.status != 0) {
             EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
             EXPECT_FALSE(fs::exists(band)) << name;
@@ -395,6 +423,8 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         } else if (scan) {
             // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
             EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
+        } else if (volume) {
+            EXPECT_NE(read_file(band).find("\tKestrova band=1/2\t"), std::string::npos) << name;
         } else {
             EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         }

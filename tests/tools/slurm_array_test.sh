@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Slurm job array of scripts/render-band.sbatch on a one-node cluster of its own: munged,
 # slurmctld and slurmd started here with a fresh key and ports of their own, the bands stitched
-# and compared with the one-run image. Skips (77) without root, Slurm or munge.
+# and compared with the one-run image, and likewise a scan's shares and a volume's slabs. Skips (77)
+# without root, Slurm or munge.
 # usage: slurm_array_test.sh KESTROVA-RENDER SCRIPTS-DIR
 set -euo pipefail
 render=$1
@@ -111,3 +112,23 @@ if ! cmp -s "$work/merged.csv" "$work/one-scan.csv"; then
     exit 1
 fi
 echo "scan array $job and merge $merge: the one-run table"
+
+# A volume in slabs: each task a range of slices, on no thread count of its own; the stitch the
+# one-run array.
+volume=(--volume 18x11x7 --c 2.5:3.9 --sequence BCABA --iterations 32)
+mkdir -p "$work/slabs"
+job=$(sbatch --parsable --array=0-2 --chdir="$work" --export="ALL,KESTROVA_RENDER=$render" \
+    "$scripts/render-band.sbatch" "$work/slabs" "${volume[@]}")
+stitch=$(sbatch --parsable --dependency="afterok:$job" --chdir="$work" \
+    --wrap "$(printf '%q ' "$render" --stitch "$work/volume.npy") $work/slabs/band-*.npy")
+for _ in $(seq 600); do
+    [ -z "$(squeue --noheader --jobs "$job,$stitch" 2>/dev/null)" ] && break
+    sleep 0.1
+done
+"$render" "${volume[@]}" "$work/one-volume.npy"
+if ! cmp -s "$work/volume.npy" "$work/one-volume.npy"; then
+    echo "the array's stitched volume is not the one-run array" >&2
+    cat "$work"/*.log "$work"/slurm-*.out 2>/dev/null >&2 || true
+    exit 1
+fi
+echo "volume array $job and stitch $stitch: the one-run array"

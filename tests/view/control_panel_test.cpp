@@ -211,6 +211,34 @@ TEST_F(view_test, several_bars_moved_together_restart_the_computation_once) {
     expect_image(options);
 }
 
+// With a sequence that has C, moving the C bar redraws the image once, as Morph's does: the
+// image shown is kestrova-render's slice of the three-rate space at the bar's c.
+TEST_F(view_test, the_c_bar_redraws_a_sequence_with_c_at_its_value) {
+    with_view([&](TShowBit &v) {
+        lyap_view view = v.current_view();
+        view.sequence = "BCABA";
+        v.show_view(view);
+    });
+    ASSERT_TRUE(wait_computed());
+    std::int32_t started = 0;
+    with_view([&](TShowBit &v) {
+        started = computations_started.load();
+        move_bars(v, [&] { v.c_bar->SetValue(75); });
+    });
+    ASSERT_TRUE(hands.wait_until([&] {
+        bool applied = false;
+        with_view([&](TShowBit &v) { applied = v.last_c == 75 && !v.running; });
+        return applied;
+    }));
+    ASSERT_TRUE(hands.wait_pulses(view_title, 3));
+    EXPECT_EQ(computations_started.load(), started + 1);
+    render_options options;
+    options.view.sequence = "BCABA";
+    options.view.c = 1.5;
+    expect_image(options);
+    EXPECT_TRUE(screen_shows_image());
+}
+
 // setcontrols from the main window's thread, while the panel's own thread runs: the bars go back
 // to the centre, the last-applied values stay, and the next poll finds the bars moved and applies
 // them.

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -181,6 +184,43 @@ void remove_close_button(SDL_Window *window, bool resizable) {
 #else
     (void)window;
     (void)resizable;
+#endif
+}
+
+// Tells the window manager the limits of a person's resizes, on X11 in the window's own size
+// hints, and true; false elsewhere. SDL's calls for the limits also ask for the size and place
+// SDL last heard of: while the window manager is still carrying out a change, such as giving a
+// window back its size after full screen on a loaded machine, that request undoes it. The
+// platform core brings a window within new limits itself.
+bool set_x_size_limits(SDL_Window *window, int min_width, int max_width, int min_height,
+                       int max_height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XSizeHints *const hints = XAllocSizeHints();
+    if (hints == nullptr) return false;
+    Display *display = info.info.x11.display;
+    const Window x_window = info.info.x11.window;
+    // The other hints (the place the window asked for) stay as SDL set them.
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, x_window, hints, &supplied)) hints->flags = 0;
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = min_width;
+    hints->min_height = min_height;
+    hints->max_width = max_width;
+    hints->max_height = max_height;
+    XSetWMNormalHints(display, x_window, hints);
+    XFree(hints);
+    XFlush(display);
+    return true;
+#else
+    (void)window;
+    (void)min_width;
+    (void)max_width;
+    (void)min_height;
+    (void)max_height;
+    return false;
 #endif
 }
 
@@ -525,6 +565,10 @@ class sdl_backend final : public backend {
         min_height = std::max(1, min_height);
         max_width = std::max(min_width, max_width);
         max_height = std::max(min_height, max_height);
+        // A window the person cannot resize keeps the fixed size SDL gives its hints.
+        if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_RESIZABLE) &&
+            set_x_size_limits(win.window, min_width, max_width, min_height, max_height))
+            return;
         // SDL refuses a minimum above the current maximum and the reverse, so the maximum is
         // lifted out of the way first.
         SDL_SetWindowMaximumSize(win.window, std::max(max_width, 1 << 14),

@@ -572,12 +572,15 @@ TEST_F(sdl_backend_test, a_held_key_repeats_and_its_release_names_it) {
 
 // The window manager makes the window cover the screen (1024 x 768), whatever the window's
 // limits were, which the core lifts first, and gives it back its place and size, each size
-// reported as a resize.
+// reported as a resize. The window's limits come back at once, before the window manager has
+// answered, as on a loaded machine: with limits the full screen's size keeps within (a window
+// whose image follows its size), asking for the size the backend last heard of would make the
+// window as large as the screen again.
 TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_window) {
     const std::string name = title("window");
     window_spec limited = spec(name, 40, 60, 160, 120);
-    limited.max_width = 160;
-    limited.max_height = 120;
+    limited.max_width = 1024;
+    limited.max_height = 768;
     display_->create_window(1, limited);
     const std::string xid = x_window(name);
 
@@ -594,8 +597,12 @@ TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_win
     EXPECT_EQ(full.height, 768);
 
     events_.events.clear();
-    display_->set_full_screen(1, false);
-    display_->set_size_limits(1, 1, 160, 1, 120);
+    {
+        const auto held = x_->hold_window_manager();
+        display_->set_full_screen(1, false);
+        display_->set_size_limits(1, 1, 1024, 1, 768);
+    }
+    ASSERT_TRUE(x_->window_manager_caught_up());
     ASSERT_TRUE(wait_for([](const input_event &e) {
         return e.kind == event_type::resized && e.width == 160 && e.height == 120;
     })) << events_.history();
@@ -610,6 +617,11 @@ TEST_F(sdl_backend_test, full_screen_covers_the_screen_and_back_restores_the_win
     EXPECT_EQ(back.y, 60);
     EXPECT_EQ(back.width, 160);
     EXPECT_EQ(back.height, 120);
+    display_->pump(events_, 0);
+    const std::vector<input_event> sizes = of_kinds({event_type::resized});
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().width, 160) << events_.history();
+    EXPECT_EQ(sizes.back().height, 120) << events_.history();
 }
 
 // What the X server shows as the pointer, read through XFixes on a connection of our own.

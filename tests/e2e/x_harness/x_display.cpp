@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -100,6 +101,16 @@ bool x_display::start_server(const std::string &work_dir, const std::string &scr
     return true;
 }
 
+x_display::held_window_manager::held_window_manager(pid_t pid) : pid_(pid) {
+    ::kill(pid_, SIGSTOP);
+}
+
+x_display::held_window_manager::~held_window_manager() { ::kill(pid_, SIGCONT); }
+
+x_display::held_window_manager x_display::hold_window_manager() const {
+    return held_window_manager(window_manager_->pid());
+}
+
 bool x_display::start_window_manager(const std::string &work_dir,
                                      const std::string &openbox_config) {
     // The named settings or the system's defaults, and none of the user's: openbox's per-user
@@ -132,12 +143,9 @@ bool x_display::start_window_manager(const std::string &work_dir,
     return false;
 }
 
-// The first key that xdotool sends makes the server switch to its test keyboard and tell every
-// client that the keyboard mapping changed; openbox then drops and grabs again its key
-// bindings, and a binding pressed meanwhile (Alt+F4) can be lost. So one harmless key goes
-// first, and then a request that openbox handles only after that change: a desktop more, and
-// back.
-bool x_display::prime_keyboard() {
+// openbox carries out requests in turn: once it shows a desktop more, and then as many as
+// before, it has handled all that came before them.
+bool x_display::window_manager_caught_up() const {
     const auto desktops = [this] {
         const run_result count = run({"xdotool", "get_num_desktops"});
         return count.ok ? std::atoi(count.out.c_str()) : 0;
@@ -153,11 +161,18 @@ bool x_display::prime_keyboard() {
         return 0;
     };
     const int count = wait_for_desktops(0);
-    if (count == 0 || !run({"xdotool", "key", "shift"}).ok ||
-        !run({"xdotool", "set_num_desktops", std::to_string(count + 1)}).ok ||
-        wait_for_desktops(count + 1) == 0 ||
-        !run({"xdotool", "set_num_desktops", std::to_string(count)}).ok ||
-        wait_for_desktops(count) == 0) {
+    return count != 0 && run({"xdotool", "set_num_desktops", std::to_string(count + 1)}).ok &&
+           wait_for_desktops(count + 1) != 0 &&
+           run({"xdotool", "set_num_desktops", std::to_string(count)}).ok &&
+           wait_for_desktops(count) != 0;
+}
+
+// The first key that xdotool sends makes the server switch to its test keyboard and tell every
+// client that the keyboard mapping changed; openbox then drops and grabs again its key
+// bindings, and a binding pressed meanwhile (Alt+F4) can be lost. So one harmless key goes
+// first, and then a request that openbox handles only after that change.
+bool x_display::prime_keyboard() {
+    if (!run({"xdotool", "key", "shift"}).ok || !window_manager_caught_up()) {
         error_ = "openbox on " + name_ + " did not take the test keyboard";
         return false;
     }

@@ -2,6 +2,8 @@
 // its window manager, ended with the object.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,23 @@ class x_display {
 
     // Runs an X tool against this display.
     kestrova_test::run_result run(const std::vector<std::string> &args) const;
+
+    // Stops openbox, by its pid, until the object is gone: the window manager then carries out
+    // nothing it is asked, so a client can be made to act before it answers.
+    class held_window_manager {
+      public:
+        explicit held_window_manager(pid_t pid);
+        held_window_manager(const held_window_manager &) = delete;
+        held_window_manager &operator=(const held_window_manager &) = delete;
+        ~held_window_manager();
+
+      private:
+        pid_t pid_;
+    };
+    held_window_manager hold_window_manager() const;
+    // Returns once openbox has carried out everything it was asked before; false if it has not
+    // within a generous bound.
+    bool window_manager_caught_up() const;
 
   private:
     bool start_server(const std::string &work_dir, const std::string &screen);
