@@ -36,6 +36,11 @@ for option in "$@"; do
     # A scan's scores are the same on any number of threads, as a volume's values are.
     --scan) threads=1 band_type=csv ;;
     --volume | --volume=*) threads=1 band_type=npy ;;
+    # Each task would draw a sheet of its share, into the one file.
+    --scan-sheet | --scan-sheet=* | --scan-best | --scan-best=*)
+        echo "render-band.sbatch: ${option%%=*} goes to the merge, which draws the sheet of the whole ranking" >&2
+        exit 2
+        ;;
     esac
 done
 if [ -z "$threads" ]; then

@@ -1280,6 +1280,15 @@ parse_outcome parse_render_options(const std::vector<std::string> &args, int def
         outcome.error = scan_error(target, operands);
         return outcome;
     }
+    // A scan's option without the scan would otherwise be dropped, and the view rendered instead.
+    for (const std::string &name : target.given) {
+        if (name.starts_with("--scan-")) {
+            outcome.error =
+                name + " goes with --scan" +
+                (name == "--scan-sheet" || name == "--scan-best" ? " or --scan-merge" : "");
+            return outcome;
+        }
+    }
     if (o.stitch) {
         outcome.error = stitch_error(target, operands);
         if (outcome.error.empty() && stitches_volume(o)) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "tools/output_file.h"
 #include "tools/quoting.h"
 #include "tools/scan_sheet.h"
@@ -37,6 +39,12 @@ read_outcome read_whole(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return {{}, "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(errno)};
+    }
+    // A directory opens as a stream, and its size, found by seeking, is no size at all.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return {{},
+                "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(EISDIR)};
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();

@@ -26,10 +26,11 @@ std::optional<std::int32_t> warm_up_steps(const std::string &text) {
     return steps;
 }
 
-// The fields let in only these characters, typed or pasted, and only as many as a sequence's text
-// or the largest warm-up may have; what is let in but cannot be sent (a text that does not expand,
-// a warm-up past its bound) is marked. A sequence's text takes the letters, the shorthand's counts,
-// groups and spaces, and the generators' names and numbers (engine/sequence_text.h).
+// The fields let in only these characters, typed or pasted, and only one more than the longest
+// sequence written out, or than the largest warm-up, has: so what is let in but cannot be sent (a
+// text that does not expand, a warm-up past its bound) is marked, not cut to one that can. A
+// sequence's text takes the letters, the shorthand's counts, groups and spaces, and the generators'
+// names and numbers (engine/sequence_text.h).
 constexpr const char *sequence_characters = "ABCabc0123456789() :-.defhimnorstuDEFHIMNORSTU";
 constexpr const char *digits = "0123456789";
 const auto warm_up_digits =
@@ -63,7 +64,7 @@ void TShowBit::add_sequence_fields() {
         return expanded.ok() ? edit_verdict::accept : edit_verdict::invalid;
     });
     sequence_field->SetAllowedCharacters(sequence_characters);
-    sequence_field->SetMaxBytes(static_cast<std::int32_t>(max_sequence_text_length));
+    sequence_field->SetMaxBytes(static_cast<std::int32_t>(lyap_view::max_sequence_length + 1));
     control_window->AddChild(sequence_field);
     warm_up_field =
         new BTextControl(BRect(10, 226, 190, 246), "warm_up", "Warm-up",

@@ -695,11 +695,11 @@ TEST_F(sequence_field_test, refused_letters_and_invalid_texts_leave_the_image_al
         {"sequence", "xyz", "", false, true},
         {"sequence", "(a!b", "(ab", false, true},
         {"sequence", "A0", "A0", false, true},
-        // The fields hold no more than a sequence's text, or the largest warm-up, may have.
+        // Letters written out may be longer than any other text, which is marked, not cut, past
+        // its length.
         {"sequence", std::string(max_sequence_text_length + 1, '('),
-         std::string(max_sequence_text_length, '('), false, true},
-        {"sequence", std::string(max_sequence_text_length + 1, 'a'),
-         std::string(max_sequence_text_length, 'a'), true, false},
+         std::string(max_sequence_text_length + 1, '('), false, true},
+        {"sequence", std::string(2000, 'a'), std::string(2000, 'a'), true, false},
         {"sequence", "ab", "ab", true, true},
         {"warm_up", "-5 x", "5", true, false},
         {"warm_up", "", "", false, true},
@@ -731,8 +731,7 @@ TEST_F(sequence_field_test, pasted_text_is_let_in_as_the_same_text_typed) {
         {"sequence", "ABBx", "ABB"},
         {"sequence", "x(ab)2 wC;", "(ab)2 C"},
         {"sequence", "Thue-Morse:64!", "Thue-Morse:64"},
-        {"sequence", std::string(max_sequence_text_length + 100, 'B'),
-         std::string(max_sequence_text_length, 'B')},
+        {"sequence", std::string(2000, 'B'), std::string(2000, 'B')},
         {"warm_up", " 600 steps", "600"},
         {"warm_up", "1,234,567", "12345"},
     };

@@ -127,6 +127,9 @@ TEST_F(RenderDistributed, RefusesBadArgumentsAndOutputsBeforeAnyBand) {
         {{"o.png", "--exponents=x.npy"}, 2},
         {{"o.png", "--frames", "3", "--to", "3:4,3:4"}, 2},
         {{"o.png", "--size"}, 2},
+        // The merge would draw the sheet, and there is none without --scan.
+        {{"o.png", "--scan-sheet", "sheet.png"}, 2},
+        {{"o.png", "--scan-best=4"}, 2},
         {{"o.jpg"}, 2},
         {{"folder.png"}, 1},
         {{"kept.png"}, 1},
@@ -294,6 +297,21 @@ TEST_F(RenderDistributed, HostsReachedBySshSendTheirBandsBack) {
     EXPECT_NE(r.err.find("Connection refused"), std::string::npos) << r.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"one-run.png"});
     EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+
+    // A scan's list named from here is found by the host, whose folder is another.
+    std::ofstream(dir.path() / "list.txt") << "AB\nA2B3\n(AB)2C\n";
+    const std::vector<std::string> scan = {"--scan", "--scan-list", "list.txt", "--size", "16x16"};
+    std::vector<std::string> scan_run = scan;
+    scan_run.push_back("one-run.csv");
+    render(scan_run, dir.path());
+    args = {"--sshlogin", "2/thishost",         "--bands",        "3",
+            "--render",   KESTROVA_RENDER_PATH, "distributed.csv"};
+    args.insert(args.end(), scan.begin(), scan.end());
+    launch = script(args);
+    launch.environment.push_back("PARALLEL_SSH=" + ssh.string());
+    r = kestrova_test::run(launch, render_bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "distributed.csv"), read_file(dir.path() / "one-run.csv"));
 }
 
 TEST_F(RenderDistributed, ASignalStopsTheBandsBeforeTheirFolderGoes) {
@@ -377,6 +395,7 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
         {"bands", {"--from", "src.png"}, 0},
         {"bands", {"--size", "30x22"}, 2},
         {"scan", {"--scan", "--scan-length", "3", "--size", "8x8"}, 0},
+        {"scan", {"--scan", "--scan-length", "3", "--size", "8x8", "--scan-sheet", "s.png"}, 2},
         {"volume", {"--volume", "6x5x4", "--c", "2:4"}, 0},
     };
     for (const task_case &c : cases) {
@@ -397,16 +416,17 @@ TEST(RenderBandTask, WritesIntoAnyFolderAndRefusesAViewWithoutItsThreads) {
                               (scan     ? "band-1.csv"
                                : volume ? "band-1.npy"
                                         : "band-1.png");
-        if (scan) {
+        if (c.status != 0) {
+            EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
+            EXPECT_FALSE(fs::exists(band)) << name;
+            EXPECT_FALSE(fs::exists(dir.path() / "s.png")) << name;
+        } else if (scan) {
             // Share 1 of 2 of the five patterns up to 3, A, B, AB, AAB and ABB: B and AAB.
             EXPECT_EQ(lines_of(band).size(), 3u) << read_file(band);
         } else if (volume) {
             EXPECT_NE(read_file(band).find("\tKestrova band=1/2\t"), std::string::npos) << name;
-        } else if (c.status == 0) {
-            EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         } else {
-            EXPECT_TRUE(one_line(r.err)) << name << ": " << r.err;
-            EXPECT_FALSE(fs::exists(band)) << name;
+            EXPECT_EQ(stored(band, "Kestrova band"), "1/2") << name;
         }
         fs::remove_all(dir.path() / c.folder);
     }

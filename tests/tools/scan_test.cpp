@@ -215,6 +215,13 @@ TEST_F(ScanRun, BadArgumentsTablesAndOutputsGetOneLineAndNoFile) {
         {{"--scan", "--scan-length", "3", "--scan-list", "l.txt", "o.csv"}, "cannot go together"},
         {{"--scan", "--scan-sheet", "o.csv", "o.csv"}, "must not be OUTPUT"},
         {{"--scan", "--scan-list", "missing.txt", "o.csv"}, "--scan-list: cannot read"},
+        {{"--scan", "--scan-list", "folder.png", "o.csv"}, "folder.png': Is a directory"},
+        {{"--scan-merge", "t.csv", "folder.png", "o.csv"}, "folder.png': Is a directory"},
+        // A scan's options without the scan are refused, not dropped for a render of the view.
+        {{"--scan-list", "l.txt", "--scan-sheet", "s.png", "o.csv"},
+         "--scan-list goes with --scan"},
+        {{"--scan-grid", "2", "--format", "png", "o.csv"}, "--scan-grid goes with --scan"},
+        {{"--scan-best", "4", "--format", "png", "o.csv"}, "goes with --scan or --scan-merge"},
         {{"--scan-merge", "o.csv"}, "needs the tables"},
         {{"--scan", ""}, "--scan needs OUTPUT"},
         {{"--scan-merge", "t.csv", ""}, "--scan-merge needs"},
