@@ -21,6 +21,9 @@ namespace {
 
 display_server &server() { return display_server::instance(); }
 
+// The window whose thread this is, once its loop has started; 0 on other threads.
+thread_local display::window_id own_window = 0;
+
 // Width and Height units (pixels minus one) to the display's pixels, within what it takes.
 int to_display(float units) { return std::clamp(to_pixel(units) + 1, 1, 1 << 14); }
 
@@ -267,6 +270,7 @@ void window_state::tell_full_screen() const {
 }
 
 void window_state::loop_started() {
+    own_window = link->id;
     invalidate_all();
     update();
 }
@@ -321,9 +325,11 @@ void BWindow::Show() {
     w.shown = true;
     const bool modal = w.type == B_MODAL_WINDOW;
     w.link->modal_shown_at = modal ? platform::server().next_modal_order() : 0;
-    // A modal window belongs to the window the person was using when it opened.
-    const platform::display::window_id front = platform::server().front;
-    w.tell_display(display_request::kind::create, modal && front != w.link->id ? front : 0);
+    // A modal window belongs to the window the person was using when it opened or, with none in
+    // front yet (one just shown, one just hidden), to the window whose thread opens it.
+    platform::display::window_id owner = modal ? platform::server().front.load() : 0;
+    if (modal && owner == 0) owner = platform::own_window;
+    w.tell_display(display_request::kind::create, owner != w.link->id ? owner : 0);
     // A new OS window shows the arrow and is not full screen.
     w.cursor = B_CURSOR_ID_SYSTEM_DEFAULT;
     if (w.full_screen) w.tell_full_screen();
@@ -341,6 +347,9 @@ void BWindow::Hide() {
     if (!w.shown) return;
     w.shown = false;
     w.link->modal_shown_at = 0;
+    // A hidden window is in front no more, even before the display says so.
+    platform::display::window_id was = w.link->id;
+    platform::server().front.compare_exchange_strong(was, 0);
     w.tell_display(display_request::kind::destroy);
 }
 

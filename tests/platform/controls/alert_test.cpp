@@ -20,6 +20,9 @@ using namespace platform::testing;
 
 constexpr const char *caller_title = "Caller";
 constexpr std::uint32_t show_alert = 1;
+// The same, with no window in front (as at start-up, before the window manager focuses one).
+constexpr std::uint32_t leave_front_then_alert = 2;
+constexpr const char *asker_title = "Asker";
 constexpr std::int32_t not_yet = -100;
 
 // A window whose show_alert command runs an alert on the window's own thread, as the program's
@@ -28,7 +31,11 @@ class caller_window : public BWindow {
   public:
     caller_window() : BWindow(BRect(100, 100, 299, 199), caller_title, B_TITLED_WINDOW, 0) {}
     void MessageReceived(BMessage *message) override {
-        if (message->what != show_alert) return;
+        if (message->what == leave_front_then_alert) {
+            Activate(false);
+        } else if (message->what != show_alert) {
+            return;
+        }
         auto *alert = new BAlert("Info", "Shown from a window's thread.", "OK", nullptr, nullptr,
                                  B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
         alert->SetShortcut(0, B_ESCAPE);
@@ -108,6 +115,29 @@ TEST_F(alert_test, GoFromAWindowsThreadBelongsToThatWindowAndReturnsThereOnceDis
     hands.with_window(caller_title,
                       [&](BWindow &w) { got = dynamic_cast<caller_window &>(w).result; });
     EXPECT_EQ(got, 0);
+}
+
+// Else the window manager may put the alert behind the window it blocks, out of the person's reach.
+TEST_F(alert_test, AnAlertFromAWindowsThreadWithNoWindowInFrontBelongsToThatWindow) {
+    hands.with_window(caller_title, [](BWindow &w) { w.PostMessage(leave_front_then_alert); });
+    ASSERT_TRUE(hands.wait_for_window("Info"));
+    const auto alert = hands.display().snapshot(*hands.display().find("Info"));
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->spec.owner, *hands.display().find(caller_title));
+    ASSERT_TRUE(press_alert_button(hands, "Info", 0));
+    ASSERT_TRUE(hands.wait_window_gone("Info"));
+}
+
+// So an alert shown just after a dialog is hidden does not belong to the dialog, which has gone.
+TEST_F(alert_test, AHiddenWindowIsInFrontNoMoreAtOnce) {
+    BWindow *asker = new BWindow(BRect(120, 120, 219, 169), asker_title, B_MODAL_WINDOW, 0);
+    asker->Show();
+    ASSERT_TRUE(hands.wait_for_window(asker_title));
+    ASSERT_TRUE(hands.wait_until([&] { return asker->IsFront(); }));
+    asker->Lock();
+    asker->Hide();
+    EXPECT_FALSE(asker->IsFront());
+    asker->Quit();
 }
 
 TEST_F(alert_test, ButtonsShareTheWidestWidthRightAlignedAndTheAlertIsCentred) {
