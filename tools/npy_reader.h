@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/file_pointer.h"
+
 class npy_reader {
   public:
     // Opens the file at `path` and checks that it holds exactly a `rows` x `columns` array of
@@ -19,10 +21,7 @@ class npy_reader {
     bool read_row(int row, double *values);
 
   private:
-    struct closer {
-        void operator()(std::FILE *file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, closer> file_;
+    file_pointer file_;
     std::string name_;
     long data_start_ = 0;
     int columns_ = 0;

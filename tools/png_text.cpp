@@ -15,6 +15,7 @@
 #include <new>
 #include <string_view>
 
+#include "tools/file_pointer.h"
 #include "tools/quoting.h"
 
 namespace {
@@ -55,10 +56,6 @@ struct read_state {
     bool unknown_critical = false;
     char error[256] = "";
     char warning[256] = "";
-};
-
-struct file_closer {
-    void operator()(std::FILE *file) const { std::fclose(file); }
 };
 
 void on_error(png_structp png, png_const_charp message) {
@@ -319,7 +316,7 @@ png_text_outcome read_png(read_state &state, const std::string &name, const png_
 }  // namespace
 
 png_text_outcome read_png_text(const std::string &path) {
-    const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "rb"));
+    const file_pointer in(std::fopen(path.c_str(), "rb"));
     if (!in) {
         return {
             {}, {}, "cannot read " + quoted(path, quoted_name_limit) + ": " + std::strerror(errno)};

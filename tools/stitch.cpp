@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_pointer.h"
 #include "tools/image_writers.h"
 #include "tools/output_file.h"
 #include "tools/png_image_data.h"
@@ -42,11 +43,6 @@ namespace {
 constexpr int bad_input = 2;
 constexpr int write_failed = 1;
 
-struct file_closer {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using file_pointer = std::unique_ptr<std::FILE, file_closer>;
-
 struct band_image {
     std::string path;
     // Its view's options, --band aside, in the order the image keeps them.
@@ -57,10 +53,6 @@ struct band_image {
     file_pointer kept;
     std::string taken;
 };
-
-std::string cannot_read(const std::string &path) {
-    return "cannot read " + band_name(path) + ": " + std::strerror(errno);
-}
 
 // Whether a PNG's header is that of the band `band` describes.
 bool header_matches(const render_options &band, const png_header &header) {
@@ -123,6 +115,10 @@ std::string load_band(const std::string &path, band_image &band) {
 }  // namespace
 
 std::string band_name(const std::string &path) { return quoted(path, quoted_name_limit); }
+
+std::string cannot_read(const std::string &path) {
+    return "cannot read " + band_name(path) + ": " + std::strerror(errno);
+}
 
 std::string view_differences(const std::vector<std::pair<std::string, std::string>> &view,
                              const std::vector<std::pair<std::string, std::string>> &other) {

@@ -27,6 +27,9 @@ std::string view_differences(const std::vector<std::pair<std::string, std::strin
 // A band's name as the messages quote it.
 std::string band_name(const std::string &path);
 
+// Why the band at `path` cannot be read, from errno, in one line.
+std::string cannot_read(const std::string &path);
+
 // Puts the bands in the order of their places, each checked to be a band of the first one's
 // `whole` ("view", "volume"), of as many bands, and every place taken once; or says what is
 // wrong, in one line. A band has its path, its view's options and its options, --band among them.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_pointer.h"
 #include "tools/npy_writer.h"
 #include "tools/output_file.h"
 #include "tools/render_image.h"
@@ -26,11 +27,6 @@ constexpr int write_failed = 1;
 // No note of a view comes near this: a sequence of 65536 letters and its text are some 130 KiB.
 constexpr std::uint32_t max_header = 1u << 20;
 const std::string note_start = " # kestrova-render volume band";
-
-struct file_closer {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using file_pointer = std::unique_ptr<std::FILE, file_closer>;
 
 using option_list = std::vector<std::pair<std::string, std::string>>;
 
@@ -46,10 +42,6 @@ struct volume_band {
     // A band that is not a file, left where its values start.
     file_pointer kept;
 };
-
-std::string cannot_read(const std::string &path) {
-    return "cannot read " + band_name(path) + ": " + std::strerror(errno);
-}
 
 // The text of a note's entry, its escapes undone.
 std::string unescaped(const std::string &text) {
