@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/srgb.h"
+#include "tests/tools/decoded_image.h"
 #include "tests/tools/render_process.h"
 #include "tools/png_text.h"
 
@@ -39,26 +40,6 @@ void render(const std::vector<std::string> &args, const fs::path &directory) {
     ASSERT_EQ(r.status, 0) << ::testing::PrintToString(args) << ": " << r.err;
 }
 
-// The RGB pixels of a PNG, empty if it cannot be read; `colour_type` is its header's.
-std::vector<unsigned char> rgb_pixels(const fs::path &file, int *colour_type = nullptr) {
-    const std::string bytes = read_file(file);
-    if (colour_type != nullptr && bytes.size() > 25) {
-        *colour_type = static_cast<unsigned char>(bytes[25]);
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return {};
-    }
-    png.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        return {};
-    }
-    return pixels;
-}
-
 // The values of a .npy array as --exponents writes it (a header of 64-byte blocks).
 std::vector<double> npy_values(const fs::path &file) {
     const std::string bytes = read_file(file);
@@ -82,13 +63,12 @@ TEST(ColourRender, EachPixelIsColouredBySignOfItsExponent) {
                         "#0000ff@0,#0000ff@1", "--nan-colour", "#00ff00", "--mapping", mapping,
                         "--cycles", "2", "--exponents", "lambda.npy", "signs.png"}}),
                dir.path());
-        int colour_type = -1;
-        const std::vector<unsigned char> pixels =
-            rgb_pixels(dir.path() / "signs.png", &colour_type);
+        const decoded_image signs = decode_png(read_file(dir.path() / "signs.png"), 3);
+        const std::vector<unsigned char> &pixels = signs.pixels;
         const std::vector<double> lambda = npy_values(dir.path() / "lambda.npy");
         ASSERT_EQ(pixels.size(), 23u * 17 * 3);
         ASSERT_EQ(lambda.size(), 23u * 17);
-        EXPECT_EQ(colour_type, PNG_COLOR_TYPE_RGB) << "a colouring is not a palette's";
+        EXPECT_EQ(signs.colour_type, PNG_COLOR_TYPE_RGB) << "a colouring is not a palette's";
         int seen[3] = {0, 0, 0};
         for (std::size_t i = 0; i < lambda.size(); ++i) {
             const int expected = std::isnan(lambda[i]) ? 1 : lambda[i] > 0 ? 2 : 0;
@@ -133,8 +113,10 @@ TEST(ColourRender, SupersampledColoursAreTheMeanOfTheLargerColouredImage) {
     render(joined(mixed_view, {colouring, {"--size", "14x10", "large.png"}}), dir.path());
     render(joined(mixed_view, {colouring, {"--size", "7x5", "--supersample", "2", "small.png"}}),
            dir.path());
-    const std::vector<unsigned char> large = rgb_pixels(dir.path() / "large.png");
-    const std::vector<unsigned char> small = rgb_pixels(dir.path() / "small.png");
+    const std::vector<unsigned char> large =
+        decode_png(read_file(dir.path() / "large.png"), 3).pixels;
+    const std::vector<unsigned char> small =
+        decode_png(read_file(dir.path() / "small.png"), 3).pixels;
     ASSERT_EQ(large.size(), 14u * 10 * 3);
     ASSERT_EQ(small.size(), 7u * 5 * 3);
     for (int y = 0; y < 5; ++y) {
@@ -216,7 +198,8 @@ TEST(ColourRender, ReliefReadsTheRowsAboveAndBelowAcrossBands) {
     // The middle row of each image, as RGB bytes.
     auto middle = [&](const std::vector<std::string> &args, const std::string &from) {
         render(joined(view, {args, {"--colour-from", from, "middle.png"}}), dir.path());
-        std::vector<unsigned char> pixels = rgb_pixels(dir.path() / "middle.png");
+        std::vector<unsigned char> pixels =
+            decode_png(read_file(dir.path() / "middle.png"), 3).pixels;
         if (pixels.size() == 3u * columns * 3) {
             pixels = std::vector<unsigned char>(pixels.begin() + 3 * columns,
                                                 pixels.begin() + 6 * columns);

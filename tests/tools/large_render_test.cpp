@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/lyap_arithmetic.h"
+#include "tests/tools/decoded_image.h"
 #include "tests/tools/render_process.h"
 #include "tools/png_text.h"
 
@@ -29,35 +30,6 @@ extern char **environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct image {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::vector<unsigned char> pixels;
-
-    unsigned char at(int x, int y, int channel) const {
-        return pixels[(static_cast<std::size_t>(y) * width + x) * channels + channel];
-    }
-};
-
-// The pixels of a PNG as grey (1 channel) or RGB (3); an empty image if it cannot be read.
-image decode(const fs::path &file, int channels) {
-    const std::string bytes = read_file(file);
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return {};
-    }
-    png.format = channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-    image decoded{static_cast<int>(png.width), static_cast<int>(png.height), channels, {}};
-    decoded.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, decoded.pixels.data(), 0, nullptr)) {
-        return {};
-    }
-    return decoded;
-}
 
 // The text of the chunk `keyword` of the PNG at `file`, or "(none)".
 std::string chunk(const fs::path &file, const std::string &keyword) {
@@ -178,8 +150,8 @@ TEST(LargeRender, SupersampledPixelsAreTheBoxFilterOfTheLargerRender) {
             render(small, dir.path());
             render(large, dir.path());
             const int channels = slots ? 1 : 3;
-            const image s = decode(dir.path() / "small.png", channels);
-            const image l = decode(dir.path() / "large.png", channels);
+            const decoded_image s = decode_png(read_file(dir.path() / "small.png"), channels);
+            const decoded_image l = decode_png(read_file(dir.path() / "large.png"), channels);
             ASSERT_EQ(s.width, 7);
             ASSERT_EQ(s.height, 5);
             ASSERT_EQ(l.width, 7 * k);
@@ -293,7 +265,7 @@ TEST(LargeRender, BandsKeepTheirPlaceAndRenderAgainFromIt) {
     EXPECT_EQ(chunk(dir.path() / "band.png", "Kestrova band"), "1/3");
     EXPECT_EQ(chunk(dir.path() / "band.png", "Kestrova size"), "10x7");
     // Rows 2 to 3 of 7: band 1 of 3 starts at 7 / 3 and ends at 14 / 3.
-    EXPECT_EQ(decode(dir.path() / "band.png", 3).height, 2);
+    EXPECT_EQ(decode_png(read_file(dir.path() / "band.png"), 3).height, 2);
     render({"--from", "band.png", "again.png"}, dir.path());
     EXPECT_EQ(read_file(dir.path() / "again.png"), read_file(dir.path() / "band.png"));
     // A whole image keeps no band.
@@ -641,7 +613,7 @@ TEST(LargeRender, ExponentsReadBackAsTheSlotsExponents) {
                                     std::to_string(c.width) + ")"),
                   std::string::npos)
             << array.header;
-        const image slots = decode(dir.path() / "slots.png", 1);
+        const decoded_image slots = decode_png(read_file(dir.path() / "slots.png"), 1);
         ASSERT_EQ(array.values.size(), slots.pixels.size());
         const double contrast =
             std::strtod(chunk(dir.path() / "slots.png", "Kestrova contrast").c_str(), nullptr);

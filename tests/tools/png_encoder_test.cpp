@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/tools/decoded_image.h"
 #include "tests/tools/render_process.h"
 #include "tools/image_writers.h"
 #include "tools/png_text.h"
@@ -45,23 +45,6 @@ written_png write_png(pixel_layout layout, int width, int height,
     EXPECT_EQ(std::fread(out.bytes.data(), 1, out.bytes.size(), file), out.bytes.size());
     std::fclose(file);
     return out;
-}
-
-// The pixels as libpng's simplified reader gives them, RGB or grey, with the colour type.
-std::vector<unsigned char> decode(const std::string &bytes, bool rgb, int &colour_type) {
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return {};
-    }
-    colour_type = static_cast<unsigned char>(bytes.at(25));
-    png.format = rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        return {};
-    }
-    return pixels;
 }
 
 // `count` colours, some of them repeated, as a view's ramp may repeat one.
@@ -125,12 +108,12 @@ TEST(PngEncoder, TheBytesDoNotDependOnTheThreadsThatCompressThem) {
         const std::vector<unsigned char> pixels = pixels_of(c.layout, c.width, c.height, c.palette);
         const written_png alone = write_png(c.layout, c.width, c.height, pixels, c.palette, 1);
         ASSERT_EQ(alone.error, "") << name;
-        int colour_type = -1;
-        EXPECT_TRUE(decode(alone.bytes, c.layout == pixel_layout::rgb, colour_type) == pixels)
-            << name;
-        EXPECT_EQ(colour_type, c.palette != nullptr            ? PNG_COLOR_TYPE_PALETTE
-                               : c.layout == pixel_layout::rgb ? PNG_COLOR_TYPE_RGB
-                                                               : PNG_COLOR_TYPE_GRAY)
+        const decoded_image decoded =
+            decode_png(alone.bytes, c.layout == pixel_layout::rgb ? 3 : 1);
+        EXPECT_TRUE(decoded.pixels == pixels) << name;
+        EXPECT_EQ(decoded.colour_type, c.palette != nullptr            ? PNG_COLOR_TYPE_PALETTE
+                                       : c.layout == pixel_layout::rgb ? PNG_COLOR_TYPE_RGB
+                                                                       : PNG_COLOR_TYPE_GRAY)
             << name;
         for (const int threads : {2, 7, 15}) {
             const written_png shared =
@@ -376,10 +359,9 @@ TEST(PngEncoder, TheStitcherCopiesTheSegmentsInTheMiddleOfABand) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string stitched = read_file(dir.path() / "stitched.png");
     EXPECT_NE(stitched.find(stored), std::string::npos) << "the segment was compressed again";
-    int colour_type = 0;
-    const std::vector<unsigned char> pixels = decode(whole, true, colour_type);
+    const std::vector<unsigned char> pixels = decode_png(whole, 3).pixels;
     ASSERT_FALSE(pixels.empty());
-    EXPECT_TRUE(decode(stitched, true, colour_type) == pixels);
+    EXPECT_TRUE(decode_png(stitched, 3).pixels == pixels);
 }
 
 }  // namespace

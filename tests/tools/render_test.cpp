@@ -1,11 +1,9 @@
 // Tests of the kestrova-render program: bad arguments and bad images, the slots of any thread
 // count, the colours written, and rendering again from an image.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,19 +13,13 @@
 #include "engine/colour_ramp.h"
 #include "engine/jfractal.h"
 #include "engine/kernel_target.h"
+#include "tests/tools/decoded_image.h"
 #include "tests/tools/render_process.h"
 #include "tools/image_writers.h"
 #include "tools/png_text.h"
 #include "tools/view_parameters.h"
 
 namespace {
-
-struct decoded_image {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::vector<unsigned char> pixels;
-};
 
 decoded_image decode_pgm(const std::string &bytes) {
     decoded_image image;
@@ -39,22 +31,6 @@ decoded_image decode_pgm(const std::string &bytes) {
     }
     image.channels = 1;
     image.pixels.assign(bytes.begin() + header_length, bytes.end());
-    return image;
-}
-
-decoded_image decode_png(const std::string &bytes, png_uint_32 format, int channels) {
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return {};
-    }
-    png.format = format;
-    decoded_image image{static_cast<int>(png.width), static_cast<int>(png.height), channels, {}};
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        return {};
-    }
     return image;
 }
 
@@ -298,7 +274,7 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
         return run_render(args, dir.path());
     };
     ASSERT_EQ(run({"--slots", "slots.png"}).status, 0);
-    const decoded_image slots = decode_png(read_file(dir.path() / "slots.png"), PNG_FORMAT_GRAY, 1);
+    const decoded_image slots = decode_png(read_file(dir.path() / "slots.png"), 1);
     ASSERT_EQ(slots.pixels.size(), 40u * 30u);
 
     struct output_case {
@@ -317,8 +293,7 @@ TEST(RenderProgram, ColoursAreTheRampsColoursOfTheSlots) {
         const kestrova_test::run_result r = run(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string bytes = c.file.empty() ? r.out : read_file(dir.path() / c.file);
-        const decoded_image image =
-            c.pgm ? decode_pgm(bytes) : decode_png(bytes, PNG_FORMAT_RGB, 3);
+        const decoded_image image = c.pgm ? decode_pgm(bytes) : decode_png(bytes, 3);
         ASSERT_EQ(image.width, 40) << c.args.back();
         ASSERT_EQ(image.height, 30) << c.args.back();
         for (std::size_t i = 0; i < slots.pixels.size(); ++i) {
@@ -418,8 +393,7 @@ TEST(RenderProgram, SequenceAndWarmUpRenderAgainFromTheImage) {
 
     const std::string zircon =
         render(with({"--sequence", "bbbbbbAAAAAA", "--warm-up", "12"}), "zircon.png");
-    EXPECT_NE(decode_png(zircon, PNG_FORMAT_RGB, 3).pixels,
-              decode_png(plain, PNG_FORMAT_RGB, 3).pixels);
+    EXPECT_NE(decode_png(zircon, 3).pixels, decode_png(plain, 3).pixels);
     EXPECT_EQ(render({"--sequence", "A", "--warm-up", "1", "--from", "zircon.png"}, "again.png"),
               zircon);
     const png_text_outcome stored = read_png_text((dir.path() / "zircon.png").string());
@@ -458,9 +432,7 @@ TEST(RenderProgram, ASequenceTextRendersAsItsLettersAndComesBackFromTheImage) {
     for (const auto &c : cases) {
         const std::string written = render(c.text, "text.png");
         const std::string spelled = render(c.letters, "letters.png");
-        EXPECT_EQ(decode_png(written, PNG_FORMAT_RGB, 3).pixels,
-                  decode_png(spelled, PNG_FORMAT_RGB, 3).pixels)
-            << c.text;
+        EXPECT_EQ(decode_png(written, 3).pixels, decode_png(spelled, 3).pixels) << c.text;
         const png_text_outcome stored = read_png_text((dir.path() / "text.png").string());
         ASSERT_EQ(stored.error, "");
         ASSERT_GT(stored.text.size(), 7u);
@@ -491,14 +463,13 @@ TEST(RenderProgram, TheRateCRendersAgainFromTheImage) {
     };
     const std::string plain = render({}, "plain.png");
     EXPECT_TRUE(render({"--c", "3"}, "c3.png") == plain) << "c = 3 is today's image, byte for byte";
-    EXPECT_TRUE(decode_png(render({"--c", "3.7"}, "ab.png"), PNG_FORMAT_RGB, 3).pixels ==
-                decode_png(plain, PNG_FORMAT_RGB, 3).pixels)
+    EXPECT_TRUE(decode_png(render({"--c", "3.7"}, "ab.png"), 3).pixels ==
+                decode_png(plain, 3).pixels)
         << "no C-step, no part for c";
 
     const std::string at_3 = render({"--sequence", "ABC"}, "abc-3.png");
     const std::string at_37 = render({"--sequence", "ABC", "--c", "3.7"}, "abc-37.png");
-    EXPECT_NE(decode_png(at_37, PNG_FORMAT_RGB, 3).pixels,
-              decode_png(at_3, PNG_FORMAT_RGB, 3).pixels);
+    EXPECT_NE(decode_png(at_37, 3).pixels, decode_png(at_3, 3).pixels);
     const png_text_outcome stored = read_png_text((dir.path() / "abc-37.png").string());
     ASSERT_EQ(stored.error, "");
     ASSERT_GT(stored.text.size(), 5u);
@@ -523,8 +494,8 @@ TEST(RenderProgram, TheDocumentsPicturesAreCurrent) {
         }
         const kestrova_test::run_result r = run_render({"--from", path, "again.png"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
-        const decoded_image was = decode_png(read_file(path), PNG_FORMAT_RGB, 3);
-        const decoded_image is = decode_png(read_file(dir.path() / "again.png"), PNG_FORMAT_RGB, 3);
+        const decoded_image was = decode_png(read_file(path), 3);
+        const decoded_image is = decode_png(read_file(dir.path() / "again.png"), 3);
         ASSERT_FALSE(was.pixels.empty()) << path;
         EXPECT_TRUE(was.pixels == is.pixels) << path << " is out of date: render it again";
         ++checked;

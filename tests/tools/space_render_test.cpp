@@ -3,14 +3,13 @@
 // azimuth, and bad input is refused in one line with nothing written. The meshes are read back by
 // space_mesh_test.py.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/tools/decoded_image.h"
 #include "tests/tools/render_process.h"
 
 namespace {
@@ -31,22 +30,6 @@ std::vector<std::string> picture_args(const std::string &output) {
             "200:30",     "--threads",    "3",     output};
 }
 
-std::vector<unsigned char> rgb_pixels(const fs::path &file) {
-    const std::string bytes = read_file(file);
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        return {};
-    }
-    png.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        return {};
-    }
-    return pixels;
-}
-
 TEST(SpacePicture, RendersAgainFromItsTextByteForByteAndShowsALitSurface) {
     const scratch_directory dir;
     render(picture_args("picture.png"), dir.path());
@@ -55,9 +38,11 @@ TEST(SpacePicture, RendersAgainFromItsTextByteForByteAndShowsALitSurface) {
     EXPECT_EQ(read_file(dir.path() / "again.png"), picture);
     // Each setting reaches the pixels: the default camera gives another picture.
     render({"--from", "picture.png", "--azimuth", "35", "turned.png"}, dir.path());
-    EXPECT_NE(rgb_pixels(dir.path() / "turned.png"), rgb_pixels(dir.path() / "picture.png"));
+    EXPECT_NE(decode_png(read_file(dir.path() / "turned.png"), 3).pixels,
+              decode_png(read_file(dir.path() / "picture.png"), 3).pixels);
 
-    const std::vector<unsigned char> rgb = rgb_pixels(dir.path() / "picture.png");
+    const std::vector<unsigned char> rgb =
+        decode_png(read_file(dir.path() / "picture.png"), 3).pixels;
     ASSERT_EQ(rgb.size(), 60u * 44u * 3u);
     std::set<std::tuple<int, int, int>> colours;
     int background = 0;
