@@ -19,5 +19,6 @@ struct decoded_image {
 };
 
 // The PNG `bytes` as libpng's simplified reader gives them, grey (`channels` 1) or RGB (3);
-// an empty image if they cannot be read.
+// an empty image, and a failure of the test, if they cannot be read: no two images compare
+// equal for want of either.
 decoded_image decode_png(const std::string &bytes, int channels);
