@@ -87,6 +87,25 @@ std::string load_band(const std::string &path, band_image &band) {
     if (!stored.error.empty()) {
         return stored.error;
     }
+    if (std::string error = stored_band_options(stored, path, band.options); !error.empty()) {
+        return error;
+    }
+    band.view = view_of(stored);
+    if (!header_matches(band.options, head.header)) {
+        return band_name(path) + " does not have the size of the band its text chunks describe";
+    }
+    if (!file) {
+        band.kept = std::move(in);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string band_name(const std::string &path) { return quoted(path, quoted_name_limit); }
+
+std::string stored_band_options(const stored_view &stored, const std::string &path,
+                                render_options &options) {
     std::vector<std::string> args;
     for (const auto &[name, value] : stored.options) {
         args.push_back(name);
@@ -101,20 +120,9 @@ std::string load_band(const std::string &path, band_image &band) {
     if (!parsed.error.empty()) {
         return band_name(path) + " holds a bad view parameter: " + parsed.error;
     }
-    band.view = view_of(stored);
-    band.options = parsed.options;
-    if (!header_matches(band.options, head.header)) {
-        return band_name(path) + " does not have the size of the band its text chunks describe";
-    }
-    if (!file) {
-        band.kept = std::move(in);
-    }
+    options = parsed.options;
     return {};
 }
-
-}  // namespace
-
-std::string band_name(const std::string &path) { return quoted(path, quoted_name_limit); }
 
 std::string cannot_read(const std::string &path) {
     return "cannot read " + band_name(path) + ": " + std::strerror(errno);

@@ -27,6 +27,11 @@ std::string view_differences(const std::vector<std::pair<std::string, std::strin
 // A band's name as the messages quote it.
 std::string band_name(const std::string &path);
 
+// The options of the band at `path` from the view it stores, read as --from reads an image's;
+// an error message naming the band, or an empty string.
+std::string stored_band_options(const stored_view &stored, const std::string &path,
+                                render_options &options);
+
 // Why the band at `path` cannot be read, from errno, in one line.
 std::string cannot_read(const std::string &path);
 

@@ -123,24 +123,14 @@ std::string load_band(const std::string &path, volume_band &band) {
     if (!stored.error.empty()) {
         return stored.error;
     }
-    std::vector<std::string> args;
     for (const auto &[name, value] : stored.options) {
-        args.push_back(name);
-        if (!value.empty()) {
-            args.push_back(value);
-        }
         if (name != "--band" && name != "--threads") {
             band.view.emplace_back(name, value);
         }
     }
-    args.push_back("-");
-    const parse_outcome parsed = parse_render_options(args, 1, [](const std::string &) {
-        return stored_view{{}, "no image here"};
-    });
-    if (!parsed.error.empty()) {
-        return band_name(path) + " holds a bad view parameter: " + parsed.error;
+    if (std::string error = stored_band_options(stored, path, band.options); !error.empty()) {
+        return error;
     }
-    band.options = parsed.options;
     const render_options &o = band.options;
     if (o.slices == 0 || o.band_count < 2) {
         return not_band;
